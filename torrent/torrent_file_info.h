@@ -1,0 +1,39 @@
+#pragma once
+// TorrentFileInfo: everything the library reads from one metainfo file, in the shared heap.
+
+#include <cstdint>
+
+// A zero-terminated byte string in the shared heap, or null. Null is the empty text: no
+// operation hands out an allocated text of length zero.
+using Text = char*;
+// OLE Automation date: days since 1899-12-30 plus the time of day as a fraction.
+using DateTime = double;
+inline constexpr DateTime kEmptyDateTime = -657434.0;  // 0100-01-01 00:00:00
+
+// The host's array form: this header, then `elementCount` elements back to back.
+struct HostArray {
+    int32_t dimensionCount;  // always 1
+    int32_t elementCount;
+};
+
+struct TorrentFileInfo {
+    Text announceList;  // "host:port;" for every tracker
+    Text comment;
+    Text createdBy;
+    Text name;
+    int64_t totalLength;
+    int32_t pieceLength;
+    int32_t pieceCount;
+    HostArray* fileLengths;  // int64_t elements
+    HostArray* filePaths;    // Text elements, owned by the array
+    Text infoHash;           // 40 lowercase hex digits
+    DateTime creationDate;
+};
+
+// Sets the empty state of a record block the caller owns; nothing in it is read first.
+void InitTorrentFileInfo(TorrentFileInfo& info);
+// A new record block from the shared heap, never null: filled when the file loads, empty
+// otherwise. The caller ends with FreeTorrentFileInfo and then releases the block.
+[[nodiscard]] TorrentFileInfo* GetTorrentFileInfo(const char* path);
+// Releases what the record owns; afterwards the block may only be released.
+void FreeTorrentFileInfo(TorrentFileInfo& info);
