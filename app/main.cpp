@@ -1,6 +1,8 @@
 // btmagnet: turns BitTorrent metainfo files into magnet links.
 
+#include "app/conversion_commands.h"
 #include "app/main_window.h"
+#include "torrent/host_heap.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -13,7 +15,9 @@ int main(int argc, char** argv)
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/btmagnet/btmagnet.png")));
     QApplication::setQuitOnLastWindowClosed(false);  // the window's EndRequested ends the tool
 
+    RegisterHostHeap(ProcessHostHeap());  // the torrent records come from the tool's own heap
     MainWindow window;
+    new ConversionCommands(&window);  // the two buttons; a child of the window
     QObject::connect(&window, &MainWindow::EndRequested, &app, &QCoreApplication::quit);
     window.show();
     return app.exec();
