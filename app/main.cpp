@@ -1,7 +1,7 @@
 // btmagnet: turns BitTorrent metainfo files into magnet links.
 
-#include "app/conversion_commands.h"
-#include "app/main_window.h"
+#include "app/window/conversion_commands.h"
+#include "app/window/main_window.h"
 #include "torrent/host_heap.h"
 
 #include <QApplication>

@@ -20,15 +20,15 @@
 #include <string>
 #include <vector>
 
-#include "app/conversion_commands.h"
-#include "app/conversion_workflow.h"
-#include "app/file_search.h"
-#include "app/folder_browser.h"
-#include "app/list_view.h"
-#include "app/main_window.h"
-#include "app/message_box.h"
-#include "app/super_btn.h"
-#include "app/text_codec.h"
+#include "app/window/conversion_commands.h"
+#include "app/workflow/conversion_workflow.h"
+#include "walk/file_search.h"
+#include "app/toolkit/folder_browser.h"
+#include "app/toolkit/list_view.h"
+#include "app/window/main_window.h"
+#include "app/toolkit/message_box.h"
+#include "app/toolkit/super_btn.h"
+#include "app/toolkit/text_codec.h"
 #include "torrent/host_heap.h"
 #include "torrent/torrent_file_info.h"
 

@@ -4,12 +4,12 @@
 //   ... --lit                                    the same with the pointer on the close box
 // tools/screenshot.sh runs the second form under a virtual X server on a small sample tree.
 
-#include "app/conversion_commands.h"
-#include "app/folder_browser.h"
-#include "app/main_window.h"
-#include "app/message_box.h"
-#include "app/super_btn.h"
-#include "app/text_codec.h"
+#include "app/window/conversion_commands.h"
+#include "app/toolkit/folder_browser.h"
+#include "app/window/main_window.h"
+#include "app/toolkit/message_box.h"
+#include "app/toolkit/super_btn.h"
+#include "app/toolkit/text_codec.h"
 #include "torrent/host_heap.h"
 
 #include <QApplication>

@@ -1,5 +1,5 @@
 // The two buttons' conversions against a fake window, on real temporary folder trees.
-#include "app/conversion_workflow.h"
+#include "app/workflow/conversion_workflow.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include "tests/app/counting_heap.h"
 #include "tests/app/fake_environment.h"
-#include "tests/app/temp_tree.h"
+#include "tests/walk/temp_tree.h"
 
 namespace {
 

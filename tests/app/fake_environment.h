@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/workflow_environment.h"
+#include "app/workflow/workflow_environment.h"
 
 class FakeEnvironment final : public WorkflowEnvironment {
 public:

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/conversion_workflow.h"
+#include "app/workflow/conversion_workflow.h"
 #include "tests/app/counting_heap.h"
 #include "tests/app/fake_environment.h"
 

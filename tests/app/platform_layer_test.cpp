@@ -1,10 +1,10 @@
 // The platform layer on its own: text conversion, the clipboard, the dialogs and the menu.
 
-#include "app/clipboard.h"
-#include "app/common_dlg.h"
-#include "app/folder_browser.h"
-#include "app/popup_menu.h"
-#include "app/text_codec.h"
+#include "app/toolkit/clipboard.h"
+#include "app/toolkit/common_dlg.h"
+#include "app/toolkit/folder_browser.h"
+#include "app/toolkit/popup_menu.h"
+#include "app/toolkit/text_codec.h"
 #include "tests/app/qt_test_support.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "tests/app/qt_test_support.h"
 
-#include "app/main_window.h"
-#include "app/message_box.h"
+#include "app/window/main_window.h"
+#include "app/toolkit/message_box.h"
 
 #include <QApplication>
 #include <QMenu>

@@ -2,7 +2,7 @@
 // What the window tests share: one QApplication for the whole run, waiting for a condition, and
 // a watcher for popup menus and modal dialogs.
 
-#include "app/main_window.h"
+#include "app/window/main_window.h"
 
 #include <QImage>
 #include <QTest>

@@ -1,13 +1,13 @@
 // The window, its controls' places and colours, the painted caption with its close box, moving
 // and ending.
 
-#include "app/colour.h"
-#include "app/draw_panel.h"
-#include "app/list_view.h"
-#include "app/main_window.h"
-#include "app/super_btn.h"
-#include "app/trans_label.h"
-#include "app/window_move.h"
+#include "app/toolkit/colour.h"
+#include "app/toolkit/draw_panel.h"
+#include "app/toolkit/list_view.h"
+#include "app/window/main_window.h"
+#include "app/toolkit/super_btn.h"
+#include "app/toolkit/trans_label.h"
+#include "app/toolkit/window_move.h"
 #include "tests/app/qt_test_support.h"
 
 #include <QApplication>

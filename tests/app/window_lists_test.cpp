@@ -1,11 +1,11 @@
 // The two result lists, the popup menu of the lower one, and the copy commands.
 
-#include "app/clipboard.h"
-#include "app/list_view.h"
-#include "app/main_window.h"
-#include "app/message_box.h"
-#include "app/popup_menu.h"
-#include "app/text_codec.h"
+#include "app/toolkit/clipboard.h"
+#include "app/toolkit/list_view.h"
+#include "app/window/main_window.h"
+#include "app/toolkit/message_box.h"
+#include "app/toolkit/popup_menu.h"
+#include "app/toolkit/text_codec.h"
 #include "tests/app/qt_test_support.h"
 
 #include <QAbstractButton>

@@ -1,4 +1,4 @@
-#include "app/window_move.h"
+#include "app/toolkit/window_move.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

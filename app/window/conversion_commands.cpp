@@ -1,18 +1,18 @@
-#include "app/conversion_commands.h"
+#include "app/window/conversion_commands.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <algorithm>
 
-#include "app/common_dlg.h"
-#include "app/folder_browser.h"
-#include "app/list_view.h"
-#include "app/main_window.h"
-#include "app/message_box.h"
-#include "app/super_btn.h"
-#include "app/text_codec.h"
-#include "app/trans_label.h"
+#include "app/toolkit/common_dlg.h"
+#include "app/toolkit/folder_browser.h"
+#include "app/toolkit/list_view.h"
+#include "app/window/main_window.h"
+#include "app/toolkit/message_box.h"
+#include "app/toolkit/super_btn.h"
+#include "app/toolkit/text_codec.h"
+#include "app/toolkit/trans_label.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/conversion_workflow.h"
-#include "app/workflow_environment.h"
+#include "app/workflow/conversion_workflow.h"
+#include "app/workflow/workflow_environment.h"
 
 class MainWindow;
 

@@ -1,4 +1,4 @@
-#include "app/file_search.h"
+#include "walk/file_search.h"
 
 #include <dirent.h>
 #include <fcntl.h>

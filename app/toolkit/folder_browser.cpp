@@ -1,4 +1,4 @@
-#include "app/folder_browser.h"
+#include "app/toolkit/folder_browser.h"
 
 #include <QDir>
 #include <QFileDialog>

@@ -1,4 +1,4 @@
-#include "app/text_codec.h"
+#include "app/toolkit/text_codec.h"
 
 #include <QFile>
 #include <QStringDecoder>

@@ -1,4 +1,4 @@
-#include "app/list_model.h"
+#include "app/toolkit/list_model.h"
 
 #include <limits>
 

@@ -1,4 +1,4 @@
-#include "app/common_dlg.h"
+#include "app/toolkit/common_dlg.h"
 
 #include <QFileDialog>
 #include <QWidget>

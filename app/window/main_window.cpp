@@ -1,15 +1,15 @@
-#include "app/main_window.h"
+#include "app/window/main_window.h"
 
-#include "app/clipboard.h"
-#include "app/colour.h"
-#include "app/common_dlg.h"
-#include "app/draw_panel.h"
-#include "app/list_view.h"
-#include "app/message_box.h"
-#include "app/popup_menu.h"
-#include "app/super_btn.h"
-#include "app/trans_label.h"
-#include "app/window_move.h"
+#include "app/toolkit/clipboard.h"
+#include "app/toolkit/colour.h"
+#include "app/toolkit/common_dlg.h"
+#include "app/toolkit/draw_panel.h"
+#include "app/toolkit/list_view.h"
+#include "app/toolkit/message_box.h"
+#include "app/toolkit/popup_menu.h"
+#include "app/toolkit/super_btn.h"
+#include "app/toolkit/trans_label.h"
+#include "app/toolkit/window_move.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>

@@ -1,10 +1,10 @@
-#include "app/list_view.h"
+#include "app/toolkit/list_view.h"
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QScrollBar>
 
-#include "app/list_model.h"
+#include "app/toolkit/list_model.h"
 
 namespace {
 

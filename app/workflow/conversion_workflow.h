@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/workflow_environment.h"
+#include "app/workflow/workflow_environment.h"
 
 class FolderWalk;
 

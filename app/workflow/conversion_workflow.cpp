@@ -1,8 +1,8 @@
-#include "app/conversion_workflow.h"
+#include "app/workflow/conversion_workflow.h"
 
 #include <cstring>
 
-#include "app/file_search.h"
+#include "walk/file_search.h"
 #include "torrent/host_heap.h"
 #include "torrent/torrent_file_info.h"
 

@@ -1,4 +1,4 @@
-#include "app/super_btn.h"
+#include "app/toolkit/super_btn.h"
 
 #include <QPainter>
 

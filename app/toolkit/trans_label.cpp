@@ -1,6 +1,6 @@
-#include "app/trans_label.h"
+#include "app/toolkit/trans_label.h"
 
-#include "app/colour.h"
+#include "app/toolkit/colour.h"
 
 TransLabel::TransLabel(const QString& text, Lines lines, QWidget* parent) : QLabel(parent)
 {

@@ -1,4 +1,4 @@
-#include "app/clipboard.h"
+#include "app/toolkit/clipboard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

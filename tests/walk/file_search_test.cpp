@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/file_search.h"
-#include "tests/app/temp_tree.h"
+#include "walk/file_search.h"
+#include "tests/walk/temp_tree.h"
 
 namespace {
 

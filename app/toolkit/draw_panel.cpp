@@ -1,4 +1,4 @@
-#include "app/draw_panel.h"
+#include "app/toolkit/draw_panel.h"
 
 #include <QMouseEvent>
 #include <QPaintEvent>

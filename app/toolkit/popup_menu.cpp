@@ -1,4 +1,4 @@
-#include "app/popup_menu.h"
+#include "app/toolkit/popup_menu.h"
 
 #include <QCursor>
 
