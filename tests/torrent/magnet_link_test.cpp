@@ -1,4 +1,4 @@
-// Magnet links: the fixtures' links against data/FULL_LINKS.txt, the percent-encoding, the
+// Magnet links: the fixtures' links against links/FULL_LINKS.txt, the percent-encoding, the
 // name, the trackers and web seeds, the content length and the v1 / hybrid / v2-only split.
 #include <gtest/gtest.h>
 
@@ -16,7 +16,8 @@
 
 namespace {
 
-const std::string kData = BTMAGNET_TEST_DATA;
+// The folder of these tests; FULL_LINKS.txt names the fixtures relative to it.
+const std::string kTorrentTests = BTMAGNET_TORRENT_TESTS;
 
 struct ExpectedLinks {
     std::string file;
@@ -28,7 +29,7 @@ struct ExpectedLinks {
 std::vector<ExpectedLinks> ReadExpectedLinks()
 {
     std::vector<ExpectedLinks> rows;
-    std::ifstream in(kData + "/FULL_LINKS.txt");
+    std::ifstream in(kTorrentTests + "/links/FULL_LINKS.txt");
     std::string line;
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '#')
@@ -61,7 +62,7 @@ TEST(MagnetLinkFixtures, LinksMatchTheIndependentlyMadeOnes)
     InstallCountingHeap();
     for (const ExpectedLinks& row : rows) {
         SCOPED_TRACE(row.file);
-        const std::string path = kData + "/" + row.file;
+        const std::string path = kTorrentTests + "/" + row.file;
         CTorrent torrent;
         ASSERT_TRUE(torrent.LoadFile(path));
         EXPECT_EQ(MagnetLinkOf(torrent), row.link);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Makes the magnet-link fixtures of this folder and writes FULL_LINKS.txt, the links expected
-# of them and of some older fixtures, each part taken from a tool other than ours:
+# of them and of some fixtures of ../data, each part taken from a tool other than ours:
 #   xt          libtorrent's make_magnet_uri (python3-libtorrent 2.0), as it stands;
 #   dn          make_magnet_uri's value unescaped and escaped again with python's
 #               urllib.parse.quote(bytes, safe="") (RFC 3986: A-Z a-z 0-9 - . _ ~ stay,
@@ -17,8 +17,10 @@
 # v1, hybrid and v2-only torrents come from libtorrent's create_torrent (flags v1_only,
 # none, v2_only) over small files made here; the GBK-named one is written byte by byte below.
 # The content is fixed bytes, so the info hashes come out the same on every run.
+# They live beside ../data, not in it: the window's batch test converts every file of ../data
+# and expects a transmission-show hash for each, which a v2-only torrent does not have.
 # The tests only read the results; they never run this script.
-#   bash tests/torrent/data/make_link_fixtures.sh
+#   bash tests/torrent/links/make_link_fixtures.sh
 set -euo pipefail
 out=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d /tmp/btmagnet-link-fixtures.XXXXXX)
@@ -68,15 +70,17 @@ PY
 printf 'd8:announce30:http://t1.example.org/announce4:infod6:lengthi5e4:name12:\xd6\xd0\xce\xc4\xc3\xfb\xb3\xc6.txt12:piece lengthi16384e6:pieces20:AAAAAAAAAAAAAAAAAAAAee' \
   >"$out/gbk_name.torrent"
 
-cd "$out"
-/usr/bin/python3 - lt_v1.torrent lt_hybrid.torrent lt_v2_only.torrent gbk_name.torrent \
-  tracker_tiers.torrent web_seeds.torrent multi_transmission.torrent chinese_names.torrent \
-  >FULL_LINKS.txt <<'PY'
+# Paths relative to tests/torrent/, as FULL_LINKS.txt gives them.
+cd "$out/.."
+/usr/bin/python3 - links/lt_v1.torrent links/lt_hybrid.torrent links/lt_v2_only.torrent \
+  links/gbk_name.torrent data/tracker_tiers.torrent data/web_seeds.torrent \
+  data/multi_transmission.torrent data/chinese_names.torrent >links/FULL_LINKS.txt <<'PY'
 import sys
 from urllib.parse import quote, unquote_to_bytes
 import libtorrent as lt
 
-print("# Links of the fixtures: <file> <link> <full link>, then libtorrent's make_magnet_uri.")
+print("# Links of the fixtures: <path under tests/torrent/> <link> <full link>, each after")
+print("# libtorrent's make_magnet_uri for the same file.")
 print("# bash make_link_fixtures.sh writes this file; it says where each part comes from.")
 for path in sys.argv[1:]:
     raw = open(path, "rb").read()
