@@ -25,6 +25,7 @@
 #include "torrent/host_heap.h"
 #include "torrent/torrent.h"
 #include "torrent/torrent_file_info.h"
+#include "torrent/torrent_links.h"
 
 namespace {
 
@@ -212,6 +213,25 @@ void BM_Conversion(benchmark::State& state)
     SetRates(state);
 }
 
+// The same with the full link too, as the window and the command line read a file: what the
+// full link adds is the difference to BM_Conversion.
+void BM_ConversionWithLinks(benchmark::State& state)
+{
+    RegisterHostHeap(ProcessHostHeap());
+    for (auto _ : state) {
+        for (const CorpusFile& file : corpus->files()) {
+            TorrentLinks links;
+            TorrentFileInfo* info = GetTorrentFileInfoWithLinks(file.path.c_str(), links);
+            if (!info->infoHash)
+                state.SkipWithError("a corpus file did not load");
+            benchmark::DoNotOptimize(links);
+            FreeTorrentFileInfo(*info);
+            RegisteredHostHeap().release(info);
+        }
+    }
+    SetRates(state);
+}
+
 // The stages of the conversion one by one, to show where its time goes.
 void BM_StageDecodeFile(benchmark::State& state)
 {
@@ -277,6 +297,7 @@ void BM_StageSha1Info(benchmark::State& state)
 
 BENCHMARK(BM_Floor)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_Conversion)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_ConversionWithLinks)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_StageDecodeFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StageLoadFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StageEncodeInfo)->Unit(benchmark::kMillisecond);
