@@ -212,7 +212,7 @@ TEST_F(Lists, MenuOpensBesideThePointerAndRunsTheChosenItemAfterClosing)
         ASSERT_NE(menu, nullptr);
         menuAt = menu->pos();
         for (QAction* action : menu->actions())
-            items << action->text();
+            items << (action->isSeparator() ? QStringLiteral("--") : action->text());
         // The second item, chosen with the right button.
         QAction* all = menu->actions().value(1);
         ASSERT_NE(all, nullptr);
@@ -222,7 +222,9 @@ TEST_F(Lists, MenuOpensBesideThePointerAndRunsTheChosenItemAfterClosing)
     const QPoint at = CellCentre(lower, 0, 0);
     RightClick(lower->viewport(), at);
     EXPECT_EQ(menuAt, lower->viewport()->mapToGlobal(at) + QPoint(3, 3));
-    EXPECT_EQ(items, (QStringList{QStringLiteral("复制当前链接"), QStringLiteral("复制全部链接")}));
+    EXPECT_EQ(items, (QStringList{QStringLiteral("复制当前链接"), QStringLiteral("复制全部链接"),
+                                  QStringLiteral("--"), QStringLiteral("复制当前完整链接"),
+                                  QStringLiteral("复制全部完整链接")}));
     EXPECT_EQ(Clipboard(), Link(0) + QStringLiteral("\r\n") + Link(1) + QStringLiteral("\r\n") +
                                Link(2) + QStringLiteral("\r\n"));
     EXPECT_EQ(MessageBox::TakeAnsweredTexts(),
