@@ -7,7 +7,9 @@ packages=(
   cmake make g++ pkg-config
   clang libclang-rt-14-dev          # libFuzzer and the sanitizer runtimes for clang
   libgtest-dev libgmock-dev         # tests
-  libbenchmark-dev libssl-dev       # benchmarks (OpenSSL is the reference, never in the product)
+  libssl-dev                        # libcrypto: SHA-256 of v2 links; the benchmarks' SHA-1 reference
+  libcurl4-openssl-dev              # curl_easy_escape: percent-encoding of full magnet links
+  libbenchmark-dev                  # benchmarks
   tzdata                            # the zones the local-time tests run under
   qt6-base-dev qt6-qpa-plugins      # the window
   fonts-wqy-microhei                # a CJK font, so the Chinese texts render

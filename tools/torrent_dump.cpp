@@ -1,7 +1,8 @@
 // torrent_dump [--json] PATH...
 // Shows what the library reads from each metainfo file: the magnet link on one line, then
-// either the record as one JSON object on the next line (--json) or its members one per line.
-// A file that does not load still gets its line, the bare link prefix. Always exits 0.
+// either the record and the full link as one JSON object on the next line (--json) or the
+// record's members and the full link one per line. A file that does not load still gets its
+// line, the bare link prefix. Always exits 0.
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -9,11 +10,9 @@
 #include <string>
 
 #include "torrent/host_heap.h"
-#include "torrent/torrent_file_info.h"
+#include "torrent/torrent_links.h"
 
 namespace {
-
-constexpr char kMagnetPrefix[] = "magnet:?xt=urn:btih:";
 
 // JSON for a text: null, or the lowercase hex of its bytes in quotes.
 std::string HexText(Text text)
@@ -37,7 +36,8 @@ uint64_t BitsOf(double value)
     return bits;
 }
 
-void PrintJson(const TorrentFileInfo& info)
+// The full link is percent-encoded ASCII: it needs no JSON escaping.
+void PrintJson(const TorrentFileInfo& info, const TorrentLinks& links)
 {
     std::printf("{\"announceList\":%s,\"comment\":%s,\"createdBy\":%s,\"name\":%s,", HexText(info.announceList).c_str(),
                 HexText(info.comment).c_str(), HexText(info.createdBy).c_str(), HexText(info.name).c_str());
@@ -54,8 +54,8 @@ void PrintJson(const TorrentFileInfo& info)
     std::printf("],\"filePaths\":[");
     for (int32_t i = 0; i < info.filePaths->elementCount; ++i)
         std::printf("%s%s", i ? "," : "", HexText(TextElements(info.filePaths)[i]).c_str());
-    std::printf("],\"creationDate\":%.17g,\"creationDateBits\":\"%016" PRIx64 "\"}\n", info.creationDate,
-                BitsOf(info.creationDate));
+    std::printf("],\"creationDate\":%.17g,\"creationDateBits\":\"%016" PRIx64 "\",\"fullLink\":\"%s\"}\n",
+                info.creationDate, BitsOf(info.creationDate), links.fullLink.c_str());
 }
 
 // The calendar date and time of an OLE Automation date, for reading.
@@ -84,7 +84,7 @@ const char* OrNone(Text text)
     return text ? text : "(none)";
 }
 
-void PrintReadable(const TorrentFileInfo& info)
+void PrintReadable(const TorrentFileInfo& info, const TorrentLinks& links)
 {
     std::printf("  name:         %s\n", OrNone(info.name));
     std::printf("  info hash:    %s\n", OrNone(info.infoHash));
@@ -95,6 +95,7 @@ void PrintReadable(const TorrentFileInfo& info)
     std::printf("  total length: %" PRId64 "\n", info.totalLength);
     std::printf("  piece length: %" PRId32 "\n", info.pieceLength);
     std::printf("  pieces:       %" PRId32 "\n", info.pieceCount);
+    std::printf("  full link:    %s\n", links.fullLink.c_str());
     std::printf("  files:        %" PRId32 "\n", info.fileLengths->elementCount);
     for (int32_t i = 0; i < info.fileLengths->elementCount; ++i)
         std::printf("    %14" PRId64 "  %s\n", Int64Elements(info.fileLengths)[i], OrNone(TextElements(info.filePaths)[i]));
@@ -114,12 +115,13 @@ int main(int argc, char** argv)
     }
     RegisterHostHeap(ProcessHostHeap());
     for (int i = first; i < argc; ++i) {
-        TorrentFileInfo* info = GetTorrentFileInfo(argv[i]);
-        std::printf("%s%s\n", kMagnetPrefix, info->infoHash ? info->infoHash : "");
+        TorrentLinks links;
+        TorrentFileInfo* info = GetTorrentFileInfoWithLinks(argv[i], links);
+        std::printf("%s\n", links.link.c_str());
         if (json)
-            PrintJson(*info);
+            PrintJson(*info, links);
         else
-            PrintReadable(*info);
+            PrintReadable(*info, links);
         FreeTorrentFileInfo(*info);
         RegisteredHostHeap().release(info);
     }

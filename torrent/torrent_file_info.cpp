@@ -61,7 +61,9 @@ DateTime CreationDateOf(const CTorrent& torrent)
     return date.value_or(kEmptyDateTime);
 }
 
-void FillFromTorrent(const CTorrent& torrent, TorrentFileInfo& info)
+} // namespace
+
+void FillTorrentFileInfo(const CTorrent& torrent, TorrentFileInfo& info)
 {
     std::vector<TrackerAddress> trackers;
     if (torrent.GetTrackers(trackers))
@@ -89,8 +91,6 @@ void FillFromTorrent(const CTorrent& torrent, TorrentFileInfo& info)
     info.infoHash = CopyToHostText(torrent.GetInfoHash(true).c_str());
     info.creationDate = CreationDateOf(torrent);
 }
-
-} // namespace
 
 Text CopyToHostText(const char* source)
 {
@@ -125,7 +125,7 @@ TorrentFileInfo* GetTorrentFileInfo(const char* path)
         return info;
     CTorrent torrent;
     if (torrent.LoadFile(path))
-        FillFromTorrent(torrent, *info);
+        FillTorrentFileInfo(torrent, *info);
     return info;
 }
 

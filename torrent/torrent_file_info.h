@@ -53,6 +53,10 @@ void InitTorrentFileInfo(TorrentFileInfo& info);
 // A new record block from the shared heap, never null: filled when the file loads, empty
 // otherwise. The caller ends with FreeTorrentFileInfo and then releases the block.
 [[nodiscard]] TorrentFileInfo* GetTorrentFileInfo(const char* path);
+class CTorrent;
+// Fills an empty record (as InitTorrentFileInfo leaves it) from a loaded torrent: what
+// GetTorrentFileInfo does after loading, for callers that read more from the same load.
+void FillTorrentFileInfo(const CTorrent& torrent, TorrentFileInfo& info);
 // Releases what the record owns and sets every text and array member to null; afterwards the
 // block may only be released (a second call releases nothing).
 void FreeTorrentFileInfo(TorrentFileInfo& info);

@@ -1,0 +1,294 @@
+// Magnet links: the fixtures' links against data/FULL_LINKS.txt, the percent-encoding, the
+// name, the trackers and web seeds, the content length and the v1 / hybrid / v2-only split.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/torrent/counting_heap.h"
+#include "tests/torrent/load_bytes.h"
+#include "torrent/link_parts.h"
+#include "torrent/magnet_link.h"
+#include "torrent/torrent_links.h"
+#include "torrent/torrent_version.h"
+
+namespace {
+
+const std::string kData = BTMAGNET_TEST_DATA;
+
+struct ExpectedLinks {
+    std::string file;
+    std::string link;
+    std::string fullLink;
+};
+
+// The lines of FULL_LINKS.txt that are not comments: "<file> <link> <full link>".
+std::vector<ExpectedLinks> ReadExpectedLinks()
+{
+    std::vector<ExpectedLinks> rows;
+    std::ifstream in(kData + "/FULL_LINKS.txt");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream fields(line);
+        ExpectedLinks row;
+        fields >> row.file >> row.link >> row.fullLink;
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// A document of the given bencoded root entries (without "info") and info entries.
+std::string Document(const std::string& rootEntries, const std::string& infoEntries)
+{
+    return "d" + rootEntries + "4:infod" + infoEntries + "ee";
+}
+
+constexpr char kV1Info[] = "6:lengthi5e4:name5:a.txt12:piece lengthi16384e6:pieces20:AAAAAAAAAAAAAAAAAAAA";
+
+bool IsLowerHex(const std::string& text)
+{
+    return text.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+TEST(MagnetLinkFixtures, LinksMatchTheIndependentlyMadeOnes)
+{
+    const std::vector<ExpectedLinks> rows = ReadExpectedLinks();
+    ASSERT_EQ(rows.size(), 8u);
+    InstallCountingHeap();
+    for (const ExpectedLinks& row : rows) {
+        SCOPED_TRACE(row.file);
+        const std::string path = kData + "/" + row.file;
+        CTorrent torrent;
+        ASSERT_TRUE(torrent.LoadFile(path));
+        EXPECT_EQ(MagnetLinkOf(torrent), row.link);
+        EXPECT_EQ(FullMagnetLinkOf(torrent), row.fullLink);
+
+        // One load for the record and both links gives the same links, and the record keeps
+        // the SHA-1 as its info hash whatever the link.
+        TorrentLinks links{"stale", "stale"};
+        TorrentFileInfo* info = GetTorrentFileInfoWithLinks(path.c_str(), links);
+        EXPECT_EQ(links.link, row.link);
+        EXPECT_EQ(links.fullLink, row.fullLink);
+        ASSERT_NE(info->infoHash, nullptr);
+        EXPECT_EQ(std::string(info->infoHash), torrent.GetInfoHash(true));
+        FreeTorrentFileInfo(*info);
+        RegisteredHostHeap().release(info);
+    }
+    EXPECT_TRUE(CountingHeapBalanced());
+    RemoveCountingHeap();
+}
+
+TEST(MagnetLinkFixtures, AFileThatDoesNotLoadGetsTheBarePrefixTwice)
+{
+    for (const char* path : {"/nonexistent/x.torrent", "", static_cast<const char*>(nullptr)}) {
+        SCOPED_TRACE(path ? path : "null");
+        TorrentLinks links{"stale", "stale"};
+        TorrentFileInfo* info = GetTorrentFileInfoWithLinks(path, links);
+        EXPECT_EQ(links.link, "magnet:?xt=urn:btih:");
+        EXPECT_EQ(links.fullLink, "magnet:?xt=urn:btih:");
+        EXPECT_EQ(info->infoHash, nullptr);
+        FreeTorrentFileInfo(*info);
+        RegisteredHostHeap().release(info);
+    }
+}
+
+TEST(PercentEncode, UnreservedBytesStayAndEveryOtherByteIsUppercaseHex)
+{
+    const struct {
+        std::string in;
+        std::string out;
+    } cases[] = {
+        {"", ""},
+        {" ", "%20"},
+        {"&", "%26"},
+        {"+", "%2B"},
+        {"#", "%23"},
+        {"%", "%25"},
+        {"=", "%3D"},
+        {"?", "%3F"},
+        {"'", "%27"},
+        {"~", "~"},
+        {"/", "%2F"},
+        {":", "%3A"},
+        {"中文", "%E4%B8%AD%E6%96%87"},
+        {std::string("a\0b", 3), "a%00b"},
+        {"AZaz09-._", "AZaz09-._"},
+        {"!*()", "%21%2A%28%29"},
+        {"\x7F\x80\xFF", "%7F%80%FF"},
+        {"http://t.example/a?x=1&y=2", "http%3A%2F%2Ft.example%2Fa%3Fx%3D1%26y%3D2"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PercentEncode(c.in), c.out) << c.in;
+}
+
+TEST(NameAsUtf8, TakesTheFirstUsableNameAndReadsTheRestAsGb18030)
+{
+    const struct {
+        const char* name;
+        std::string info;
+        std::string expected;
+    } cases[] = {
+        {"name.utf-8 wins", "4:name3:abc10:name.utf-86:中文", "中文"},
+        {"invalid name.utf-8 gives way to name", "4:name6:中文10:name.utf-82:\xC0\xAF", "中文"},
+        {"empty name.utf-8 gives way to name", "4:name3:abc10:name.utf-80:", "abc"},
+        {"GBK name", "4:name12:\xD6\xD0\xCE\xC4\xC3\xFB\xB3\xC6.txt", "中文名称.txt"},
+        {"GBK name beside an invalid name.utf-8", "4:name4:\xD6\xD0\xCE\xC4" "10:name.utf-81:\xFF", "中文"},
+        {"a byte GB18030 cannot read becomes U+FFFD", "4:name4:\xD6\xD0\xFF" "a", "中\xEF\xBF\xBD" "a"},
+        {"a name cut inside a character", "4:name4:a\xD6\xD0\xCE", "a中\xEF\xBF\xBD"},
+        {"zero bytes stay", std::string("4:name3:a\0b", 11), std::string("a\0b", 3)},
+        {"no name", "6:lengthi5e", ""},
+        {"name that is not a text", "4:namei5e", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto torrent = LoadBytes(Document("", c.info));
+        EXPECT_EQ(NameAsUtf8(*torrent), c.expected);
+    }
+}
+
+TEST(TrackerUrls, AnnounceListTierByTierElseAnnounce)
+{
+    const std::string a = Str("http://a/"), b = Str("udp://b:1/"), c = Str("http://c/?x=1");
+    const struct {
+        const char* name;
+        std::string root;
+        std::vector<std::string> urls;
+    } cases[] = {
+        {"tiers in file order", "8:announce" + a + "13:announce-listll" + c + b + "el" + a + "ee",
+         {"http://c/?x=1", "udp://b:1/", "http://a/"}},
+        {"repeats across and within tiers dropped", "13:announce-listll" + a + a + "el" + b + a + "ee",
+         {"http://a/", "udp://b:1/"}},
+        {"empty, non-text and nested entries dropped", "13:announce-listll0:i5e" + a + "l" + b + "ed1:x" + c + "eee",
+         {"http://a/"}},
+        {"a tier that is not a list is dropped", "13:announce-listl" + b + "l" + a + "ee", {"http://a/"}},
+        {"announce when there is no announce-list", "8:announce" + a, {"http://a/"}},
+        {"announce when announce-list is empty", "8:announce" + a + "13:announce-listlee", {"http://a/"}},
+        {"announce when announce-list has nothing usable", "8:announce" + a + "13:announce-listll0:ee",
+         {"http://a/"}},
+        {"announce when announce-list is not a list", "8:announce" + a + "13:announce-list" + b, {"http://a/"}},
+        {"case and bytes kept", "8:announce" + Str("HTTP://A:81/X") , {"HTTP://A:81/X"}},
+        {"empty announce", "8:announce0:", {}},
+        {"announce not a text", "8:announcei5e", {}},
+        {"nothing", "", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto torrent = LoadBytes(Document(c.root, kV1Info));
+        EXPECT_EQ(TrackerUrlsOf(*torrent), c.urls);
+    }
+}
+
+TEST(WebSeeds, OneTextOrAListOfTexts)
+{
+    const struct {
+        const char* name;
+        std::string root;
+        std::vector<std::string> urls;
+    } cases[] = {
+        {"one text", "8:url-list" + Str("http://s/f"), {"http://s/f"}},
+        {"a list in file order", "8:url-listl" + Str("http://z/") + Str("http://a/") + "e", {"http://z/", "http://a/"}},
+        {"empty, repeated and non-text entries dropped",
+         "8:url-listl0:" + Str("http://a/") + "i1e" + Str("http://a/") + "le" + "e", {"http://a/"}},
+        {"empty text", "8:url-list0:", {}},
+        {"a dictionary", "8:url-listde", {}},
+        {"none", "", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto torrent = LoadBytes(Document(c.root, kV1Info));
+        EXPECT_EQ(WebSeedsOf(*torrent), c.urls);
+    }
+}
+
+TEST(TorrentVersion, OnlyTheInteger2MakesASecondFormatTorrent)
+{
+    const std::string tree = "9:file treed1:fd0:d6:lengthi5eeee";
+    const struct {
+        const char* name;
+        std::string info;
+        TorrentVersion version;
+    } cases[] = {
+        {"plain v1", kV1Info, TorrentVersion::V1},
+        {"meta version 2 without pieces", tree + "12:meta versioni2e4:name1:f", TorrentVersion::V2Only},
+        {"meta version 2 with pieces", tree + "12:meta versioni2e4:name1:f6:pieces20:AAAAAAAAAAAAAAAAAAAA",
+         TorrentVersion::Hybrid},
+        {"meta version 2 with empty pieces", "12:meta versioni2e6:pieces0:", TorrentVersion::Hybrid},
+        {"meta version 2 with pieces of another kind", "12:meta versioni2e6:piecesi0e", TorrentVersion::Hybrid},
+        {"meta version as a text", tree + "12:meta version1:24:name1:f", TorrentVersion::V1},
+        {"meta version 1", tree + "12:meta versioni1e4:name1:f", TorrentVersion::V1},
+        {"meta version 3", tree + "12:meta versioni3e4:name1:f", TorrentVersion::V1},
+        {"no meta version, no pieces", "4:name1:f", TorrentVersion::V1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto torrent = LoadBytes(Document("", c.info));
+        EXPECT_EQ(VersionOf(*torrent), c.version);
+        const std::string link = MagnetLinkOf(*torrent);
+        const std::string full = FullMagnetLinkOf(*torrent);
+        if (c.version == TorrentVersion::V2Only) {
+            ASSERT_EQ(link.size(), 24u + 64u);
+            EXPECT_EQ(link.substr(0, 24), "magnet:?xt=urn:btmh:1220");
+            EXPECT_TRUE(IsLowerHex(link.substr(24)));
+            EXPECT_EQ(full.find("urn:btih:"), std::string::npos);
+        } else {
+            EXPECT_EQ(link, "magnet:?xt=urn:btih:" + torrent->GetInfoHash(true));
+        }
+        // The full link starts with the short one; a hybrid's adds the btmh right after it.
+        EXPECT_EQ(full.substr(0, link.size()), link);
+        const bool hasBtmh = full.find("&xt=urn:btmh:1220") != std::string::npos;
+        EXPECT_EQ(hasBtmh, c.version == TorrentVersion::Hybrid);
+    }
+}
+
+TEST(ContentLength, FileTreeForSecondFormatTorrentsElseTheV1Length)
+{
+    const struct {
+        const char* name;
+        std::string info;
+        int64_t length;
+    } cases[] = {
+        {"single file", kV1Info, 5},
+        {"v1 files", "5:filesld6:lengthi3e4:pathl1:aeed6:lengthi4e4:pathl1:beee4:name1:d", 7},
+        {"v2 nested tree",
+         "9:file treed1:ad0:d6:lengthi3eee1:bd1:cd0:d6:lengthi4eeeee12:meta versioni2e4:name1:d", 7},
+        {"hybrid counts the tree, not the v1 padding",
+         "9:file treed1:ad0:d6:lengthi3eee1:bd0:d6:lengthi4eeee5:filesld6:lengthi3e4:pathl1:aeed4:attr1:p6:lengthi16381e"
+         "4:pathl4:.pad5:16381eed6:lengthi4e4:pathl1:beee12:meta versioni2e4:name1:d6:pieces0:",
+         7},
+        {"v2 tree with a negative length", "9:file treed1:ad0:d6:lengthi-3eeee12:meta versioni2e", 0},
+        {"v2 tree with a text where a folder goes", "9:file treed1:a1:xe12:meta versioni2e", 0},
+        {"v2 tree of empty files", "9:file treed1:ad0:d6:lengthi0eeee12:meta versioni2e", 0},
+        {"v2 without a tree", "12:meta versioni2e", 0},
+        {"negative v1 length", "6:lengthi-5e4:name1:f", -5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto torrent = LoadBytes(Document("", c.info));
+        EXPECT_EQ(ContentLengthOf(*torrent), c.length);
+        // xl only for a length above 0.
+        const bool hasXl = FullMagnetLinkOf(*torrent).find("&xl=") != std::string::npos;
+        EXPECT_EQ(hasXl, c.length > 0);
+    }
+}
+
+TEST(FullMagnetLink, KeysInOrderAndOnlyWithAValue)
+{
+    auto everything = LoadBytes(Document("8:announce" + Str("http://t/a b") + "8:url-list" + Str("http://s/"),
+                                         "6:lengthi5e4:name" + Str("名 1") + "6:pieces0:"));
+    EXPECT_EQ(FullMagnetLinkOf(*everything), "magnet:?xt=urn:btih:" + everything->GetInfoHash(true) +
+                                                 "&dn=%E5%90%8D%201&xl=5&tr=http%3A%2F%2Ft%2Fa%20b&ws=http%3A%2F%2Fs%2F");
+
+    auto bare = LoadBytes(Document("", "6:pieces0:"));
+    EXPECT_EQ(FullMagnetLinkOf(*bare), "magnet:?xt=urn:btih:" + bare->GetInfoHash(true));
+
+    // A document without "info" has the link of the empty dictionary, as the record does.
+    auto noInfo = LoadBytes("d8:announce" + Str("http://t/") + "e");
+    EXPECT_EQ(MagnetLinkOf(*noInfo), "magnet:?xt=urn:btih:" + noInfo->GetInfoHash(true));
+    EXPECT_EQ(FullMagnetLinkOf(*noInfo), MagnetLinkOf(*noInfo) + "&tr=http%3A%2F%2Ft%2F");
+}
+
+} // namespace

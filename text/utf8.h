@@ -1,0 +1,16 @@
+#pragma once
+// Texts read from metainfo files come in whatever encoding their creator used. These helpers
+// tell UTF-8 from the rest and turn the Chinese legacy encoding into UTF-8.
+
+#include <string>
+#include <string_view>
+
+// True when `bytes` is well-formed UTF-8: no overlong forms, no surrogates, nothing above
+// U+10FFFF, no sequence cut short. The empty text is well-formed; so is a zero byte.
+bool IsValidUtf8(std::string_view bytes);
+
+// `bytes` read as GB18030 (a superset of GBK and GB2312), as UTF-8, through glibc's iconv.
+// A byte that starts no valid GB18030 sequence, or a sequence cut short at the end, becomes
+// U+FFFD, and decoding goes on with the next byte: one unreadable byte does not hide the rest
+// of a name. Empty only for an empty input (or when the C library has no GB18030 converter).
+std::string Gb18030ToUtf8(std::string_view bytes);

@@ -1,0 +1,182 @@
+// Magnet links: the hashes, the name and the percent-encoding.
+#include "torrent/magnet_link.h"
+
+#include <curl/curl.h>
+#include <openssl/evp.h>
+
+#include <climits>
+#include <memory>
+#include <vector>
+
+#include "bencode/encoder.h"
+#include "sha1/sha1.h"
+#include "text/utf8.h"
+#include "torrent/link_parts.h"
+#include "torrent/torrent_version.h"
+
+namespace {
+
+constexpr std::string_view kBtmhPrefix = "magnet:?xt=urn:btmh:1220";  // 0x12 SHA-256, 0x20 bytes
+constexpr std::string_view kMagnetScheme = "magnet:?";
+
+std::string HexOf(const uint8_t* bytes, size_t count)
+{
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(count * 2);
+    for (size_t i = 0; i < count; ++i) {
+        hex += kDigits[bytes[i] >> 4];
+        hex += kDigits[bytes[i] & 0x0F];
+    }
+    return hex;
+}
+
+// The hex digests a torrent's links need; empty texts when the info dictionary cannot be
+// encoded.
+struct InfoHashes {
+    TorrentVersion version = TorrentVersion::V1;
+    std::string sha1Hex;    // v1 and hybrid torrents
+    std::string sha256Hex;  // hybrid and v2-only torrents
+};
+
+InfoHashes HashesOf(const CTorrent& torrent, std::string_view knownSha1Hex)
+{
+    InfoHashes hashes;
+    hashes.version = VersionOf(torrent);
+    const bool wantSha1 = hashes.version != TorrentVersion::V2Only;
+    const bool wantSha256 = hashes.version != TorrentVersion::V1;
+    if (wantSha1 && !knownSha1Hex.empty()) {
+        hashes.sha1Hex = knownSha1Hex;
+        if (!wantSha256)
+            return hashes;
+    }
+    char* encoded = nullptr;
+    int32_t encodedLen = 0;
+    if (!EncodeDicti(torrent.infoDict, &encoded, &encodedLen))
+        return {};
+    std::unique_ptr<char[]> owner(encoded);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(encoded);
+    if (wantSha1 && hashes.sha1Hex.empty()) {
+        CSHA1 sha;
+        sha.AddData(bytes, static_cast<uint32_t>(encodedLen));
+        sha.Finish();
+        char text[64] = {};
+        sha.FormatDigest(text, DigestHex);
+        hashes.sha1Hex = text;
+    }
+    if (wantSha256) {
+        uint8_t digest[EVP_MAX_MD_SIZE];
+        unsigned int digestLen = 0;
+        if (EVP_Digest(bytes, static_cast<size_t>(encodedLen), digest, &digestLen, EVP_sha256(), nullptr) != 1)
+            return {};
+        hashes.sha256Hex = HexOf(digest, digestLen);
+    }
+    return hashes;
+}
+
+bool Usable(const InfoHashes& hashes)
+{
+    return !hashes.sha1Hex.empty() || !hashes.sha256Hex.empty();
+}
+
+std::string ShortLink(const InfoHashes& hashes)
+{
+    if (!Usable(hashes))
+        return std::string(kBtihPrefix);
+    if (hashes.version == TorrentVersion::V2Only)
+        return std::string(kBtmhPrefix) + hashes.sha256Hex;
+    return std::string(kBtihPrefix) + hashes.sha1Hex;
+}
+
+// Appends "&key=value", or "key=value" right after the scheme.
+void AppendRawParameter(std::string& link, std::string_view key, std::string_view value)
+{
+    if (link.size() > kMagnetScheme.size())
+        link += '&';
+    link += key;
+    link += '=';
+    link += value;
+}
+
+// The same with the value percent-encoded; a value that encodes to nothing is left out with
+// its key.
+void AppendParameter(std::string& link, std::string_view key, std::string_view value)
+{
+    const std::string encoded = PercentEncode(value);
+    if (!encoded.empty())
+        AppendRawParameter(link, key, encoded);
+}
+
+std::string FullLink(const CTorrent& torrent, const InfoHashes& hashes)
+{
+    if (!Usable(hashes))
+        return std::string(kBtihPrefix);
+    // The hashes go as they are, like in the short link: a URN of letters, digits and ":" is
+    // valid in a query, and so the full link starts with the short one.
+    std::string link(kMagnetScheme);
+    if (!hashes.sha1Hex.empty())
+        AppendRawParameter(link, "xt", "urn:btih:" + hashes.sha1Hex);
+    if (!hashes.sha256Hex.empty())
+        AppendRawParameter(link, "xt", "urn:btmh:1220" + hashes.sha256Hex);
+    AppendParameter(link, "dn", NameAsUtf8(torrent));
+    if (const int64_t length = ContentLengthOf(torrent); length > 0)
+        AppendParameter(link, "xl", std::to_string(length));
+    for (const ByteString& url : TrackerUrlsOf(torrent))
+        AppendParameter(link, "tr", url);
+    for (const ByteString& url : WebSeedsOf(torrent))
+        AppendParameter(link, "ws", url);
+    return link;
+}
+
+// The bytes of the text under `key` of the info dictionary; empty when there is no text.
+std::string_view TextOf(const CAtomDicti& info, const char* key)
+{
+    const CAtom* value = info.Lookup(key);
+    if (!value || !value->IsString())
+        return {};
+    const auto* text = static_cast<const CAtomString*>(value);
+    return {text->bytes, static_cast<size_t>(text->length)};
+}
+
+} // namespace
+
+ByteString MagnetLinkOf(const CTorrent& torrent)
+{
+    return ShortLink(HashesOf(torrent, {}));
+}
+
+ByteString FullMagnetLinkOf(const CTorrent& torrent)
+{
+    return FullLink(torrent, HashesOf(torrent, {}));
+}
+
+TorrentLinks LinksOf(const CTorrent& torrent, std::string_view sha1Hex)
+{
+    const InfoHashes hashes = HashesOf(torrent, sha1Hex);
+    return {ShortLink(hashes), FullLink(torrent, hashes)};
+}
+
+ByteString NameAsUtf8(const CTorrent& torrent)
+{
+    const std::string_view utf8Name = TextOf(torrent.infoDict, "name.utf-8");
+    if (!utf8Name.empty() && IsValidUtf8(utf8Name))
+        return ByteString(utf8Name);
+    const std::string_view name = TextOf(torrent.infoDict, "name");
+    if (IsValidUtf8(name))
+        return ByteString(name);
+    return Gb18030ToUtf8(name);
+}
+
+ByteString PercentEncode(std::string_view bytes)
+{
+    // libcurl reads a length of 0 as "zero-terminated": the empty text never reaches it.
+    if (bytes.empty() || bytes.size() > static_cast<size_t>(INT_MAX))
+        return {};
+    // The handle argument is unused by libcurl since 7.82; no global initialisation is needed.
+    char* escaped = curl_easy_escape(nullptr, bytes.data(), static_cast<int>(bytes.size()));
+    if (!escaped)
+        return {};
+    ByteString result(escaped);
+    curl_free(escaped);
+    return result;
+}
