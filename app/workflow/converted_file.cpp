@@ -1,20 +1,35 @@
 #include "app/workflow/converted_file.h"
 
-#include "app/workflow/conversion_workflow.h"
+#include <new>
+
+#include "app/workflow/load_problem.h"
 #include "torrent/host_heap.h"
-#include "torrent/torrent_file_info.h"
+#include "torrent/load_failure.h"
+#include "torrent/torrent_links.h"
 
 ConvertedFile ConvertFile(const std::string& path)
 {
     ConvertedFile converted;
     converted.path = path;
-    TorrentFileInfo* record = GetTorrentFileInfo(path.c_str());
-    if (record->name != nullptr)
-        converted.name = record->name;
-    converted.link = MagnetLink(record->infoHash);
-    converted.fullLink = converted.link;
-    FreeTorrentFileInfo(*record);
-    RegisteredHostHeap().release(record);
+    LoadOutcome outcome;
+    try {
+        TorrentLinks links;
+        TorrentFileInfo* record = GetTorrentFileInfoWithLinks(path.c_str(), links);
+        outcome = LastLoadOutcome();
+        if (record->name != nullptr)
+            converted.name = record->name;
+        converted.link = std::move(links.link);
+        converted.fullLink = std::move(links.fullLink);
+        FreeTorrentFileInfo(*record);
+        RegisteredHostHeap().release(record);
+    } catch (const std::bad_alloc&) {
+        // A batch on a worker thread goes on with the next file.
+        converted.name.clear();
+        outcome = {LoadFailure::OutOfMemory};
+    }
+    if (!outcome.Loaded())
+        converted.link = converted.fullLink = kBtihPrefix;
+    converted.problem = LoadProblem(outcome);
     return converted;
 }
 
