@@ -323,7 +323,7 @@ protected:
     {
         AddRows(count);
         for (int row = 0; row < count; ++row)
-            lower->SetRowDetails(row, FullLink(row), QString());
+            lower->SetRowDetails(row, FullLink(row).toUtf8(), QString());
     }
     // Opens the menu on `row` and chooses its item `item` (counting the separator).
     void Choose(int row, int item)
@@ -448,8 +448,8 @@ TEST_F(Cells, ToolTipsShowTheWholeTextAndWhyAFileDidNotLoad)
     lower->SetCell(0, 2, longLink);
     lower->SetCell(0, 1, QStringLiteral("<b>名</b>"));  // shown as it is, not as markup
     const QString why = QStringLiteral("无法打开此文件：文件或文件夹不存在。");
-    lower->SetRowDetails(1, Link(1), why);
-    upper->SetRowDetails(1, QString(), why);
+    lower->SetRowDetails(1, Link(1).toUtf8(), why);
+    upper->SetRowDetails(1, QByteArray(), why);
 
     const QString linkTip = ToolTipOver(lower, 0, 2);
     QString unwrapped = linkTip;
