@@ -78,8 +78,9 @@ TEST(FixtureLinks, EqualTheRecordedInfoHashesAndLinks)
             EXPECT_EQ(environment.links[row][2], full->second.link);
             EXPECT_EQ(environment.linkDetails.at(row).fullLink, full->second.fullLink);
         }
-        if (!hash.empty())
+        if (!hash.empty()) {
             EXPECT_EQ(environment.links[row][2], "magnet:?xt=urn:btih:" + hash);
+        }
         EXPECT_EQ(environment.linkDetails.at(row).problem, "");
         ++row;
     }
