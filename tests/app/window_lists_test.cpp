@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QMessageBox>
+#include <QScreen>
 #include <QScrollBar>
 #include <QToolTip>
 
@@ -366,6 +367,33 @@ TEST_F(FullLinks, EachMenuItemCopiesItsLinksWithItsMessage)
         EXPECT_EQ(Clipboard().toUtf8(), c.clipboard);
         EXPECT_EQ(MessageBox::TakeAnsweredTexts(), QStringList{c.message});
     }
+}
+
+// A full link with forty trackers has no space to wrap at: the box breaks it anyway and stays
+// narrower than the screen, and its text is still the whole link.
+TEST_F(FullLinks, TheRealMessageBoxShowsALongFullLinkWhole)
+{
+    AddRows(1);
+    QString longLink = Link(0);
+    for (int i = 0; i < 40; ++i)
+        longLink += QStringLiteral("&tr=http%3A%2F%2Ftracker%1.example.org%3A6969%2Fannounce").arg(i);
+    lower->SetRowDetails(0, longLink.toUtf8(), QString());
+    lower->setCurrentIndex(lower->model()->index(0, 0));
+    QString text;
+    int width = 0, screenWidth = 0;
+    ModalWatcher reader([&](QWidget* open) {
+        auto* box = qobject_cast<QMessageBox*>(open);
+        ASSERT_NE(box, nullptr);
+        text = box->text();
+        width = box->width();
+        screenWidth = box->screen()->availableGeometry().width();
+        box->buttons().constFirst()->click();
+    });
+    window->CopyCurrentFullLink();
+    EXPECT_EQ(reader.Seen(), 1);
+    EXPECT_EQ(Clipboard(), longLink);
+    EXPECT_LT(width, screenWidth);
+    EXPECT_EQ(text.remove(QChar(0x200B)), QStringLiteral("链接复制成功！右键点击粘贴到需要的位置\n") + longLink);
 }
 
 TEST_F(FullLinks, FullLinkCommandsFollowTheRulesOfTheOthers)
