@@ -98,13 +98,13 @@ QString ListModel::Cell(int row, int column) const
     return cells_[size_t(row) * size_t(columnCount_) + size_t(column)];
 }
 
-void ListModel::SetRowDetails(int row, const QByteArray& fullLinkUtf8, const QString& problem)
+void ListModel::SetRowDetails(int row, const QString& fullLink, const QString& problem)
 {
     if (!HasCell(row, 0))
         return;
     if (details_.size() <= size_t(row))
         details_.resize(size_t(row) + 1);
-    details_[size_t(row)] = {fullLinkUtf8, problem};
+    details_[size_t(row)] = {fullLink, problem};
     if (row < shownRows_ && !problem.isEmpty()) {
         static const QList<int> kToolTipOnly{Qt::ToolTipRole};
         emit dataChanged(index(row, 0), index(row, columnCount_ - 1), kToolTipOnly);
@@ -113,9 +113,7 @@ void ListModel::SetRowDetails(int row, const QByteArray& fullLinkUtf8, const QSt
 
 QString ListModel::FullLink(int row) const
 {
-    if (row < 0 || size_t(row) >= details_.size())
-        return QString();
-    return QString::fromUtf8(details_[size_t(row)].fullLink);
+    return row >= 0 && size_t(row) < details_.size() ? details_[size_t(row)].fullLink : QString();
 }
 
 QString ListModel::Problem(int row) const

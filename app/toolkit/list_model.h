@@ -33,10 +33,9 @@ public:
     void SetCell(int row, int column, const QString& text);
     // Empty for a cell that does not exist.
     QString Cell(int row, int column) const;
-    // What the cells of a row do not show: the row's full link (UTF-8: percent-encoded links are
-    // ASCII, and half the size of a QString), and the sentence that says why its file did not
-    // load cleanly (shown in every tooltip of the row).
-    void SetRowDetails(int row, const QByteArray& fullLinkUtf8, const QString& problem);
+    // What the cells of a row do not show: the row's full link, and the sentence that says why
+    // its file did not load cleanly (shown in every tooltip of the row).
+    void SetRowDetails(int row, const QString& fullLink, const QString& problem);
     // Empty for a row that does not exist or has none.
     QString FullLink(int row) const;
     QString Problem(int row) const;
@@ -58,7 +57,7 @@ public:
 
 private:
     struct RowDetails {
-        QByteArray fullLink;
+        QString fullLink;
         QString problem;
     };
 

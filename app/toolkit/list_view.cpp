@@ -71,9 +71,9 @@ int ListView::RowCount() const
     return rows_->RowCount();
 }
 
-void ListView::SetRowDetails(int row, const QByteArray& fullLinkUtf8, const QString& problem)
+void ListView::SetRowDetails(int row, const QString& fullLink, const QString& problem)
 {
-    rows_->SetRowDetails(row, fullLinkUtf8, problem);
+    rows_->SetRowDetails(row, fullLink, problem);
 }
 
 QString ListView::FullLink(int row) const

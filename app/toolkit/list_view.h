@@ -34,10 +34,10 @@ public:
     // The cell's text; empty when the cell is empty or does not exist.
     QString GetCell(int row, int column) const;
     int RowCount() const;
-    // Keeps with a row what its cells do not show: its full link (UTF-8, read by FullLink) and the
+    // Keeps with a row what its cells do not show: its full link (read by FullLink) and the
     // sentence that says why its file did not load cleanly (shown in the row's tooltips).
     // Nothing happens for a row that does not exist.
-    void SetRowDetails(int row, const QByteArray& fullLinkUtf8, const QString& problem);
+    void SetRowDetails(int row, const QString& fullLink, const QString& problem);
     // Empty when the row does not exist or has none.
     QString FullLink(int row) const;
     // Empties the list; no row is selected afterwards.

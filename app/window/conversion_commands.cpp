@@ -72,9 +72,9 @@ void WindowEnvironment::SetCell(ResultList list, int row, int column, std::strin
 void WindowEnvironment::SetRowDetails(int linkRow, std::string_view fullLink, std::string_view problem)
 {
     const QString why = problem.empty() ? QString() : TextFromBytes(Bytes(problem));
-    window_.LinkList()->SetRowDetails(linkRow, QByteArray(fullLink.data(), qsizetype(fullLink.size())), why);
+    window_.LinkList()->SetRowDetails(linkRow, TextFromBytes(Bytes(fullLink)), why);
     if (!why.isEmpty())  // the upper list's row of the same file says why too
-        window_.FileList()->SetRowDetails(linkRow, QByteArray(), why);
+        window_.FileList()->SetRowDetails(linkRow, QString(), why);
 }
 
 void WindowEnvironment::SetLabelText(StatusLabel label, std::string_view text, std::string_view path)

@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include "app/workflow/conversion_workflow.h"
 #include "app/workflow/load_problem.h"
 #include "tests/app/counting_heap.h"
 #include "tests/app/fake_environment.h"
@@ -75,9 +74,8 @@ TEST_F(ConvertedFileTest, TheRowsKeepTheFullLinkAndTheProblem)
 {
     tree.File("a.torrent", TorrentBytes("alpha"));
     FakeEnvironment environment;
-    ConversionWorkflow workflow(environment);
-    workflow.ConvertTorrentFile(tree.Path("a.torrent"));
-    workflow.ConvertTorrentFile(tree.Path("missing.torrent"));
+    AppendRows(environment, ConvertFile(tree.Path("a.torrent")));
+    AppendRows(environment, ConvertFile(tree.Path("missing.torrent")));
     ASSERT_EQ(environment.links.size(), 2u);
     ASSERT_EQ(environment.linkDetails.size(), 2u);
     EXPECT_EQ(environment.linkDetails[0].fullLink, environment.links[0][2] + "&dn=alpha&xl=1");

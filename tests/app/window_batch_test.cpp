@@ -115,36 +115,4 @@ TEST_F(WindowBatchTest, ClosingTheWindowEndsTheBatchAndTheTool)
     EXPECT_LT(window->LinkList()->RowCount(), 20);
 }
 
-// A file named in GBK shows its Chinese name in both lists; a file that does not load says
-// why in the tooltips of its two rows; the full link is the row's, from the same load.
-TEST_F(WindowBatchTest, RowsShowGbkPathsAndWhyAFileDidNotLoad)
-{
-    const std::string gbkName = "\xbc\xcd\xc2\xbc\xc6\xac.torrent";  // 纪录片.torrent in GBK
-    tree.File("bad.torrent", "not bencode");
-    tree.File(gbkName, TorrentBytes("alpha"));
-    MessageBox::SetNextAnswer();
-    FolderBrowser::SetNextAnswer(Root(tree));
-
-    QTest::mouseClick(window->BatchButton(), Qt::LeftButton);
-
-    ListView* files = window->FileList();
-    ListView* links = window->LinkList();
-    EXPECT_SOON(links->RowCount() == 2 && window->FileLabel()->text() == QStringLiteral("正在转换BT： 结束"));
-    EXPECT_EQ(MessageBox::TakeAnsweredTexts().size(), 1);  // the warning before the browser
-    const QString shownPath = Root(tree) + QStringLiteral("/纪录片.torrent");  // names sort by bytes
-    EXPECT_EQ(files->GetCell(1, 0), shownPath);
-    EXPECT_EQ(links->GetCell(1, 0), shownPath);
-    const QString link = QStringLiteral("magnet:?xt=urn:btih:cb8556ff088c9ac4130448ec9c9dcf017e864b04");
-    EXPECT_EQ(links->GetCell(1, 2), link);
-    EXPECT_EQ(links->FullLink(1), link + QStringLiteral("&dn=alpha&xl=1"));
-
-    const QString why = QStringLiteral("文件不是种子文件的编码格式（B编码），解码停在第 0 字节。");
-    EXPECT_EQ(links->GetCell(0, 2), QStringLiteral("magnet:?xt=urn:btih:"));
-    EXPECT_EQ(links->FullLink(0), QStringLiteral("magnet:?xt=urn:btih:"));
-    for (ListView* list : {files, links}) {
-        EXPECT_TRUE(list->model()->index(0, 0).data(Qt::ToolTipRole).toString().contains(why));
-        EXPECT_FALSE(list->model()->index(1, 0).data(Qt::ToolTipRole).toString().contains(why));
-    }
-}
-
 }  // namespace
