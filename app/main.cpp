@@ -1,5 +1,6 @@
 // btmagnet: turns BitTorrent metainfo files into magnet links.
 
+#include "app/toolkit/qt_translations.h"
 #include "app/window/conversion_commands.h"
 #include "app/window/main_window.h"
 #include "torrent/host_heap.h"
@@ -14,6 +15,8 @@ int main(int argc, char** argv)
     QApplication::setDesktopFileName(QStringLiteral("btmagnet"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/btmagnet/btmagnet.png")));
     QApplication::setQuitOnLastWindowClosed(false);  // the window's EndRequested ends the tool
+    // Every text of the tool is Chinese, so Qt's dialogs are too, whatever the locale.
+    (void)InstallQtChineseTranslations();  // without the package they stay English
 
     RegisterHostHeap(ProcessHostHeap());  // the torrent records come from the tool's own heap
     MainWindow window;

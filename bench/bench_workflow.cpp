@@ -92,6 +92,7 @@ public:
     void DeleteAllRows(ResultList) override { rows = 0; }
     int AppendRow(ResultList list) override { return list == ResultList::Links ? rows++ : rows; }
     void SetCell(ResultList, int, int, std::string_view, TextOrigin) override {}
+    void SetRowDetails(int, std::string_view, std::string_view) override {}
     void SetLabelText(StatusLabel, std::string_view, std::string_view) override {}
     void ShowMessageBox(std::string_view) override {}
     std::string BrowseForFolder(std::string_view) override { return folder; }
@@ -144,6 +145,10 @@ public:
     void SetCell(ResultList list, int row, int column, std::string_view text, TextOrigin origin) override
     {
         Time(Cell, [&] { inner_.SetCell(list, row, column, text, origin); });
+    }
+    void SetRowDetails(int row, std::string_view fullLink, std::string_view problem) override
+    {
+        Time(Cell, [&] { inner_.SetRowDetails(row, fullLink, problem); });
     }
     void SetLabelText(StatusLabel label, std::string_view text, std::string_view path) override
     {

@@ -4,7 +4,9 @@
 #include <typeinfo>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <limits>
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -69,9 +71,24 @@ int32_t CAtomLong::BencodedSize() const { return ContentSize() + 2; }
 
 CAtomString::CAtomString(const char* data, int32_t len) { SetBytes(data, len); }
 
+CAtomString* CAtomString::Borrowing(const char* data, int32_t len)
+{
+    auto* atom = new CAtomString();
+    atom->ownsBytes_ = false;
+    if (len > 0) {
+        atom->bytes = const_cast<char*>(data);
+        atom->length = len;
+    }
+    return atom;
+}
+
 CAtomString::CAtomString(const CAtomString& other) : CAtom(other) { SetBytes(other.bytes, other.length); }
 
-CAtomString::~CAtomString() { delete[] bytes; }
+CAtomString::~CAtomString()
+{
+    if (ownsBytes_)
+        delete[] bytes;
+}
 
 int32_t CAtomString::BencodedSize() const { return SizeOrInvalid(StringEncodedSize(length)); }
 
@@ -94,7 +111,11 @@ bool CAtomString::CopyBytes(char** out, int32_t* outLen) const
         *out = nullptr;
         return false;
     }
-    *out = new char[static_cast<size_t>(length)];
+    *out = new (std::nothrow) char[static_cast<size_t>(length)];
+    if (!*out) {
+        *outLen = 0;
+        return false;
+    }
     std::memcpy(*out, bytes, static_cast<size_t>(length));
     return true;
 }
@@ -107,16 +128,24 @@ void CAtomString::SetBytes(const char* data, int32_t len)
         std::memcpy(fresh, data, static_cast<size_t>(len));
     }
     // Released only after copying, so a string may be set from its own bytes.
-    delete[] bytes;
+    if (ownsBytes_)
+        delete[] bytes;
+    ownsBytes_ = true;
     bytes = fresh;
     length = len > 0 ? len : 0;
 }
 
 CAtomList::CAtomList(const CAtomList& other) : CAtom(other)
 {
-    items.reserve(other.items.size());
-    for (const CAtom* item : other.items)
-        Append(CloneAtom(*item));
+    // A constructor that throws runs no destructor: what was copied so far goes here.
+    try {
+        items.reserve(other.items.size());
+        for (const CAtom* item : other.items)
+            Append(CloneAtom(*item));
+    } catch (...) {
+        Clear();
+        throw;
+    }
 }
 
 CAtomList::~CAtomList() { Clear(); }
@@ -137,8 +166,14 @@ int32_t CAtomList::BencodedSize() const
 
 void CAtomList::Append(CAtom* item)
 {
-    if (item)
+    if (!item)
+        return;
+    try {
         items.push_back(item);
+    } catch (...) {
+        delete item;
+        throw;
+    }
 }
 
 void CAtomList::Clear()
@@ -157,7 +192,15 @@ void CAtomList::Shuffle()
     }
 }
 
-CAtomDicti::CAtomDicti(const CAtomDicti& other) : CAtom(other) { *this = other; }
+CAtomDicti::CAtomDicti(const CAtomDicti& other) : CAtom(other)
+{
+    try {
+        *this = other;
+    } catch (...) {
+        Clear();
+        throw;
+    }
+}
 
 CAtomDicti& CAtomDicti::operator=(const CAtomDicti& other)
 {
@@ -197,7 +240,14 @@ void CAtomDicti::Store(const ByteString& key, CAtom* value)
 {
     if (!value)
         return;
-    const auto [it, inserted] = entries.try_emplace(key, value);
+    Entries::iterator it;
+    bool inserted = false;
+    try {
+        std::tie(it, inserted) = entries.try_emplace(key, value);
+    } catch (...) {
+        delete value;
+        throw;
+    }
     if (!inserted && it->second != value) {
         delete it->second;
         it->second = value;

@@ -3,7 +3,8 @@
 //
 // Every value is a heap object of its own, owned by exactly one client or container and
 // destroyed through CAtom's virtual destructor. Containers own their subtree; copying a
-// container copies the whole subtree.
+// container copies the whole subtree. Operations that allocate report a failed allocation with
+// std::bad_alloc and leave nothing behind (a value handed to Append or Store is destroyed).
 
 #include <cstdint>
 #include <map>
@@ -66,6 +67,9 @@ class CAtomString final : public CAtom {
 public:
     // Copies `len` bytes; with len 0 no buffer is made.
     CAtomString(const char* data, int32_t len);
+    // A string that points at `len` bytes it does not own (the decoder's strings point into the
+    // bytes of their document); they must outlive it. Copies of it own their bytes.
+    [[nodiscard]] static CAtomString* Borrowing(const char* data, int32_t len);
     CAtomString(const CAtomString& other);
     CAtomString& operator=(const CAtomString&) = delete;
     ~CAtomString() override;
@@ -75,12 +79,17 @@ public:
     // The bytes with every zero byte replaced by a space; same length.
     ByteString AsText() const override;
     // Hands the caller a new[]-allocated copy of the bytes (release with delete[]).
-    // False, with *out null and *outLen 0, for the empty string.
+    // False, with *out null and *outLen 0, for the empty string and when no buffer could be had.
     [[nodiscard]] bool CopyBytes(char** out, int32_t* outLen) const;
+    // The string owns its new bytes from then on.
     void SetBytes(const char* data, int32_t len);
 
-    char* bytes = nullptr;  // owned; null when length is 0
+    char* bytes = nullptr;  // owned unless borrowed; null when length is 0
     int32_t length = 0;
+
+private:
+    CAtomString() = default;
+    bool ownsBytes_ = true;
 };
 
 class CAtomList final : public CAtom {
@@ -98,10 +107,10 @@ public:
     std::vector<CAtom*> CopyItems() const { return items; }
     // Takes ownership of `item` (never null).
     void Append(CAtom* item);
-    bool IsEmpty() const { return items.empty(); }
-    void Clear();
+    virtual bool IsEmpty() const { return items.empty(); }
+    virtual void Clear();
     // Reorders the items with the standard (unseeded) pseudo-random sequence.
-    void Shuffle();
+    virtual void Shuffle();
 
     std::vector<CAtom*> items;
 };
@@ -125,8 +134,8 @@ public:
     void Store(const ByteString& key, CAtom* value);
     // Same keys and value pointers, owning no value; must not outlive the dictionary.
     Entries CopyEntries() const { return entries; }
-    bool IsEmpty() const { return entries.empty(); }
-    void Clear();
+    virtual bool IsEmpty() const { return entries.empty(); }
+    virtual void Clear();
 
     Entries entries;
 };

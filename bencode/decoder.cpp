@@ -1,14 +1,15 @@
 #include "bencode/decoder.h"
 
+#include "bencode/document.h"
+
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
-#include <fcntl.h>
 #include <limits>
 #include <memory>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <vector>
+#include <new>
+#include <string_view>
 
 namespace {
 
@@ -32,17 +33,45 @@ struct SearchMemo {
 
 // What one top-level decode remembers while it runs.
 struct DecodeContext {
-    DecodeContext(const char* b, uint64_t l) : buf(b), len(l) {}
+    DecodeContext(const char* b, uint64_t l)
+        : buf(b), len(l), budget(kWorkFloor + kWorkPerByte * static_cast<int64_t>(l))
+    {
+    }
 
     const char* buf;
     uint64_t len;
+    int64_t budget;
     int depth = 0;
     int64_t valueCount = 0;
+    int64_t work = 0;
+    // Strings point into `buf` instead of copying it (the caller keeps the bytes).
+    bool borrowStrings = false;
+    // The span of the last "info" value of the top-level dictionary, when canonical.
+    const char* canonicalInfo = nullptr;
+    int64_t canonicalInfoLength = 0;
+    DecodeStatus status;
     SearchMemo nextE;         // first "e"
     SearchMemo nextNonDigit;  // first byte that is not a decimal digit
     SearchMemo nextNonZero;   // first byte that is not "0"
 
-    bool CountValue() { return ++valueCount <= kMaxValueCount; }
+    // The first failure is the one reported; the enclosing values only pass it on.
+    bool Fail(DecodeError error, int64_t offset = -1)
+    {
+        if (status.error == DecodeError::None)
+            status = {error, 0, offset};
+        return false;
+    }
+
+    // Counts one value made and `bytes` bytes taken.
+    bool CountValue(int64_t bytes = 0)
+    {
+        if (++valueCount > kMaxValueCount)
+            return Fail(DecodeError::TooManyValues);
+        work += 1 + bytes;
+        if (work > budget)
+            return Fail(DecodeError::OverBudget);
+        return true;
+    }
 
     uint64_t FindE(uint64_t pos)
     {
@@ -80,9 +109,11 @@ struct DecodeContext {
 
 // A decoded value and the size of its canonical encoding, which is its BencodedSize. The
 // decoder keeps the size beside the value so that no container walks its subtree again.
+// `canonical`: the value's bytes are exactly its canonical encoding, so it spans `size` bytes.
 struct Decoded {
     std::unique_ptr<CAtom> value;
     int64_t size = 0;
+    bool canonical = false;
 };
 
 Decoded DecodeAt(DecodeContext& ctx, uint64_t pos);
@@ -92,7 +123,11 @@ Decoded DecodeAt(DecodeContext& ctx, uint64_t pos);
 Decoded DecodeIntegerAt(DecodeContext& ctx, uint64_t pos)
 {
     const uint64_t e = ctx.FindE(pos);
-    if (e >= ctx.len || !ctx.CountValue())
+    if (e >= ctx.len) {
+        ctx.Fail(DecodeError::NotBencode, static_cast<int64_t>(pos));
+        return {};
+    }
+    if (!ctx.CountValue())
         return {};
     // Neither whitespace, a sign nor a digit is an "e", so the number ends before it.
     const char* c = ctx.buf + pos + 1;
@@ -113,9 +148,10 @@ Decoded DecodeIntegerAt(DecodeContext& ctx, uint64_t pos)
         else
             value = value > (kMax - digit) / 10 ? kMax : value * 10 + digit;
     }
-    auto atom = std::make_unique<CAtomLong>(value);
-    const int64_t size = atom->BencodedSize();
-    return {std::move(atom), size};
+    char text[24];
+    const auto textLength = static_cast<uint64_t>(std::to_chars(text, text + sizeof text, value).ptr - text);
+    const bool canonical = e - pos - 1 == textLength && std::memcmp(ctx.buf + pos + 1, text, textLength) == 0;
+    return {std::make_unique<CAtomLong>(value), static_cast<int64_t>(textLength) + 2, canonical};
 }
 
 // Where the bytes of a string value lie, and the size of its canonical encoding.
@@ -123,6 +159,7 @@ struct StringSpan {
     const char* bytes = nullptr;
     int32_t length = 0;
     int64_t size = 0;
+    bool canonical = false;  // no leading zeros in the length
 };
 
 // digits ":" bytes: the length digits run straight to the first ":", the length fits the
@@ -131,19 +168,23 @@ bool ReadString(DecodeContext& ctx, uint64_t pos, StringSpan& span)
 {
     const uint64_t colon = ctx.FindFirst(ctx.nextNonDigit, pos, [](char c) { return !IsDigit(c); });
     if (colon == pos || colon >= ctx.len || ctx.buf[colon] != ':')
-        return false;
+        return ctx.Fail(DecodeError::NotBencode, static_cast<int64_t>(pos));
     // Leading zeros are allowed; more than ten significant digits never fit.
     const uint64_t significant = std::min(colon, ctx.FindFirst(ctx.nextNonZero, pos, [](char c) { return c != '0'; }));
     if (colon - significant > 10)
-        return false;
+        return ctx.Fail(DecodeError::NotBencode, static_cast<int64_t>(pos));
     int64_t length = 0;
     for (uint64_t i = significant; i < colon; ++i)
         length = length * 10 + (ctx.buf[i] - '0');
     const uint64_t start = colon + 1;
     if (length > std::numeric_limits<int32_t>::max() || static_cast<uint64_t>(length) > ctx.len - start)
-        return false;
-    span = {ctx.buf + start, static_cast<int32_t>(length), StringEncodedSize(length)};
-    return span.size <= kMaxEncodedSize && ctx.CountValue();
+        return ctx.Fail(DecodeError::NotBencode, static_cast<int64_t>(pos));
+    const int64_t size = StringEncodedSize(length);
+    span = {ctx.buf + start, static_cast<int32_t>(length), size, static_cast<int64_t>(start - pos) == size - length};
+    if (span.size > kMaxEncodedSize)
+        return ctx.Fail(DecodeError::NotBencode, static_cast<int64_t>(pos));
+    // Counted before any byte is copied, so a string read over and over stops at the budget.
+    return ctx.CountValue(length);
 }
 
 Decoded DecodeStringAt(DecodeContext& ctx, uint64_t pos)
@@ -151,7 +192,9 @@ Decoded DecodeStringAt(DecodeContext& ctx, uint64_t pos)
     StringSpan span;
     if (!ReadString(ctx, pos, span))
         return {};
-    return {std::make_unique<CAtomString>(span.bytes, span.length), span.size};
+    std::unique_ptr<CAtom> atom(ctx.borrowStrings ? CAtomString::Borrowing(span.bytes, span.length)
+                                                  : new CAtomString(span.bytes, span.length));
+    return {std::move(atom), span.size, span.canonical};
 }
 
 // Entered by every list and dictionary; refuses the level past kMaxNestingDepth.
@@ -161,7 +204,7 @@ public:
     ~NestingLevel() { --ctx_.depth; }
     NestingLevel(const NestingLevel&) = delete;
     NestingLevel& operator=(const NestingLevel&) = delete;
-    bool Allowed() const { return ctx_.depth <= kMaxNestingDepth; }
+    bool Allowed() const { return ctx_.depth <= kMaxNestingDepth || ctx_.Fail(DecodeError::TooDeep); }
 
 private:
     DecodeContext& ctx_;
@@ -177,6 +220,7 @@ Decoded DecodeListAt(DecodeContext& ctx, uint64_t pos)
         return {};
     auto list = std::make_unique<CAtomList>();
     int64_t size = 2;
+    bool canonical = true;
     uint64_t q = pos + 1;
     while (q < ctx.len && ctx.buf[q] != 'e') {
         Decoded item = DecodeAt(ctx, q);
@@ -184,11 +228,15 @@ Decoded DecodeListAt(DecodeContext& ctx, uint64_t pos)
             return {};  // the list frees what it already holds
         q += static_cast<uint64_t>(item.size);
         size += item.size;
-        if (size > kMaxEncodedSize)
+        canonical = canonical && item.canonical;
+        if (size > kMaxEncodedSize) {
+            ctx.Fail(DecodeError::OverBudget);
             return {};
-        list->Append(item.value.release());
+        }
+        list->items.push_back(item.value.get());
+        item.value.release();
     }
-    return {std::move(list), size};
+    return {std::move(list), size, canonical && q < ctx.len};
 }
 
 // "d" (string value)... "e". Keys are read as text (zero bytes become spaces), a later
@@ -199,23 +247,46 @@ Decoded DecodeDictiAt(DecodeContext& ctx, uint64_t pos)
     if (!level.Allowed() || !ctx.CountValue())
         return {};
     auto dicti = std::make_unique<CAtomDicti>();
+    // Only the top-level dictionary says where the document's "info" lies.
+    const bool topLevel = ctx.depth == 1;
     int64_t size = 2;
+    bool canonical = true;
+    std::string_view previousKey;
+    bool firstKey = true;
     uint64_t q = pos + 1;
     while (q < ctx.len && ctx.buf[q] != 'e') {
         // A key must be a string; anything else fails the dictionary, so it is not decoded.
         StringSpan key;
-        if (!IsDigit(ctx.buf[q]) || !ReadString(ctx, q, key))
+        if (!IsDigit(ctx.buf[q])) {
+            ctx.Fail(DecodeError::NotBencode, static_cast<int64_t>(q));
+            return {};
+        }
+        if (!ReadString(ctx, q, key))
             return {};
         q += static_cast<uint64_t>(key.size);
+        const std::string_view rawKey(key.bytes, static_cast<size_t>(key.length));
+        // Canonical keys come in strictly rising byte order and hold no zero byte (which the
+        // stored key turns into a space).
+        canonical = canonical && key.canonical && (firstKey || previousKey < rawKey) &&
+                    rawKey.find('\0') == std::string_view::npos;
+        previousKey = rawKey;
+        firstKey = false;
         // The key's text, as CAtomString::AsText gives it: zero bytes become spaces.
-        ByteString keyText(key.bytes, static_cast<size_t>(key.length));
+        ByteString keyText(rawKey);
         std::replace(keyText.begin(), keyText.end(), '\0', ' ');
         if (q >= ctx.len)
             break;
+        const uint64_t valuePos = q;
         Decoded value = DecodeAt(ctx, q);
         if (!value.value)
             return {};
         q += static_cast<uint64_t>(value.size);
+        canonical = canonical && value.canonical;
+        if (topLevel && keyText == "info") {
+            const bool canonicalInfo = value.canonical && value.value->IsDicti();
+            ctx.canonicalInfo = canonicalInfo ? ctx.buf + valuePos : nullptr;
+            ctx.canonicalInfoLength = canonicalInfo ? value.size : 0;
+        }
         // Store, sharing one search of the map: a later duplicate replaces the earlier value.
         auto& entries = dicti->entries;
         const auto at = entries.lower_bound(keyText);
@@ -225,18 +296,23 @@ Decoded DecodeDictiAt(DecodeContext& ctx, uint64_t pos)
             at->second = value.value.release();
         } else {
             size += key.size + value.size;
-            entries.emplace_hint(at, std::move(keyText), value.value.release());
+            // The entry is made before the value is handed over, so a failed insert loses nothing.
+            entries.emplace_hint(at, std::move(keyText), nullptr)->second = value.value.release();
         }
-        if (size > kMaxEncodedSize)
+        if (size > kMaxEncodedSize) {
+            ctx.Fail(DecodeError::OverBudget);
             return {};
+        }
     }
-    return {std::move(dicti), size};
+    return {std::move(dicti), size, canonical && q < ctx.len};
 }
 
 Decoded DecodeAt(DecodeContext& ctx, uint64_t pos)
 {
-    if (pos >= ctx.len)
+    if (pos >= ctx.len) {
+        ctx.Fail(DecodeError::NotBencode, static_cast<int64_t>(pos));
         return {};
+    }
     const char c = ctx.buf[pos];
     if (c == 'i')
         return DecodeIntegerAt(ctx, pos);
@@ -246,56 +322,83 @@ Decoded DecodeAt(DecodeContext& ctx, uint64_t pos)
         return DecodeListAt(ctx, pos);
     if (c == 'd')
         return DecodeDictiAt(ctx, pos);
+    ctx.Fail(DecodeError::NotBencode, static_cast<int64_t>(pos));
     return {};
 }
 
 using KindDecoder = Decoded (*)(DecodeContext&, uint64_t);
+
+// Runs one decode; a failed allocation anywhere gives null like any other failure, and the
+// values made so far go with the unique_ptrs that hold them.
+Decoded DecodeCatching(KindDecoder decode, DecodeContext& ctx, uint64_t pos) noexcept
+{
+    try {
+        Decoded decoded = decode(ctx, pos);
+        if (!decoded.value)
+            ctx.Fail(DecodeError::NotBencode);
+        return decoded;
+    } catch (const std::bad_alloc&) {
+        ctx.status = {DecodeError::OutOfMemory, 0, -1};
+        return {};
+    }
+}
 
 CAtom* DecodeWith(KindDecoder decode, const char* buf, uint32_t len, uint32_t pos)
 {
     if (!buf || pos >= len)
         return nullptr;
     DecodeContext ctx(buf, len);
-    return decode(ctx, pos).value.release();
-}
-
-// The whole file, or nothing: it must be a regular file of at most kMaxFileSize bytes. A file
-// that shrinks while it is read leaves zero bytes at the end, as a short read does.
-bool ReadRegularFile(const char* path, std::vector<char>& bytes)
-{
-    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxFileSize;
-    if (ok) {
-        bytes.assign(static_cast<size_t>(st.st_size), '\0');
-        size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0) {
-                ok = false;
-                break;
-            }
-            if (n == 0)
-                break;
-            done += static_cast<size_t>(n);
-        }
-    }
-    ::close(fd);
-    return ok;
+    return DecodeCatching(decode, ctx, pos).value.release();
 }
 
 } // namespace
 
-CAtom* DecodeFile(const char* path)
+CAtom* DecodeFile(const char* path, DecodeStatus* status)
 {
-    std::vector<char> bytes;
-    if (!path || !ReadRegularFile(path, bytes))
+    DecodeStatus ignored;
+    DecodeStatus& result = status ? *status : ignored;
+    if (!path) {
+        result = {DecodeError::CannotOpen, EINVAL, -1};
         return nullptr;
-    return Decode(bytes.data(), static_cast<uint32_t>(bytes.size()), 0);
+    }
+    FileBytes bytes;
+    if (!bytes.ReadFile(path, result))
+        return nullptr;
+    DecodeContext ctx(bytes.data(), bytes.size());
+    if (bytes.size() == 0) {
+        result = {DecodeError::NotBencode, 0, 0};
+        return nullptr;
+    }
+    CAtom* atom = DecodeCatching(DecodeAt, ctx, 0).value.release();
+    result = ctx.status;
+    return atom;
+}
+
+bool DecodeDocumentFile(const char* path, DecodedDocument& document) noexcept
+{
+    document.root.reset();
+    document.canonicalInfo = nullptr;
+    document.canonicalInfoLength = 0;
+    DecodeStatus& status = document.status;
+    if (!path) {
+        status = {DecodeError::CannotOpen, EINVAL, -1};
+        return false;
+    }
+    if (!document.bytes.ReadFile(path, status))
+        return false;
+    if (document.bytes.size() == 0) {
+        status = {DecodeError::NotBencode, 0, 0};
+        return false;
+    }
+    DecodeContext ctx(document.bytes.data(), document.bytes.size());
+    ctx.borrowStrings = true;
+    document.root = std::move(DecodeCatching(DecodeAt, ctx, 0).value);
+    status = ctx.status;
+    if (!document.root)
+        return false;
+    document.canonicalInfo = ctx.canonicalInfo;
+    document.canonicalInfoLength = ctx.canonicalInfoLength;
+    return true;
 }
 
 CAtom* Decode(const char* buf, uint32_t len, uint32_t pos) { return DecodeWith(DecodeAt, buf, len, pos); }

@@ -4,6 +4,7 @@
 #include <typeinfo>
 #include <cstring>
 #include <memory>
+#include <new>
 
 namespace {
 
@@ -40,13 +41,21 @@ private:
 
 bool WriteAtom(Writer& w, const CAtom& atom);
 
+// The decimal digits of `v`; returns their count.
+size_t DecimalDigits(int64_t v, char (&digits)[24])
+{
+    return static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, v).ptr - digits);
+}
+
 bool WriteInt(Writer& w, const CAtomInt& atom)
 {
     // The size of a CAtomInt follows its low 32 bits while the full value is written; outside
     // the 32-bit range the two disagree and the enclosing container cannot be encoded.
-    const ByteString full = CAtomLong(atom.GetValue()).AsText();
-    return full.size() + 2 == static_cast<size_t>(atom.BencodedSize()) && w.Put('i') &&
-           w.Put(full.data(), full.size()) && w.Put('e');
+    char full[24];
+    const size_t fullLength = DecimalDigits(atom.GetValue(), full);
+    const auto low32 = static_cast<int32_t>(static_cast<uint32_t>(atom.GetValue()));
+    char low[24];
+    return fullLength == DecimalDigits(low32, low) && w.Put('i') && w.Put(full, fullLength) && w.Put('e');
 }
 
 bool WriteList(Writer& w, const CAtomList& list)
@@ -100,7 +109,9 @@ bool EncodeAtom(const CAtom& atom, char** out, int32_t* outLen)
     const int32_t size = atom.BencodedSize();
     if (size < 1)
         return false;
-    auto buffer = std::make_unique<char[]>(static_cast<size_t>(size));
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[static_cast<size_t>(size)]);
+    if (!buffer)
+        return false;
     Writer w(buffer.get(), buffer.get() + size);
     if (!WriteAtom(w, atom) || !w.Full())
         return false;
@@ -116,12 +127,17 @@ bool EncodeInt(const CAtomInt& atom, char** out, int32_t* outLen)
 {
     if (!out || !outLen)
         return false;
-    const ByteString digits = CAtomLong(atom.GetValue()).AsText();
-    const size_t size = digits.size() + 2;
-    *out = new char[size];
+    *out = nullptr;
+    *outLen = 0;
+    char digits[24];
+    const size_t digitCount = DecimalDigits(atom.GetValue(), digits);
+    const size_t size = digitCount + 2;
+    *out = new (std::nothrow) char[size];
+    if (!*out)
+        return false;
     Writer w(*out, *out + size);
     w.Put('i');
-    w.Put(digits.data(), digits.size());
+    w.Put(digits, digitCount);
     w.Put('e');
     *outLen = static_cast<int32_t>(size);
     return true;

@@ -12,6 +12,7 @@ packages=(
   libbenchmark-dev                  # benchmarks
   tzdata                            # the zones the local-time tests run under
   qt6-base-dev qt6-qpa-plugins      # the window
+  qt6-translations-l10n             # Qt's Chinese texts (qtbase_zh_CN) for the standard dialogs
   fonts-wqy-microhei                # a CJK font, so the Chinese texts render
   xvfb xauth                        # screenshots under a virtual X server
 )

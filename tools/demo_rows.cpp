@@ -8,6 +8,7 @@
 #include "app/toolkit/folder_browser.h"
 #include "app/window/main_window.h"
 #include "app/toolkit/message_box.h"
+#include "app/toolkit/qt_translations.h"
 #include "app/toolkit/super_btn.h"
 #include "app/toolkit/text_codec.h"
 #include "torrent/host_heap.h"
@@ -23,6 +24,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    (void)InstallQtChineseTranslations();  // as the tool starts
     RegisterHostHeap(ProcessHostHeap());
     MainWindow window;
     new ConversionCommands(&window);

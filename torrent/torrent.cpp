@@ -1,55 +1,99 @@
 // CTorrent: loading a metainfo file and its info hash.
 #include "torrent/torrent.h"
 
+#include <cerrno>
 #include <memory>
+#include <new>
+#include <utility>
 
-#include "bencode/decoder.h"
+#include "bencode/document.h"
 #include "bencode/encoder.h"
 #include "sha1/sha1.h"
 
+namespace {
+
+LoadOutcome OutcomeOf(const DecodeStatus& status)
+{
+    static constexpr LoadFailure kFailures[] = {
+        LoadFailure::None,         LoadFailure::CannotOpen, LoadFailure::NotRegularFile, LoadFailure::TooLarge,
+        LoadFailure::ReadError,    LoadFailure::NotBencode, LoadFailure::TooDeep,        LoadFailure::TooManyValues,
+        LoadFailure::OverBudget,   LoadFailure::OutOfMemory,
+    };
+    return {kFailures[static_cast<size_t>(status.error)], status.systemError, status.offset};
+}
+
+} // namespace
+
 bool CTorrent::LoadFile(const ByteString& path)
 {
+    const LoadOutcome outcome = Load(path);
+    SetLastLoadOutcome(outcome);
+    return outcome.Loaded();
+}
+
+LoadOutcome CTorrent::Load(const ByteString& path) noexcept
+{
     // A zero byte would end the path early and open some other file.
-    if (path.empty() || path.find('\0') != ByteString::npos)
-        return false;
-    std::unique_ptr<CAtom> decoded(DecodeFile(path.c_str()));
-    if (!decoded || !decoded->IsDicti())
-        return false;
-    // root takes over the decoded entries instead of copying them: the same tree, without a
-    // second copy of every value and the destruction of the first. What root held before goes
-    // with the decoded value.
-    root.entries.swap(static_cast<CAtomDicti&>(*decoded).entries);
-    decoded.reset();
-    // infoDict is a copy of its own, so it shares no value with the entry inside root.
+    if (path.empty())
+        return {LoadFailure::CannotOpen, ENOENT};
+    if (path.find('\0') != ByteString::npos)
+        return {LoadFailure::CannotOpen, EINVAL};
+    DecodedDocument document;
+    if (!DecodeDocumentFile(path.c_str(), document))
+        return OutcomeOf(document.status);
+    if (!document.root->IsDicti())
+        return {LoadFailure::NotDictionary};
+    // root takes over the decoded entries instead of copying them, and infoDict the entries of
+    // the "info" dictionary: every value is held once. What the torrent held before goes with
+    // the document. Nothing here allocates.
+    root.entries.swap(static_cast<CAtomDicti&>(*document.root).entries);
     infoDict.Clear();
-    const CAtom* info = root.Lookup("info");
-    if (info && info->IsDicti())
-        infoDict = static_cast<const CAtomDicti&>(*info);
+    std::swap(bytes_, document.bytes);
+    CAtom* info = root.Lookup("info");
+    const bool hasInfo = info && info->IsDicti();
+    if (hasInfo)
+        infoDict.entries.swap(static_cast<CAtomDicti*>(info)->entries);
+    canonicalInfo_ = hasInfo ? document.canonicalInfo : nullptr;
+    canonicalInfoLength_ = hasInfo ? document.canonicalInfoLength : 0;
+    return {hasInfo ? LoadFailure::None : LoadFailure::NoInfoDictionary};
+}
+
+bool CTorrent::InfoDigest(uint8_t digest[20]) const
+{
+    CSHA1 sha;
+    if (canonicalInfo_) {
+        sha.AddData(reinterpret_cast<const uint8_t*>(canonicalInfo_), static_cast<uint32_t>(canonicalInfoLength_));
+    } else {
+        char* encoded = nullptr;
+        int32_t encodedLen = 0;
+        if (!EncodeDicti(infoDict, &encoded, &encodedLen))
+            return false;
+        const std::unique_ptr<char[]> owner(encoded);
+        sha.AddData(reinterpret_cast<const uint8_t*>(encoded), static_cast<uint32_t>(encodedLen));
+    }
+    sha.Finish();
+    sha.CopyDigest(digest);
     return true;
 }
 
 ByteString CTorrent::GetInfoHash(bool asHex) const
 {
-    ByteString result;
-    char* encoded = nullptr;
-    int32_t encodedLen = 0;
-    if (!EncodeDicti(infoDict, &encoded, &encodedLen))
-        return result;
-    std::unique_ptr<char[]> owner(encoded);
-
-    CSHA1 sha;
-    sha.AddData(reinterpret_cast<const uint8_t*>(encoded), static_cast<uint32_t>(encodedLen));
-    sha.Finish();
-    if (asHex) {
-        char text[64] = {};
-        sha.FormatDigest(text, DigestHex);
-        result = text;
-    } else {
+    try {
         uint8_t digest[20];
-        sha.CopyDigest(digest);
-        result = EscapeBytes(digest, sizeof digest);
+        if (!InfoDigest(digest))
+            return {};
+        if (!asHex)
+            return EscapeBytes(digest, sizeof digest);
+        static constexpr char kHexDigits[] = "0123456789abcdef";
+        ByteString text(40, '0');
+        for (size_t i = 0; i < sizeof digest; ++i) {
+            text[2 * i] = kHexDigits[digest[i] >> 4];
+            text[2 * i + 1] = kHexDigits[digest[i] & 0x0F];
+        }
+        return text;
+    } catch (const std::bad_alloc&) {
+        return {};
     }
-    return result;
 }
 
 ByteString CTorrent::EscapeBytes(const uint8_t* bytes, int32_t count)

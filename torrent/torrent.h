@@ -1,16 +1,21 @@
 #pragma once
 // CTorrent: one metainfo document in memory, its info hash and the questions it answers.
 //
-// A torrent holds deep copies of the decoded top-level dictionary (`root`) and of its "info"
-// dictionary (`infoDict`). Every query only reads them: a missing key, or a value of another
-// kind, gives a fixed default (an empty text, 0, no entries, the start of 1970), never an error.
+// A torrent holds the decoded top-level dictionary (`root`) and its "info" dictionary
+// (`infoDict`), each value once: infoDict takes over the entries of the "info" dictionary, which
+// stays in root as an empty dictionary. The strings of both point into the file's bytes, which
+// the torrent keeps. Every query only reads them: a missing key, or a value of another kind,
+// gives a fixed default (an empty text, 0, no entries, the start of 1970), never an error.
 // Texts are byte strings taken from the file as they are; no character encoding is applied.
+// Nothing throws out of LoadFile and GetInfoHash; LastLoadOutcome() tells why a load failed.
 
 #include <array>
 #include <cstdint>
 #include <vector>
 
 #include "bencode/atom.h"
+#include "bencode/file_bytes.h"
+#include "torrent/load_failure.h"
 
 struct TrackerAddress {
     ByteString host;
@@ -50,11 +55,15 @@ public:
 
     // True when the file holds a bencoded dictionary, which the torrent now holds (with or
     // without an "info" dictionary). An empty path, or one with a zero byte in it, is false
-    // without touching the file system.
+    // without touching the file system. A failed load keeps what the torrent held. Sets
+    // LastLoadOutcome() of this thread.
     [[nodiscard]] bool LoadFile(const ByteString& path);
 
     // SHA-1 of the canonical encoding of infoDict (the empty dictionary when there is none):
     // 40 lowercase hex digits, or with asHex false the 20 digest bytes through EscapeBytes.
+    // When the file's own bytes of "info" were canonical, they are digested as they stand (the
+    // encoding would be the same bytes); so a caller that changes infoDict after LoadFile gets
+    // the hash of what was loaded. Empty when memory ran out.
     ByteString GetInfoHash(bool asHex) const;
     // Letters, digits and - _ . / stay; every other byte becomes %XX (uppercase hex).
     // A count of 0 or below gives the empty string.
@@ -96,4 +105,13 @@ public:
 
     CAtomDicti root;
     CAtomDicti infoDict;
+
+private:
+    LoadOutcome Load(const ByteString& path) noexcept;
+    // The SHA-1 of the info dictionary's canonical encoding; false when memory ran out.
+    bool InfoDigest(uint8_t digest[20]) const;
+
+    FileBytes bytes_;  // the file's bytes, which the strings of both dictionaries point into
+    const char* canonicalInfo_ = nullptr;
+    int64_t canonicalInfoLength_ = 0;
 };

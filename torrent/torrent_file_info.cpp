@@ -2,11 +2,14 @@
 #include "torrent/torrent_file_info.h"
 
 #include <cstdio>
+#include <cerrno>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "torrent/date_rule.h"
 #include "torrent/host_heap.h"
+#include "torrent/load_failure.h"
 #include "torrent/torrent.h"
 
 namespace {
@@ -63,6 +66,7 @@ DateTime CreationDateOf(const CTorrent& torrent)
 
 } // namespace
 
+// Throws std::bad_alloc when memory runs out on the way.
 void FillTorrentFileInfo(const CTorrent& torrent, TorrentFileInfo& info)
 {
     std::vector<TrackerAddress> trackers;
@@ -88,7 +92,10 @@ void FillTorrentFileInfo(const CTorrent& torrent, TorrentFileInfo& info)
         pathElements[i] = CopyToHostText(paths[i].c_str());
     }
 
-    info.infoHash = CopyToHostText(torrent.GetInfoHash(true).c_str());
+    const ByteString infoHash = torrent.GetInfoHash(true);
+    if (infoHash.empty())
+        throw std::bad_alloc();  // the hash of a loaded torrent is empty only without memory
+    info.infoHash = CopyToHostText(infoHash.c_str());
     info.creationDate = CreationDateOf(torrent);
 }
 
@@ -121,11 +128,25 @@ TorrentFileInfo* GetTorrentFileInfo(const char* path)
 {
     auto* info = static_cast<TorrentFileInfo*>(RegisteredHostHeap().allocate(sizeof(TorrentFileInfo)));
     InitTorrentFileInfo(*info);
-    if (!path)
+    if (!path) {
+        SetLastLoadOutcome({LoadFailure::CannotOpen, EINVAL});
         return info;
-    CTorrent torrent;
-    if (torrent.LoadFile(path))
-        FillTorrentFileInfo(torrent, *info);
+    }
+    // Out of memory anywhere on the way is a failure of this file only: the record goes back to
+    // its empty state, and every value and buffer made so far goes with its owner.
+    LoadOutcome outcome;
+    try {
+        CTorrent torrent;
+        const bool loaded = torrent.LoadFile(path);
+        outcome = LastLoadOutcome();
+        if (loaded)
+            FillTorrentFileInfo(torrent, *info);
+    } catch (const std::bad_alloc&) {
+        FreeTorrentFileInfo(*info);
+        InitTorrentFileInfo(*info);
+        outcome = {LoadFailure::OutOfMemory};
+    }
+    SetLastLoadOutcome(outcome);
     return info;
 }
 

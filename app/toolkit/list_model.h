@@ -8,6 +8,10 @@
 // views about each of them took longer than the rows themselves. AppendRow, SetCell, Cell and
 // RowCount see every row at once; rowCount() and index(), which the views use, see the rows
 // shown so far.
+//
+// A cell holds its whole text, but shows at most kShownCellLength characters on one line: a
+// torrent's name may be megabytes of line breaks, and laying that out costs seconds per row.
+// Its tooltip shows the text up to kToolTipLength characters, then the row's problem, if any.
 
 #include <QAbstractTableModel>
 #include <QStringList>
@@ -29,6 +33,12 @@ public:
     void SetCell(int row, int column, const QString& text);
     // Empty for a cell that does not exist.
     QString Cell(int row, int column) const;
+    // What the cells of a row do not show: the row's full link, and the sentence that says why
+    // its file did not load cleanly (shown in every tooltip of the row).
+    void SetRowDetails(int row, const QString& fullLink, const QString& problem);
+    // Empty for a row that does not exist or has none.
+    QString FullLink(int row) const;
+    QString Problem(int row) const;
     int RowCount() const { return rowCount_; }
     void DeleteAllRows();
     // Tells the views about the rows added since they last heard of new rows.
@@ -42,8 +52,17 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
+    static constexpr qsizetype kShownCellLength = 1024;
+    static constexpr qsizetype kToolTipLength = 4096;
+
 private:
+    struct RowDetails {
+        QString fullLink;
+        QString problem;
+    };
+
     bool HasCell(int row, int column) const;
+    QVariant ToolTip(int row, int column) const;
 
     const QStringList titles_;
     const int columnCount_;
@@ -51,4 +70,5 @@ private:
     int shownRows_ = 0;               // the rows the views know of
     bool showNewRowsPosted_ = false;  // a ShowNewRows waits in the event queue
     std::vector<QString> cells_;  // row after row, columnCount_ cells each
+    std::vector<RowDetails> details_;  // up to the last row that has any
 };

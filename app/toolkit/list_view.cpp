@@ -71,6 +71,16 @@ int ListView::RowCount() const
     return rows_->RowCount();
 }
 
+void ListView::SetRowDetails(int row, const QString& fullLink, const QString& problem)
+{
+    rows_->SetRowDetails(row, fullLink, problem);
+}
+
+QString ListView::FullLink(int row) const
+{
+    return rows_->FullLink(row);
+}
+
 void ListView::DeleteAllRows()
 {
     rows_->DeleteAllRows();  // a reset of the model also clears the selection

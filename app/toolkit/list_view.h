@@ -2,6 +2,7 @@
 // ListView: a report list (rows and titled columns) with single selection, no sorting, no
 // editing, no grid and no images. Rows and columns are counted from 0. The rows live in a
 // ListModel of plain texts, so a row costs no item object and a cell change repaints one cell.
+// A cell shows at most 1,024 characters on one line; its tooltip shows the rest.
 
 #include <QList>
 #include <QString>
@@ -33,6 +34,12 @@ public:
     // The cell's text; empty when the cell is empty or does not exist.
     QString GetCell(int row, int column) const;
     int RowCount() const;
+    // Keeps with a row what its cells do not show: its full link (read by FullLink) and the
+    // sentence that says why its file did not load cleanly (shown in the row's tooltips).
+    // Nothing happens for a row that does not exist.
+    void SetRowDetails(int row, const QString& fullLink, const QString& problem);
+    // Empty when the row does not exist or has none.
+    QString FullLink(int row) const;
     // Empties the list; no row is selected afterwards.
     void DeleteAllRows();
     // The selected row, -1 when none is.

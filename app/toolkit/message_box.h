@@ -8,7 +8,8 @@
 namespace MessageBox {
 
 // Shows the text and returns when the user has closed the box. "\r\n" in the text breaks the
-// line, as it did on the original platform.
+// line, as it did on the original platform. A run of more than 100 characters without a space
+// (a full magnet link) may break anywhere, so the box never grows wider than the screen.
 void Show(const QString& text);
 
 // Test seam: the next Show() shows nothing and returns at once, as if OK had been pressed;

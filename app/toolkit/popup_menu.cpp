@@ -13,6 +13,11 @@ void PopupMenu::AddItem(const QString& text, std::function<void()> handler)
     m_items.emplace_back(action, std::move(handler));
 }
 
+void PopupMenu::AddSeparator()
+{
+    m_menu->addSeparator();
+}
+
 void PopupMenu::ShowPopupMenu()
 {
     // exec() returns once the menu has closed, so the chosen handler runs outside it.

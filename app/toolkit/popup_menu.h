@@ -15,6 +15,8 @@ public:
 
     // Adds an enabled item without check mark or shortcut; `handler` runs when it is chosen.
     void AddItem(const QString& text, std::function<void()> handler);
+    // A line between the items added before and after it.
+    void AddSeparator();
 
     // Opens the items as a popup with its top-left corner 3 pixels right of and 3 pixels below
     // the pointer. An item is chosen with either mouse button (or the keyboard); its handler

@@ -18,7 +18,21 @@ QString TextFromBytes(QByteArrayView bytes)
 
 QString PathFromBytes(const QByteArray& path)
 {
-    return QFile::decodeName(path);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(path);
+    if (!utf8.hasError())
+        return text;  // the usual path: valid UTF-8 throughout
+    text.clear();
+    for (qsizetype start = 0; start <= path.size();) {
+        qsizetype end = path.indexOf('/', start);
+        if (end < 0)
+            end = path.size();
+        text += TextFromBytes(QByteArrayView(path).sliced(start, end - start));
+        if (end < path.size())
+            text += QLatin1Char('/');
+        start = end + 1;
+    }
+    return text;
 }
 
 QByteArray BytesFromPath(const QString& path)

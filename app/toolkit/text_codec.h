@@ -11,8 +11,11 @@
 // the superset of the Chinese code page in which such names were always shown.
 QString TextFromBytes(QByteArrayView bytes);
 
-// A file path as the file system holds it (its bytes), for showing or for Qt's file classes.
+// A file path as the file system holds it (its bytes), for showing: read like a torrent's
+// name, folder by folder, so that a folder named in UTF-8 and a file named in GBK both read
+// right. The file itself is always opened by its bytes, never by this text.
 QString PathFromBytes(const QByteArray& path);
 
-// A QString path back to the file system's bytes.
+// A path from Qt (a dialog's answer) back to the file system's bytes, in Qt's file-name
+// encoding (UTF-8 here), the one in which Qt's dialogs read the file system.
 QByteArray BytesFromPath(const QString& path);

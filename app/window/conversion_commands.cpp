@@ -69,6 +69,14 @@ void WindowEnvironment::SetCell(ResultList list, int row, int column, std::strin
         List(window_, list)->SetCell(row, column, Decoded(text, origin));
 }
 
+void WindowEnvironment::SetRowDetails(int linkRow, std::string_view fullLink, std::string_view problem)
+{
+    const QString why = problem.empty() ? QString() : TextFromBytes(Bytes(problem));
+    window_.LinkList()->SetRowDetails(linkRow, TextFromBytes(Bytes(fullLink)), why);
+    if (!why.isEmpty())  // the upper list's row of the same file says why too
+        window_.FileList()->SetRowDetails(linkRow, QString(), why);
+}
+
 void WindowEnvironment::SetLabelText(StatusLabel label, std::string_view text, std::string_view path)
 {
     TransLabel* shown = label == StatusLabel::Folder ? window_.FolderLabel() : window_.FileLabel();

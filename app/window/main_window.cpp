@@ -101,6 +101,9 @@ MainWindow::MainWindow() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint
     m_linkMenu = new PopupMenu(QStringLiteral("当前链接"), this);
     m_linkMenu->AddItem(QStringLiteral("复制当前链接"), [this] { CopyCurrentLink(); });
     m_linkMenu->AddItem(QStringLiteral("复制全部链接"), [this] { CopyAllLinks(); });
+    m_linkMenu->AddSeparator();
+    m_linkMenu->AddItem(QStringLiteral("复制当前完整链接"), [this] { CopyCurrentFullLink(); });
+    m_linkMenu->AddItem(QStringLiteral("复制全部完整链接"), [this] { CopyAllFullLinks(); });
 
     connect(m_caption, &DrawPanel::Paint, this, &MainWindow::PaintCaption);
     connect(m_caption, &DrawPanel::MouseMove, this, &MainWindow::OnCaptionMouseMove);
@@ -180,22 +183,47 @@ void MainWindow::OnLinkListRightClick()
 
 void MainWindow::CopyCurrentLink()
 {
-    const int row = m_linkList->SelectedRow();
-    if (row == -1)
-        return;
-    if (!SetClipboardText(m_linkList->GetCell(row, 2)))
-        return;
-    MessageBox::Show(CopiedMessage() + m_linkList->GetCell(row, 2));
+    CopyCurrent(LinkKind::Shown);
 }
 
 void MainWindow::CopyAllLinks()
+{
+    CopyAll(LinkKind::Shown);
+}
+
+void MainWindow::CopyCurrentFullLink()
+{
+    CopyCurrent(LinkKind::Full);
+}
+
+void MainWindow::CopyAllFullLinks()
+{
+    CopyAll(LinkKind::Full);
+}
+
+QString MainWindow::LinkOf(int row, LinkKind kind) const
+{
+    return kind == LinkKind::Shown ? m_linkList->GetCell(row, 2) : m_linkList->FullLink(row);
+}
+
+void MainWindow::CopyCurrent(LinkKind kind)
+{
+    const int row = m_linkList->SelectedRow();
+    if (row == -1)
+        return;
+    if (!SetClipboardText(LinkOf(row, kind)))
+        return;
+    MessageBox::Show(CopiedMessage() + LinkOf(row, kind));
+}
+
+void MainWindow::CopyAll(LinkKind kind)
 {
     if (m_linkList->SelectedRow() == -1)
         return;
     const int rows = m_linkList->RowCount();
     QString links;
     for (int row = 0; row < rows; ++row)
-        links += m_linkList->GetCell(row, 2) + QStringLiteral("\r\n");
+        links += LinkOf(row, kind) + QStringLiteral("\r\n");
     if (!SetClipboardText(links))
         return;
     MessageBox::Show(CopiedMessage() + QStringLiteral("本次共复制链接 ") + QString::number(rows) +

@@ -44,6 +44,8 @@ public:
     void OnLinkListRightClick();
     void CopyCurrentLink();
     void CopyAllLinks();
+    void CopyCurrentFullLink();
+    void CopyAllFullLinks();
 
 signals:
     // The tool is to end with exit code 0: the close box was pressed or the window was closed.
@@ -53,6 +55,14 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    enum class LinkKind {
+        Shown,  // column 2 of the lower list
+        Full,   // the row's full link
+    };
+    QString LinkOf(int row, LinkKind kind) const;
+    void CopyCurrent(LinkKind kind);
+    void CopyAll(LinkKind kind);
+
     DrawPanel* m_caption;
     SuperBtn* m_singleButton;
     SuperBtn* m_batchButton;

@@ -1,44 +1,9 @@
 #include "app/workflow/conversion_workflow.h"
 
-#include <cstring>
-
+#include "app/workflow/converted_file.h"
 #include "walk/file_search.h"
-#include "torrent/host_heap.h"
-#include "torrent/torrent_file_info.h"
 
 namespace {
-
-// The record a conversion holds: starts in the empty state in a zero-filled block of the shared
-// heap, is replaced by each record read, and is freed and released at the end of the scope.
-class HeldRecord final {
-public:
-    HeldRecord()
-        : record_(static_cast<TorrentFileInfo*>(RegisteredHostHeap().allocate(sizeof(TorrentFileInfo))))
-    {
-        std::memset(static_cast<void*>(record_), 0, sizeof(TorrentFileInfo));
-        InitTorrentFileInfo(*record_);
-    }
-    ~HeldRecord() { Release(); }
-    HeldRecord(const HeldRecord&) = delete;
-    HeldRecord& operator=(const HeldRecord&) = delete;
-
-    // Takes ownership of `fresh` (a block from GetTorrentFileInfo) after releasing the one held.
-    void Replace(TorrentFileInfo* fresh)
-    {
-        Release();
-        record_ = fresh;
-    }
-    const TorrentFileInfo& operator*() const { return *record_; }
-
-private:
-    void Release()
-    {
-        FreeTorrentFileInfo(*record_);
-        RegisteredHostHeap().release(record_);
-    }
-
-    TorrentFileInfo* record_;
-};
 
 std::string Joined(std::string_view head, std::string_view tail)
 {
@@ -53,17 +18,6 @@ const char* TextOrEmpty(const char* text)
     return text != nullptr ? text : "";
 }
 
-// One row in each list: the path above; the path, the name and the link below.
-void AppendRows(WorkflowEnvironment& environment, const std::string& path, const TorrentFileInfo& record)
-{
-    const int fileRow = environment.AppendRow(ResultList::Files);
-    environment.SetCell(ResultList::Files, fileRow, 0, path, TextOrigin::Path);
-    const int linkRow = environment.AppendRow(ResultList::Links);
-    environment.SetCell(ResultList::Links, linkRow, 0, path, TextOrigin::Path);
-    environment.SetCell(ResultList::Links, linkRow, 2, MagnetLink(record.infoHash), TextOrigin::Text);
-    environment.SetCell(ResultList::Links, linkRow, 1, TextOrEmpty(record.name), TextOrigin::Text);
-}
-
 }  // namespace
 
 std::string MagnetLink(const char* infoHash)
@@ -73,14 +27,12 @@ std::string MagnetLink(const char* infoHash)
 
 void ConversionWorkflow::OnSingleConversionClick()
 {
-    HeldRecord record;
     environment_.DeleteAllRows(ResultList::Files);
     environment_.DeleteAllRows(ResultList::Links);
     std::string path;
     if (!environment_.ShowOpenFileDialog(kTorrentFileFilter, path) || path.empty())
         return;
-    record.Replace(GetTorrentFileInfo(path.c_str()));
-    AppendRows(environment_, path, *record);
+    AppendRows(environment_, ConvertFile(path));
 }
 
 void ConversionWorkflow::OnBatchConversionClick()
@@ -136,9 +88,7 @@ bool ConversionWorkflow::ScanFolder(std::string& folder, FolderWalk& walk)
 
 void ConversionWorkflow::ConvertTorrentFile(const std::string& path)
 {
-    HeldRecord record;
     if (path.empty())
         return;
-    record.Replace(GetTorrentFileInfo(path.c_str()));
-    AppendRows(environment_, path, *record);
+    AppendRows(environment_, ConvertFile(path));
 }

@@ -36,6 +36,10 @@ public:
     virtual int AppendRow(ResultList list) = 0;
     // Nothing happens for a row that does not exist.
     virtual void SetCell(ResultList list, int row, int column, std::string_view text, TextOrigin origin) = 0;
+    // Keeps with a row of the Links list what its cells do not show: the full magnet link (for
+    // the full-link copy commands) and, when the file did not load cleanly, the one sentence
+    // that says why (empty otherwise). Nothing happens for a row that does not exist.
+    virtual void SetRowDetails(int linkRow, std::string_view fullLink, std::string_view problem) = 0;
     // Shows the tool's text followed by a path (which may be empty).
     virtual void SetLabelText(StatusLabel label, std::string_view text, std::string_view path) = 0;
 

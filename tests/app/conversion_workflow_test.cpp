@@ -231,6 +231,7 @@ TEST_F(ConversionWorkflowTest, SingleConversionFillsOneRowInEachList)
         "SetCell 2 column 0 path",
         "SetCell 2 column 2 text",
         "SetCell 2 column 1 text",
+        "SetRowDetails 2",
     };
     EXPECT_EQ(environment.log, calls);
     EXPECT_EQ(environment.files, FileRows({"a.torrent"}));

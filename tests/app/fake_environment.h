@@ -22,6 +22,10 @@ public:
     long aliveAnswers = 1L << 40;
 
     std::vector<Row> files, links;
+    struct RowDetails {
+        std::string fullLink, problem;
+    };
+    std::vector<RowDetails> linkDetails;  // beside `links`, row for row
     std::string folderLabel, fileLabel;
     std::vector<std::string> labelHistory;  // "2:" or "3:" (透明标签2/3) followed by the text
     std::vector<std::string> log;           // the calls, in order
@@ -31,6 +35,8 @@ public:
     {
         log.push_back(list == ResultList::Files ? "DeleteAllRows 1" : "DeleteAllRows 2");
         Rows(list).clear();
+        if (list == ResultList::Links)
+            linkDetails.clear();
     }
     int AppendRow(ResultList list) override
     {
@@ -43,6 +49,14 @@ public:
                       std::to_string(column) + (origin == TextOrigin::Path ? " path" : " text"));
         if (row >= 0 && row < static_cast<int>(Rows(list).size()))
             Rows(list)[row].at(column) = text;
+    }
+    void SetRowDetails(int linkRow, std::string_view fullLink, std::string_view problem) override
+    {
+        log.push_back("SetRowDetails 2");
+        if (linkRow < 0 || linkRow >= static_cast<int>(links.size()))
+            return;
+        linkDetails.resize(links.size());
+        linkDetails[linkRow] = {std::string(fullLink), std::string(problem)};
     }
     void SetLabelText(StatusLabel label, std::string_view text, std::string_view path) override
     {

@@ -1,5 +1,6 @@
-// A batch over the torrent library's real fixtures (made with mktorrent and transmission-create):
-// every link carries the info hash recorded beside the fixture by transmission-show.
+// A batch over the torrent library's real fixtures (made with mktorrent, transmission-create and
+// python3-libtorrent): every link carries the info hash recorded beside the fixture by
+// transmission-show, or the link and full link recorded in FULL_LINKS.txt (v2-only ones btmh).
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -29,11 +30,35 @@ std::map<std::string, std::string> RecordedHashes(const std::string& folder)
     return hashes;
 }
 
-TEST(FixtureLinks, EqualTheRecordedInfoHashes)
+struct RecordedLinks {
+    std::string link, fullLink;
+};
+
+// FULL_LINKS.txt: "<file>.torrent <link> <full link>" per fixture; '#' starts a comment line.
+std::map<std::string, RecordedLinks> RecordedFullLinks(const std::string& folder)
+{
+    std::map<std::string, RecordedLinks> links;
+    std::ifstream in(folder + "/FULL_LINKS.txt");
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream fields(line);
+        std::string file;
+        RecordedLinks recorded;
+        if (line.empty() || line[0] == '#' || !(fields >> file >> recorded.link >> recorded.fullLink))
+            continue;
+        links[file] = recorded;
+    }
+    return links;
+}
+
+TEST(FixtureLinks, EqualTheRecordedInfoHashesAndLinks)
 {
     const std::string folder = BTMAGNET_TORRENT_DATA;
-    const std::map<std::string, std::string> hashes = RecordedHashes(folder);
+    std::map<std::string, std::string> hashes = RecordedHashes(folder);
     ASSERT_GE(hashes.size(), 5u) << "no recorded hashes in " << folder;
+    const std::map<std::string, RecordedLinks> fullLinks = RecordedFullLinks(folder);
+    ASSERT_GE(fullLinks.size(), 4u) << "no recorded full links in " << folder;
+    for (const auto& [file, recorded] : fullLinks)
+        hashes.emplace(file, std::string());  // every fixture, in name order
 
     CountingHeap heap;
     const long outstandingBefore = CountingHeap::Outstanding();
@@ -48,7 +73,15 @@ TEST(FixtureLinks, EqualTheRecordedInfoHashes)
         SCOPED_TRACE(file);
         EXPECT_EQ(environment.links[row][0], folder + "/" + file);
         EXPECT_FALSE(environment.links[row][1].empty());
-        EXPECT_EQ(environment.links[row][2], "magnet:?xt=urn:btih:" + hash);
+        const auto full = fullLinks.find(file);
+        if (full != fullLinks.end()) {
+            EXPECT_EQ(environment.links[row][2], full->second.link);
+            EXPECT_EQ(environment.linkDetails.at(row).fullLink, full->second.fullLink);
+        }
+        if (!hash.empty()) {
+            EXPECT_EQ(environment.links[row][2], "magnet:?xt=urn:btih:" + hash);
+        }
+        EXPECT_EQ(environment.linkDetails.at(row).problem, "");
         ++row;
     }
     EXPECT_EQ(CountingHeap::Outstanding(), outstandingBefore);

@@ -9,6 +9,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QFileDialog>
 #include <QTemporaryDir>
 
@@ -34,11 +36,26 @@ TEST(TextFromBytes, ReadsUtf8AndFallsBackToGb18030)
         EXPECT_EQ(TextFromBytes(c.bytes), c.text) << c.what;
 }
 
-TEST(PathFromBytes, RoundTripsTheFileSystemsBytes)
+// Shown like names, folder by folder; a UTF-8 path, as Qt's dialogs give it, goes back to its bytes.
+TEST(PathFromBytes, ShowsEachFolderInItsEncodingAndKeepsTheBytes)
 {
-    const QByteArray path("/home/lin/\xe4\xb8\x8b\xe8\xbd\xbd/a.torrent");
-    EXPECT_EQ(PathFromBytes(path), QStringLiteral("/home/lin/下载/a.torrent"));
-    EXPECT_EQ(BytesFromPath(PathFromBytes(path)), path);
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"utf-8", QByteArray("/home/lin/\xe4\xb8\x8b\xe8\xbd\xbd/a.torrent"),
+         QStringLiteral("/home/lin/下载/a.torrent")},
+        {"gbk file in a utf-8 folder", QByteArray("/home/lin/\xe4\xb8\x8b\xe8\xbd\xbd/\xbc\xcd\xc2\xbc\xc6\xac.torrent"),
+         QStringLiteral("/home/lin/下载/纪录片.torrent")},
+        {"gbk folder", QByteArray("/mnt/\xd6\xd0\xce\xc4/a.torrent"), QStringLiteral("/mnt/中文/a.torrent")},
+        {"gbk folder with separator", QByteArray("/mnt/\xd6\xd0\xce\xc4/"), QStringLiteral("/mnt/中文/")},
+        {"relative", QByteArray("\xd6\xd0"), QStringLiteral("中")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PathFromBytes(c.bytes), c.shown) << c.what;
+    EXPECT_EQ(BytesFromPath(PathFromBytes(cases[0].bytes)), cases[0].bytes);
 }
 
 TEST(SetClipboardText, PlacesTheTextOrReportsABusyClipboard)
@@ -115,14 +132,23 @@ TEST(BrowseForFolder, GivesThePathOrEmptyOnCancel)
     FolderBrowser::SetNextAnswer(QString());
     EXPECT_EQ(BrowseForFolder(QStringLiteral("请选择")), QString());
 
-    QString title;
+    QString title, cancel, choose;
     ModalWatcher canceller([&](QWidget* open) {
         title = open->windowTitle();
+        if (auto* buttons = open->findChild<QDialogButtonBox*>()) {
+            if (QPushButton* button = buttons->button(QDialogButtonBox::Cancel))
+                cancel = button->text();
+            if (QPushButton* button = buttons->button(QDialogButtonBox::Open))
+                choose = button->text();
+        }
         if (auto* shown = qobject_cast<QFileDialog*>(open))
             shown->reject();
     });
     EXPECT_EQ(BrowseForFolder(QStringLiteral("选文件夹")), QString());
     EXPECT_EQ(title, QStringLiteral("选文件夹"));
+    // Qt's own texts come from its Chinese translations.
+    EXPECT_EQ(cancel, QStringLiteral("取消"));
+    EXPECT_EQ(choose, QStringLiteral("选择(&C)"));
 }
 
 TEST(PopupMenu, DismissingRunsNothing)

@@ -2,6 +2,7 @@
 
 #include "app/window/main_window.h"
 #include "app/toolkit/message_box.h"
+#include "app/toolkit/qt_translations.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -20,6 +21,8 @@ public:
         static char name[] = "window_test";
         static char* argv[] = {name, nullptr};
         m_app = std::make_unique<QApplication>(argc, argv);
+        // As the tool starts: Qt's own texts in Chinese.
+        EXPECT_TRUE(InstallQtChineseTranslations()) << "qtbase_zh_CN missing: run scripts/setup.sh";
         // A test closes windows; closing the last one must not end the event loops for good.
         QApplication::setQuitOnLastWindowClosed(false);
     }

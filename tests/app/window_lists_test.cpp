@@ -15,7 +15,9 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QMessageBox>
+#include <QScreen>
 #include <QScrollBar>
+#include <QToolTip>
 
 namespace {
 
@@ -212,7 +214,7 @@ TEST_F(Lists, MenuOpensBesideThePointerAndRunsTheChosenItemAfterClosing)
         ASSERT_NE(menu, nullptr);
         menuAt = menu->pos();
         for (QAction* action : menu->actions())
-            items << action->text();
+            items << (action->isSeparator() ? QStringLiteral("--") : action->text());
         // The second item, chosen with the right button.
         QAction* all = menu->actions().value(1);
         ASSERT_NE(all, nullptr);
@@ -222,7 +224,9 @@ TEST_F(Lists, MenuOpensBesideThePointerAndRunsTheChosenItemAfterClosing)
     const QPoint at = CellCentre(lower, 0, 0);
     RightClick(lower->viewport(), at);
     EXPECT_EQ(menuAt, lower->viewport()->mapToGlobal(at) + QPoint(3, 3));
-    EXPECT_EQ(items, (QStringList{QStringLiteral("复制当前链接"), QStringLiteral("复制全部链接")}));
+    EXPECT_EQ(items, (QStringList{QStringLiteral("复制当前链接"), QStringLiteral("复制全部链接"),
+                                  QStringLiteral("--"), QStringLiteral("复制当前完整链接"),
+                                  QStringLiteral("复制全部完整链接")}));
     EXPECT_EQ(Clipboard(), Link(0) + QStringLiteral("\r\n") + Link(1) + QStringLiteral("\r\n") +
                                Link(2) + QStringLiteral("\r\n"));
     EXPECT_EQ(MessageBox::TakeAnsweredTexts(),
@@ -302,6 +306,199 @@ TEST_F(Lists, RealMessageBoxShowsTheTextWithItsCaptionAndOneButton)
     EXPECT_EQ(text, QStringLiteral("链接复制成功！右键点击粘贴到需要的位置\n") + Link(0));
     EXPECT_EQ(buttons, 1);
     EXPECT_TRUE(ownerless);
+}
+
+}  // namespace
+
+namespace {
+
+QString FullLink(int n)
+{
+    return Link(n) + QStringLiteral("&dn=%E4%B8%AD%20%1&tr=udp%3A%2F%2Ft.example%3A80").arg(n);
+}
+
+class FullLinks : public Lists
+{
+protected:
+    void AddRowsWithFullLinks(int count)
+    {
+        AddRows(count);
+        for (int row = 0; row < count; ++row)
+            lower->SetRowDetails(row, FullLink(row), QString());
+    }
+    // Opens the menu on `row` and chooses its item `item` (counting the separator).
+    void Choose(int row, int item)
+    {
+        ModalWatcher chooser([&](QWidget* open) {
+            auto* menu = qobject_cast<QMenu*>(open);
+            ASSERT_NE(menu, nullptr);
+            QAction* action = menu->actions().value(item);
+            ASSERT_NE(action, nullptr);
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+        });
+        MessageBox::SetNextAnswer();
+        RightClick(lower->viewport(), CellCentre(lower, row, 1));
+    }
+};
+
+// The four items of the menu, chosen there: what reaches the clipboard, byte for byte, and
+// what the message says.
+TEST_F(FullLinks, EachMenuItemCopiesItsLinksWithItsMessage)
+{
+    AddRowsWithFullLinks(3);
+    const QByteArray crlf("\r\n");
+    struct Case {
+        int item;
+        QByteArray clipboard;
+        QString message;
+    };
+    const Case cases[] = {
+        {0, Link(1).toUtf8(), kCopied + Link(1)},
+        {1, Link(0).toUtf8() + crlf + Link(1).toUtf8() + crlf + Link(2).toUtf8() + crlf,
+         kCopied + QStringLiteral("本次共复制链接 3  条")},
+        {3, FullLink(1).toUtf8(), kCopied + FullLink(1)},
+        {4, FullLink(0).toUtf8() + crlf + FullLink(1).toUtf8() + crlf + FullLink(2).toUtf8() + crlf,
+         kCopied + QStringLiteral("本次共复制链接 3  条")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        Choose(1, c.item);
+        EXPECT_EQ(Clipboard().toUtf8(), c.clipboard);
+        EXPECT_EQ(MessageBox::TakeAnsweredTexts(), QStringList{c.message});
+    }
+}
+
+// A full link with forty trackers has no space to wrap at: the box breaks it anyway and stays
+// narrower than the screen, and its text is still the whole link.
+TEST_F(FullLinks, TheRealMessageBoxShowsALongFullLinkWhole)
+{
+    AddRows(1);
+    QString longLink = Link(0);
+    for (int i = 0; i < 40; ++i)
+        longLink += QStringLiteral("&tr=http%3A%2F%2Ftracker%1.example.org%3A6969%2Fannounce").arg(i);
+    lower->SetRowDetails(0, longLink, QString());
+    lower->setCurrentIndex(lower->model()->index(0, 0));
+    QString text;
+    int width = 0, screenWidth = 0;
+    ModalWatcher reader([&](QWidget* open) {
+        auto* box = qobject_cast<QMessageBox*>(open);
+        ASSERT_NE(box, nullptr);
+        text = box->text();
+        width = box->width();
+        screenWidth = box->screen()->availableGeometry().width();
+        box->buttons().constFirst()->click();
+    });
+    window->CopyCurrentFullLink();
+    EXPECT_EQ(reader.Seen(), 1);
+    EXPECT_EQ(Clipboard(), longLink);
+    EXPECT_LT(width, screenWidth);
+    EXPECT_EQ(text.remove(QChar(0x200B)), QStringLiteral("链接复制成功！右键点击粘贴到需要的位置\n") + longLink);
+}
+
+TEST_F(FullLinks, FullLinkCommandsFollowTheRulesOfTheOthers)
+{
+    AddRowsWithFullLinks(2);
+    window->CopyCurrentFullLink();  // nothing selected: nothing happens
+    window->CopyAllFullLinks();
+    EXPECT_EQ(Clipboard(), QStringLiteral("before"));
+
+    lower->setCurrentIndex(lower->model()->index(0, 0));
+    SetClipboardBusyForTest(true);
+    window->CopyCurrentFullLink();
+    window->CopyAllFullLinks();
+    SetClipboardBusyForTest(false);
+    EXPECT_EQ(Clipboard(), QStringLiteral("before"));
+    EXPECT_TRUE(MessageBox::TakeAnsweredTexts().isEmpty());
+
+    // A row without a full link adds only CR LF.
+    lower->AppendRow();
+    MessageBox::SetNextAnswer();
+    window->CopyAllFullLinks();
+    EXPECT_EQ(Clipboard(), FullLink(0) + QStringLiteral("\r\n") + FullLink(1) + QStringLiteral("\r\n\r\n"));
+    EXPECT_EQ(MessageBox::TakeAnsweredTexts(), QStringList{kCopied + QStringLiteral("本次共复制链接 3  条")});
+}
+
+class Cells : public Lists
+{
+protected:
+    // The tooltip Qt shows over a cell.
+    QString ToolTipOver(ListView* list, int row, int column)
+    {
+        QToolTip::hideText();
+        const QPoint at = CellCentre(list, row, column);
+        QHelpEvent help(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(list->viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    }
+    static QString Shown(ListView* list, int row, int column)
+    {
+        return list->model()->index(row, column).data().toString();
+    }
+};
+
+// A name of a megabyte of lines: the row shows one capped line, the list keeps every byte.
+TEST_F(Cells, AHugeMultiLineNameShowsOneCappedLine)
+{
+    QString name;
+    for (int i = 0; name.size() < 1'000'000; ++i)
+        name += QStringLiteral("第%1行\r\n\t").arg(i);
+    AddRows(1);
+    lower->SetCell(0, 1, name);
+    EXPECT_EQ(lower->GetCell(0, 1), name);
+    const QString shown = Shown(lower, 0, 1);
+    EXPECT_EQ(shown.size(), 1025);
+    EXPECT_EQ(shown.back(), QChar(0x2026));
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("第0行   第1行   第2行")));
+    for (QChar c : shown)
+        EXPECT_FALSE(c.category() == QChar::Other_Control || c == QChar::LineSeparator) << int(c.unicode());
+    EXPECT_FALSE(lower->viewport()->grab().isNull());  // painted, not laid out as a megabyte
+
+    // A character of two UTF-16 units at the cut is kept whole or left out whole.
+    lower->SetCell(0, 1, QString(1023, QLatin1Char('a')) + QStringLiteral("😀😀"));
+    EXPECT_EQ(Shown(lower, 0, 1), QString(1023, QLatin1Char('a')) + QChar(0x2026));
+    lower->SetCell(0, 1, QString(1024, QLatin1Char('a')));
+    EXPECT_EQ(Shown(lower, 0, 1), QString(1024, QLatin1Char('a')));  // at the cap: all of it
+
+    // Copying takes the whole text, not what the cell shows.
+    lower->SetCell(0, 2, name);
+    lower->setCurrentIndex(lower->model()->index(0, 0));
+    MessageBox::SetNextAnswer();
+    window->CopyCurrentLink();
+    EXPECT_EQ(Clipboard(), name);
+    MessageBox::TakeAnsweredTexts();
+}
+
+TEST_F(Cells, ToolTipsShowTheWholeTextAndWhyAFileDidNotLoad)
+{
+    AddRows(2);
+    const QString longLink = Link(0) + QString(1500, QLatin1Char('f'));  // past the cell's cap
+    lower->SetCell(0, 2, longLink);
+    lower->SetCell(0, 1, QStringLiteral("<b>名</b>"));  // shown as it is, not as markup
+    const QString why = QStringLiteral("无法打开此文件：文件或文件夹不存在。");
+    lower->SetRowDetails(1, Link(1), why);
+    upper->SetRowDetails(1, QString(), why);
+
+    const QString linkTip = ToolTipOver(lower, 0, 2);
+    QString unwrapped = linkTip;
+    unwrapped.remove(QStringLiteral("<br>"));
+    EXPECT_TRUE(unwrapped.contains(longLink)) << linkTip.toStdString();
+    EXPECT_FALSE(linkTip.contains(QChar(0x2026)));
+    EXPECT_TRUE(ToolTipOver(lower, 0, 1).contains(QStringLiteral("&lt;b&gt;名&lt;/b&gt;")));
+    EXPECT_FALSE(ToolTipOver(lower, 0, 0).contains(why));
+
+    for (int column : {0, 1, 2}) {
+        const QString tip = ToolTipOver(lower, 1, column);
+        EXPECT_TRUE(tip.contains(why)) << column;
+        EXPECT_TRUE(tip.contains(lower->GetCell(1, column).toHtmlEscaped())) << column;
+    }
+    EXPECT_TRUE(ToolTipOver(upper, 1, 0).contains(why));
+    EXPECT_TRUE(ToolTipOver(upper, 1, 0).contains(QStringLiteral("/t/1.torrent")));
+
+    // A few thousand characters at most.
+    lower->SetCell(0, 1, QString(100000, QLatin1Char('n')));
+    EXPECT_LT(lower->model()->index(0, 1).data(Qt::ToolTipRole).toString().size(), 6000);
+    QToolTip::hideText();
 }
 
 }  // namespace

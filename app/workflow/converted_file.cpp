@@ -1,0 +1,45 @@
+#include "app/workflow/converted_file.h"
+
+#include <new>
+
+#include "app/workflow/load_problem.h"
+#include "torrent/host_heap.h"
+#include "torrent/load_failure.h"
+#include "torrent/torrent_links.h"
+
+ConvertedFile ConvertFile(const std::string& path)
+{
+    ConvertedFile converted;
+    converted.path = path;
+    LoadOutcome outcome;
+    try {
+        TorrentLinks links;
+        TorrentFileInfo* record = GetTorrentFileInfoWithLinks(path.c_str(), links);
+        outcome = LastLoadOutcome();
+        if (record->name != nullptr)
+            converted.name = record->name;
+        converted.link = std::move(links.link);
+        converted.fullLink = std::move(links.fullLink);
+        FreeTorrentFileInfo(*record);
+        RegisteredHostHeap().release(record);
+    } catch (const std::bad_alloc&) {
+        // A batch on a worker thread goes on with the next file.
+        converted.name.clear();
+        outcome = {LoadFailure::OutOfMemory};
+    }
+    if (!outcome.Loaded())
+        converted.link = converted.fullLink = kBtihPrefix;
+    converted.problem = LoadProblem(outcome);
+    return converted;
+}
+
+void AppendRows(WorkflowEnvironment& environment, const ConvertedFile& converted)
+{
+    const int fileRow = environment.AppendRow(ResultList::Files);
+    environment.SetCell(ResultList::Files, fileRow, 0, converted.path, TextOrigin::Path);
+    const int linkRow = environment.AppendRow(ResultList::Links);
+    environment.SetCell(ResultList::Links, linkRow, 0, converted.path, TextOrigin::Path);
+    environment.SetCell(ResultList::Links, linkRow, 2, converted.link, TextOrigin::Text);
+    environment.SetCell(ResultList::Links, linkRow, 1, converted.name, TextOrigin::Text);
+    environment.SetRowDetails(linkRow, converted.fullLink, converted.problem);
+}

@@ -1,0 +1,24 @@
+#pragma once
+// What one metainfo file gives the two result lists. Qt-free and safe on any thread, so that a
+// batch can convert on a worker and hand the result to the window's thread.
+
+#include <string>
+
+#include "app/workflow/workflow_environment.h"
+
+struct ConvertedFile {
+    std::string path;      // file-system bytes, as used to open the file
+    std::string name;      // the record's name bytes (empty when none)
+    std::string link;      // column 2: btih, or btmh for a v2-only torrent; the bare prefix on failure
+    std::string fullLink;  // what the two full-link copy commands copy
+    std::string problem;   // one Chinese sentence for the tooltip: why the file did not load, or
+                           // the no-info warning; empty for a file that loaded cleanly
+};
+
+// Loads `path` once and gives its row content. The torrent library's host heap must be
+// registered first.
+[[nodiscard]] ConvertedFile ConvertFile(const std::string& path);
+
+// One row in each list, in the window's order: the path above; the path, the link and the name
+// below, then the lower row's full link and problem. Runs on the window's thread.
+void AppendRows(WorkflowEnvironment& environment, const ConvertedFile& converted);

@@ -1,0 +1,14 @@
+#pragma once
+// Why a metainfo file did not load, as one Chinese sentence for the window's tooltips.
+
+#include <string>
+
+#include "torrent/load_failure.h"
+
+// One sentence (UTF-8, ending in "。") for each reason; a warning for a file without an info
+// dictionary; empty for a file that loaded cleanly.
+[[nodiscard]] std::string LoadProblem(const LoadOutcome& outcome);
+
+// The system's reason for an errno value, in Chinese for the errors a user meets when opening
+// or reading a file, else the C library's text with the number.
+[[nodiscard]] std::string SystemReason(int error);

@@ -1,0 +1,27 @@
+#pragma once
+// A whole metainfo file decoded for keeps: its bytes, the value tree whose strings point into
+// them, and where the "info" dictionary's own bytes lie when they are already canonical.
+
+#include <cstdint>
+#include <memory>
+
+#include "bencode/atom.h"
+#include "bencode/file_bytes.h"
+
+struct DecodedDocument {
+    FileBytes bytes;
+    // The decoded value, as DecodeFile gives it, except that its strings borrow from `bytes`.
+    std::unique_ptr<CAtom> root;
+    // The bytes of the value under "info" in the top-level dictionary when that value is a
+    // dictionary that the decoder found canonical (keys sorted and unique, integers and lengths
+    // minimal, every container closed, nothing read twice): exactly what the encoder would write
+    // for it. Null otherwise.
+    const char* canonicalInfo = nullptr;
+    int64_t canonicalInfoLength = 0;
+    DecodeStatus status;
+};
+
+// Reads and decodes the file at `path` into `document`, replacing what it held. False, with
+// the reason in document.status and no tree, when the file cannot be read or does not decode.
+// Never throws: running out of memory is DecodeError::OutOfMemory.
+[[nodiscard]] bool DecodeDocumentFile(const char* path, DecodedDocument& document) noexcept;

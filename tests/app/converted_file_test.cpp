@@ -1,0 +1,116 @@
+// What one file gives its rows: the links, and the sentence that says why it did not load.
+#include "app/workflow/converted_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/workflow/load_problem.h"
+#include "tests/app/counting_heap.h"
+#include "tests/app/fake_environment.h"
+#include "tests/walk/temp_tree.h"
+
+namespace {
+
+const std::string kBareLink = "magnet:?xt=urn:btih:";
+
+class ConvertedFileTest : public ::testing::Test {
+protected:
+    CountingHeap heap;
+    TempTree tree;
+};
+
+TEST_F(ConvertedFileTest, ALoadedFileHasItsNameAndLinksAndNoProblem)
+{
+    tree.File("a.torrent", TorrentBytes("alpha"));
+    const ConvertedFile converted = ConvertFile(tree.Path("a.torrent"));
+    EXPECT_EQ(converted.path, tree.Path("a.torrent"));
+    EXPECT_EQ(converted.name, "alpha");
+    EXPECT_EQ(converted.link, "magnet:?xt=urn:btih:cb8556ff088c9ac4130448ec9c9dcf017e864b04");
+    EXPECT_EQ(converted.fullLink, converted.link + "&dn=alpha&xl=1");
+    EXPECT_EQ(converted.problem, "");
+    EXPECT_EQ(CountingHeap::Outstanding(), 0);
+}
+
+// Each way a file fails, as the user meets it: the bare link and one sentence saying why.
+TEST_F(ConvertedFileTest, AFileThatDoesNotLoadSaysWhy)
+{
+    tree.File("broken.torrent", "d4:infod6:lengthi1e4:name5:al");  // cut off inside the name
+    tree.File("list.torrent", "li1ei2ee");
+    tree.Folder("folder.torrent");
+    struct Case {
+        const char* file;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"missing.torrent", "无法打开此文件：文件或文件夹不存在。"},
+        // decoding stops at the string that runs past the end, "5:al" at byte 25
+        {"broken.torrent", "文件不是种子文件的编码格式（B编码），解码停在第 25 字节。"},
+        {"list.torrent", "文件的顶层不是字典，不是种子文件。"},
+        {"folder.torrent", "这不是普通文件，无法读取。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const ConvertedFile converted = ConvertFile(tree.Path(c.file));
+        EXPECT_EQ(converted.path, tree.Path(c.file));
+        EXPECT_EQ(converted.name, "");
+        EXPECT_EQ(converted.link, kBareLink);
+        EXPECT_EQ(converted.fullLink, kBareLink);
+        EXPECT_EQ(converted.problem, c.problem);
+    }
+    EXPECT_EQ(CountingHeap::Outstanding(), 0);
+}
+
+TEST_F(ConvertedFileTest, AFileWithoutAnInfoDictionaryLoadsWithAWarning)
+{
+    tree.File("no-info.torrent", "d8:announce22:http://t.example/annee");
+    const ConvertedFile converted = ConvertFile(tree.Path("no-info.torrent"));
+    EXPECT_EQ(converted.problem, "注意：文件中没有 info 字典，此链接不指向任何种子。");
+    EXPECT_EQ(converted.link.rfind(kBareLink, 0), 0u) << converted.link;
+}
+
+// The rows of a file that did not load carry the problem beside the lower row.
+TEST_F(ConvertedFileTest, TheRowsKeepTheFullLinkAndTheProblem)
+{
+    tree.File("a.torrent", TorrentBytes("alpha"));
+    FakeEnvironment environment;
+    AppendRows(environment, ConvertFile(tree.Path("a.torrent")));
+    AppendRows(environment, ConvertFile(tree.Path("missing.torrent")));
+    ASSERT_EQ(environment.links.size(), 2u);
+    ASSERT_EQ(environment.linkDetails.size(), 2u);
+    EXPECT_EQ(environment.linkDetails[0].fullLink, environment.links[0][2] + "&dn=alpha&xl=1");
+    EXPECT_EQ(environment.linkDetails[0].problem, "");
+    EXPECT_EQ(environment.links[1], (FakeEnvironment::Row{tree.Path("missing.torrent"), "", kBareLink}));
+    EXPECT_EQ(environment.linkDetails[1].fullLink, kBareLink);
+    EXPECT_EQ(environment.linkDetails[1].problem, "无法打开此文件：文件或文件夹不存在。");
+}
+
+// Every reason has its own sentence, with the figures a user needs.
+TEST(LoadProblem, GivesOneSentencePerReason)
+{
+    struct Case {
+        LoadOutcome outcome;
+        const char* sentence;
+    };
+    const Case cases[] = {
+        {{LoadFailure::None}, ""},
+        {{LoadFailure::CannotOpen, EACCES}, "无法打开此文件：没有读取权限。"},
+        {{LoadFailure::CannotOpen, 0}, "无法打开此文件。"},
+        {{LoadFailure::CannotOpen, EXDEV}, "无法打开此文件：系统错误 18（Invalid cross-device link）。"},
+        {{LoadFailure::NotRegularFile}, "这不是普通文件，无法读取。"},
+        {{LoadFailure::TooLarge}, "文件大于 100 MiB，不是种子文件，没有读取。"},
+        {{LoadFailure::ReadError, EIO}, "读取文件时出错：输入/输出错误。"},
+        {{LoadFailure::NotBencode, 0, 1234567}, "文件不是种子文件的编码格式（B编码），解码停在第 1,234,567 字节。"},
+        {{LoadFailure::NotBencode, 0, -1}, "文件不是种子文件的编码格式（B编码）。"},
+        {{LoadFailure::TooDeep}, "文件的列表和字典嵌套超过 100 层，没有读取。"},
+        {{LoadFailure::TooManyValues}, "文件包含的值超过 10,000,000 个，没有读取。"},
+        {{LoadFailure::OverBudget}, "解码此文件所需的工作量远超其大小应有的，没有读取。"},
+        {{LoadFailure::OutOfMemory}, "内存不足，无法读取此文件。"},
+        {{LoadFailure::NotDictionary}, "文件的顶层不是字典，不是种子文件。"},
+        {{LoadFailure::NoInfoDictionary}, "注意：文件中没有 info 字典，此链接不指向任何种子。"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LoadProblem(c.outcome), c.sentence) << FailureCode(c.outcome.failure);
+}
+
+}  // namespace
