@@ -14,18 +14,19 @@
 
 namespace {
 
-// HASHES.txt: "<file>.torrent <40 hex digits>" per fixture; '#' starts a comment line.
+// data/HASHES.txt: "<file>.torrent <40 hex digits>" per fixture; '#' starts a comment line.
+// The keys are "data/<file>.torrent", as FULL_LINKS.txt names them.
 std::map<std::string, std::string> RecordedHashes(const std::string& folder)
 {
     std::map<std::string, std::string> hashes;
-    std::ifstream in(folder + "/HASHES.txt");
+    std::ifstream in(folder + "/data/HASHES.txt");
     for (std::string line; std::getline(in, line);) {
         std::istringstream fields(line);
         std::string file, hash;
         if (line.empty() || line[0] == '#' || !(fields >> file >> hash))
             continue;
         if (file.size() > 8 && file.compare(file.size() - 8, 8, ".torrent") == 0)
-            hashes[file] = hash;
+            hashes["data/" + file] = hash;
     }
     return hashes;
 }
@@ -34,11 +35,12 @@ struct RecordedLinks {
     std::string link, fullLink;
 };
 
-// FULL_LINKS.txt: "<file>.torrent <link> <full link>" per fixture; '#' starts a comment line.
+// links/FULL_LINKS.txt: "<folder>/<file>.torrent <link> <full link>" per fixture, the folder
+// relative to the fixtures' root; '#' starts a comment line.
 std::map<std::string, RecordedLinks> RecordedFullLinks(const std::string& folder)
 {
     std::map<std::string, RecordedLinks> links;
-    std::ifstream in(folder + "/FULL_LINKS.txt");
+    std::ifstream in(folder + "/links/FULL_LINKS.txt");
     for (std::string line; std::getline(in, line);) {
         std::istringstream fields(line);
         std::string file;
@@ -52,7 +54,7 @@ std::map<std::string, RecordedLinks> RecordedFullLinks(const std::string& folder
 
 TEST(FixtureLinks, EqualTheRecordedInfoHashesAndLinks)
 {
-    const std::string folder = BTMAGNET_TORRENT_DATA;
+    const std::string folder = BTMAGNET_TORRENT_FIXTURES;  // data/ and links/ in one batch
     std::map<std::string, std::string> hashes = RecordedHashes(folder);
     ASSERT_GE(hashes.size(), 5u) << "no recorded hashes in " << folder;
     const std::map<std::string, RecordedLinks> fullLinks = RecordedFullLinks(folder);
@@ -69,7 +71,7 @@ TEST(FixtureLinks, EqualTheRecordedInfoHashesAndLinks)
 
     ASSERT_EQ(environment.links.size(), hashes.size());
     size_t row = 0;
-    for (const auto& [file, hash] : hashes) {  // name order, as the batch lists them
+    for (const auto& [file, hash] : hashes) {  // name order, data/ before links/, as the batch lists them
         SCOPED_TRACE(file);
         EXPECT_EQ(environment.links[row][0], folder + "/" + file);
         EXPECT_FALSE(environment.links[row][1].empty());
