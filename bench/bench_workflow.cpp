@@ -130,7 +130,10 @@ double WindowBatch(MainWindow& window, const ConversionCommands& commands, const
     FolderBrowser::SetNextAnswer(PathFromBytes(QByteArray::fromStdString(root)));
     const auto start = Clock::now();
     window.BatchButton()->click();
+    const double started = Seconds(Clock::now() - start);
     RunUntilBatchEnds([&] { return commands.BatchRunning(); });
+    if (std::getenv("BENCH_VERBOSE"))
+        std::printf("window batch: started %.1f ms, ended %.1f ms\n", started * 1e3, Seconds(Clock::now() - start) * 1e3);
     const double seconds = Seconds(Clock::now() - start);
     MessageBox::TakeAnsweredTexts();
     if (window.LinkList()->RowCount() != expectedRows)

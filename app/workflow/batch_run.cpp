@@ -8,9 +8,17 @@
 
 #include "walk/torrent_walk.h"
 
+namespace {
+
+// A waiting thread wakes for this many events at once, not for each: a wake per event costs
+// more than the event.
+constexpr size_t kEventsPerWake = 256;
+
+}  // namespace
+
 BatchRun::BatchRun(std::vector<BatchItem> items, FileConverter convert, std::function<void()> ended)
     : convert_(std::move(convert)),
-      ended_(std::move(ended)),
+      onEnded_(std::move(ended)),
       worker_([this, items = std::move(items)] { Work(items); })
 {
 }
@@ -33,10 +41,18 @@ void BatchRun::TakeEvents(std::vector<BatchEvent>& events)
     queue_.clear();
 }
 
+void BatchRun::GiveBack(std::vector<BatchEvent>& events)
+{
+    std::lock_guard lock(mutex_);
+    if (givenBack_.empty())
+        givenBack_.swap(events);
+    // else the worker has not freed the last ones yet: these go with the caller's
+}
+
 void BatchRun::WaitForEvents()
 {
     std::unique_lock lock(mutex_);
-    queued_.wait(lock, [this] { return !queue_.empty(); });
+    queued_.wait(lock, [this] { return queue_.size() >= kEventsPerWake || ended_; });
 }
 
 void BatchRun::Work(const std::vector<BatchItem>& items)
@@ -56,8 +72,8 @@ void BatchRun::Work(const std::vector<BatchItem>& items)
     const bool stopped = stopRequested_;
     HandFreedMemoryBack();
     Queue(stopped ? BatchEvent::Kind::Stopped : BatchEvent::Kind::Ended);
-    if (ended_)
-        ended_();
+    if (onEnded_)
+        onEnded_();
 }
 
 void BatchRun::Walk(const std::string& folder)
@@ -87,13 +103,17 @@ void BatchRun::Convert(const std::string& path)
 
 void BatchRun::Queue(BatchEvent::Kind kind, std::string path, ConvertedFile converted)
 {
-    bool wasEmpty = false;
+    const bool last = kind == BatchEvent::Kind::Ended || kind == BatchEvent::Kind::Stopped;
+    bool wake = false;
+    std::vector<BatchEvent> shown;
     {
         std::lock_guard lock(mutex_);
-        wasEmpty = queue_.empty();
+        shown.swap(givenBack_);  // freed below, outside the lock
         queue_.push_back({kind, std::move(path), std::move(converted)});
+        ended_ = ended_ || last;
+        wake = last || queue_.size() == kEventsPerWake;
     }
-    if (wasEmpty)
+    if (wake)
         queued_.notify_all();
 }
 

@@ -55,7 +55,10 @@ public:
     void RequestStop() { stopRequested_ = true; }
     // Appends the events queued since the last call to `events`, in order.
     void TakeEvents(std::vector<BatchEvent>& events);
-    // Blocks until an event waits in the queue.
+    // Hands taken events back once shown: the worker frees them, so that the heap blocks a
+    // thread allocated go back to that thread's own heap without a lock shared by both.
+    void GiveBack(std::vector<BatchEvent>& events);
+    // Blocks until a good number of events, or the last one, wait in the queue.
     void WaitForEvents();
 
 private:
@@ -65,11 +68,13 @@ private:
     void Queue(BatchEvent::Kind kind, std::string path = {}, ConvertedFile converted = {});
 
     FileConverter convert_;
-    std::function<void()> ended_;
+    std::function<void()> onEnded_;
     std::atomic<bool> stopRequested_{false};
     std::mutex mutex_;
     std::condition_variable queued_;
     std::vector<BatchEvent> queue_;
+    std::vector<BatchEvent> givenBack_;
+    bool ended_ = false;  // the last event is queued
     std::thread worker_;  // last: starts when everything else is ready
 };
 

@@ -95,6 +95,8 @@ void ConversionWorkflow::ShowBatchProgress()
     batch_->TakeEvents(events_);
     for (BatchEvent& event : events_)
         Show(event);
+    if (batch_ != nullptr)
+        batch_->GiveBack(events_);
     events_.clear();
 }
 

@@ -78,3 +78,14 @@ inline int RunWithoutPrivileges(const std::function<bool()>& check)
     waitpid(child, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
+
+// A metainfo file whose info dictionary holds a list of `integers` zeros: a few bytes each on
+// disk, a value object each in memory, so that reading it keeps a converter busy for a while.
+inline std::string HeavyTorrentBytes(size_t integers)
+{
+    std::string bytes = "d4:infod4:listl";
+    bytes.reserve(bytes.size() + 3 * integers + 64);
+    for (size_t i = 0; i < integers; ++i)
+        bytes += "i0e";
+    return bytes + "e6:lengthi1e4:name5:heavy12:piece lengthi16384e6:pieces20:" + std::string(20, 'x') + "ee";
+}
