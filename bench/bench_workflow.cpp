@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -116,6 +117,13 @@ double WorkflowAlone(const std::string& root, int expectedRows)
     return seconds;
 }
 
+double CpuSeconds(clockid_t clock)
+{
+    timespec now{};
+    clock_gettime(clock, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 // Runs the window's event loop until the batch has ended and its last rows are painted.
 void RunUntilBatchEnds(const std::function<bool()>& running)
 {
@@ -128,12 +136,15 @@ double WindowBatch(MainWindow& window, const ConversionCommands& commands, const
 {
     MessageBox::SetNextAnswer();
     FolderBrowser::SetNextAnswer(PathFromBytes(QByteArray::fromStdString(root)));
+    const double windowCpuBefore = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    const double processCpuBefore = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
     const auto start = Clock::now();
     window.BatchButton()->click();
-    const double started = Seconds(Clock::now() - start);
     RunUntilBatchEnds([&] { return commands.BatchRunning(); });
     if (std::getenv("BENCH_VERBOSE"))
-        std::printf("window batch: started %.1f ms, ended %.1f ms\n", started * 1e3, Seconds(Clock::now() - start) * 1e3);
+        std::printf("window batch: %.1f ms; CPU: window thread %.1f ms, whole process %.1f ms\n",
+                    Seconds(Clock::now() - start) * 1e3, (CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - windowCpuBefore) * 1e3,
+                    (CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processCpuBefore) * 1e3);
     const double seconds = Seconds(Clock::now() - start);
     MessageBox::TakeAnsweredTexts();
     if (window.LinkList()->RowCount() != expectedRows)

@@ -120,7 +120,7 @@ void WindowEnvironment::WakeFromWorker()
     QMetaObject::invokeMethod(&progressTimer_, showProgress_, Qt::QueuedConnection);
 }
 
-ConversionCommands::ConversionCommands(MainWindow* window, FileConverter convert, int converters)
+ConversionCommands::ConversionCommands(MainWindow* window, FileConverter convert)
     : QObject(window),
       environment_(*window,
                    [this, window] {
@@ -128,7 +128,7 @@ ConversionCommands::ConversionCommands(MainWindow* window, FileConverter convert
                        window->FileList()->ShowNewRows();  // this round's paint shows them
                        window->LinkList()->ShowNewRows();
                    }),
-      workflow_(environment_, std::move(convert), converters)
+      workflow_(environment_, std::move(convert))
 {
     connect(window->SingleButton(), &QAbstractButton::clicked, this,
             [this] { workflow_.OnSingleConversionClick(); });
