@@ -99,6 +99,7 @@ public:
     std::string BrowseForFolder(std::string_view) override { return folder; }
     bool ShowOpenFileDialog(std::string_view, std::string&) override { return false; }
     void SetBatchRunning(bool) override {}
+    void ProgressRoundDone() override {}
     void WakeFromWorker() override {}
     std::string folder;
 };
@@ -185,6 +186,7 @@ public:
         return inner_.ShowOpenFileDialog(filter, path);
     }
     void SetBatchRunning(bool running) override { inner_.SetBatchRunning(running); }
+    void ProgressRoundDone() override { Time(Label, [&] { inner_.ProgressRoundDone(); }); }
     void WakeFromWorker() override { inner_.WakeFromWorker(); }
 
 private:

@@ -32,6 +32,11 @@ ListView* List(const MainWindow& window, ResultList list)
     return list == ResultList::Files ? window.FileList() : window.LinkList();
 }
 
+TransLabel* Label(const MainWindow& window, StatusLabel label)
+{
+    return label == StatusLabel::Folder ? window.FolderLabel() : window.FileLabel();
+}
+
 }  // namespace
 
 WindowEnvironment::WindowEnvironment(MainWindow& window, std::function<void()> showProgress)
@@ -79,10 +84,28 @@ void WindowEnvironment::SetRowDetails(int linkRow, std::string_view fullLink, st
 
 void WindowEnvironment::SetLabelText(StatusLabel label, std::string_view text, std::string_view path)
 {
-    TransLabel* shown = label == StatusLabel::Folder ? window_.FolderLabel() : window_.FileLabel();
-    // Every file sets the text; the label repaints with the window, at most once per round of
-    // progress, not once per file.
-    shown->setText(lastLabelText_.Get(text, TextOrigin::Text) + lastPath_.Get(path, TextOrigin::Path));
+    if (!window_.BatchRunning()) {
+        Label(window_, label)->setText(lastLabelText_.Get(text, TextOrigin::Text) + lastPath_.Get(path, TextOrigin::Path));
+        return;
+    }
+    PendingLabel& pending = pendingLabels_[static_cast<int>(label)];
+    pending.text.assign(text);
+    pending.path.assign(path);
+    pending.changed = true;
+}
+
+void WindowEnvironment::ProgressRoundDone()
+{
+    for (StatusLabel label : {StatusLabel::Folder, StatusLabel::File}) {
+        PendingLabel& pending = pendingLabels_[static_cast<int>(label)];
+        if (!pending.changed)
+            continue;
+        pending.changed = false;
+        Label(window_, label)->setText(lastLabelText_.Get(pending.text, TextOrigin::Text) +
+                                       lastPath_.Get(pending.path, TextOrigin::Path));
+    }
+    window_.FileList()->ShowNewRows();  // this round's paint shows them
+    window_.LinkList()->ShowNewRows();
 }
 
 void WindowEnvironment::ShowMessageBox(std::string_view text)
@@ -122,12 +145,7 @@ void WindowEnvironment::WakeFromWorker()
 
 ConversionCommands::ConversionCommands(MainWindow* window, FileConverter convert)
     : QObject(window),
-      environment_(*window,
-                   [this, window] {
-                       workflow_.ShowBatchProgress();
-                       window->FileList()->ShowNewRows();  // this round's paint shows them
-                       window->LinkList()->ShowNewRows();
-                   }),
+      environment_(*window, [this] { workflow_.ShowBatchProgress(); }),
       workflow_(environment_, std::move(convert))
 {
     connect(window->SingleButton(), &QAbstractButton::clicked, this,

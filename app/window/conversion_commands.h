@@ -31,6 +31,7 @@ public:
     std::string BrowseForFolder(std::string_view title) override;
     bool ShowOpenFileDialog(std::string_view filter, std::string& chosenPath) override;
     void SetBatchRunning(bool running) override;
+    void ProgressRoundDone() override;
     void WakeFromWorker() override;
 
 private:
@@ -47,6 +48,13 @@ private:
     // is the same for every file.
     LastDecoded lastPath_;
     LastDecoded lastLabelText_;
+    // The labels' texts as last set in this round, shown at its end: a batch sets them for
+    // every file, and only the last of a round can be seen.
+    struct PendingLabel {
+        std::string text, path;
+        bool changed = false;
+    };
+    PendingLabel pendingLabels_[2];
     std::function<void()> showProgress_;
     QTimer progressTimer_;  // also the context in which the worker's wake-up runs
 };

@@ -98,6 +98,7 @@ void ConversionWorkflow::ShowBatchProgress()
     if (batch_ != nullptr)
         batch_->GiveBack(events_);
     events_.clear();
+    environment_.ProgressRoundDone();
 }
 
 void ConversionWorkflow::FinishBatch()

@@ -57,6 +57,9 @@ public:
     // 超级按钮1 is disabled, and the window calls the workflow's ShowBatchProgress often (about
     // 30 times a second) to show the batch's labels and rows.
     virtual void SetBatchRunning(bool running) = 0;
+    // The labels and rows of one round of a batch's progress are set: the window may show them
+    // now (texts set more than once in the round are seen only as last set).
+    virtual void ProgressRoundDone() = 0;
     // Called on the batch's worker thread when the batch has ended: the window calls the
     // workflow's ShowBatchProgress soon, on its own thread. Must be safe on any thread.
     virtual void WakeFromWorker() = 0;

@@ -87,6 +87,7 @@ public:
         batchRunning = running;
         batchRunningHistory.push_back(running);
     }
+    void ProgressRoundDone() override {}
     void WakeFromWorker() override {}  // the tests wait with FinishBatch
 
 private:
