@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <string>
 #include <vector>
@@ -198,6 +199,29 @@ TEST_F(ConversionWorkflowTest, AFolderThatCannotBeReadIsShownButYieldsNothing)
     if (result == 77)
         GTEST_SKIP() << "cannot drop root's privileges here";
     EXPECT_EQ(result, 0);
+}
+
+// Every file of a tree whose paths pass PATH_MAX gets its rows; those that cannot be opened by
+// their path are files that did not load, and say why.
+TEST_F(ConversionWorkflowTest, FilesPastPathMaxGetTheRowsOfAFileThatDidNotLoad)
+{
+    const std::string name(250, 'n');
+    const std::string deepest = MakeChain(tree.Root(), name, 20, TorrentBytes("alpha"));
+    ASSERT_GT(deepest.size(), static_cast<size_t>(PATH_MAX));
+    environment.folderAnswer = tree.Root();
+    workflow.OnBatchConversionClick();
+    workflow.FinishBatch();
+
+    ASSERT_EQ(environment.links.size(), 20u);
+    ASSERT_EQ(environment.linkDetails.size(), 20u);
+    for (size_t row = 0; row < 20; ++row) {
+        SCOPED_TRACE(row);
+        const bool reachable = environment.links[row][0].size() < PATH_MAX;
+        EXPECT_EQ(environment.links[row][2], reachable ? kAlphaLink : kBareLink);
+        EXPECT_EQ(environment.linkDetails[row].problem.empty(), reachable);
+    }
+    EXPECT_EQ(environment.links.back()[0], deepest + "t.torrent");
+    RemoveChain(tree.Root(), name, 20);
 }
 
 TEST_F(ConversionWorkflowTest, BatchEmptiesTheListsAndWarnsBeforeTheFolderBrowser)
