@@ -32,7 +32,11 @@ int main(int argc, char** argv)
             return 1;
         }
         session.StartTool(BTMAGNET_EXECUTABLE, paths);
-        const xcb_window_t window = session.WaitForMappedWindow();
+        const xcb_window_t window = session.WaitForMappedWindow(20'000);
+        if (window == 0) {
+            std::fprintf(stderr, "the tool showed no window\n");
+            return 1;
+        }
         const auto sent = std::chrono::steady_clock::now();
         session.SendClose(window);
         const int code = session.WaitForToolExit(60'000);

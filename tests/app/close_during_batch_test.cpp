@@ -21,8 +21,8 @@ TEST(CloseDuringBatch, TheWindowSystemsCloseEndsTheToolDuringABatch)
     XSession session;
     ASSERT_TRUE(session.Ready()) << "Xvfb did not start: run scripts/setup.sh";
     session.StartTool(BTMAGNET_EXECUTABLE, paths);
-    const xcb_window_t window = session.WaitForMappedWindow();
-    ASSERT_NE(window, 0u);
+    const xcb_window_t window = session.WaitForMappedWindow(20'000);
+    ASSERT_NE(window, 0u) << "the tool ended, or showed no window, before the close";
 
     session.SendClose(window);
     // The guard only keeps a broken tool from hanging the test; the delay itself is measured

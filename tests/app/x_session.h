@@ -61,6 +61,8 @@ public:
     }
     ~XSession()
     {
+        if (toolFd_ >= 0)
+            close(toolFd_);
         if (tool_ > 0) {
             kill(tool_, SIGKILL);
             waitpid(tool_, nullptr, 0);
@@ -84,6 +86,11 @@ public:
         if (tool_ == 0) {
             setenv("DISPLAY", display_.c_str(), 1);
             setenv("QT_QPA_PLATFORM", "xcb", 1);
+            // Under AddressSanitizer, its strict string checks misread a strndup in the X
+            // keyboard library that Qt's X support loads at start; the tool's own code is
+            // still checked by everything else.
+            if (const char* asan = std::getenv("ASAN_OPTIONS"))
+                setenv("ASAN_OPTIONS", (std::string(asan) + ":strict_string_checks=0").c_str(), 1);
             std::vector<char*> argv{const_cast<char*>(program.c_str())};
             for (const std::string& argument : arguments)
                 argv.push_back(const_cast<char*>(argument.c_str()));
@@ -91,23 +98,30 @@ public:
             execv(program.c_str(), argv.data());
             _exit(127);
         }
+        toolFd_ = static_cast<int>(syscall(SYS_pidfd_open, tool_, 0));
     }
 
-    // Blocks until a top-level window is mapped; 0 when the connection broke first.
-    xcb_window_t WaitForMappedWindow()
+    // Waits until a top-level window is mapped; 0 when the tool ended first, the connection
+    // broke, or `guardMs` passed.
+    xcb_window_t WaitForMappedWindow(int guardMs)
     {
-        while (xcb_generic_event_t* event = xcb_wait_for_event(connection_)) {
-            xcb_window_t mapped = 0;
-            if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY) {
-                const auto* map = reinterpret_cast<xcb_map_notify_event_t*>(event);
-                if (!map->override_redirect)
-                    mapped = map->window;
+        pollfd watched[2] = {{xcb_get_file_descriptor(connection_), POLLIN, 0}, {toolFd_, POLLIN, 0}};
+        for (;;) {
+            while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+                xcb_window_t mapped = 0;
+                if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY) {
+                    const auto* map = reinterpret_cast<xcb_map_notify_event_t*>(event);
+                    if (!map->override_redirect)
+                        mapped = map->window;
+                }
+                std::free(event);
+                if (mapped != 0)
+                    return mapped;
             }
-            std::free(event);
-            if (mapped != 0)
-                return mapped;
+            if (xcb_connection_has_error(connection_) != 0 || poll(watched, 2, guardMs) <= 0 ||
+                (watched[1].revents & POLLIN) != 0)
+                return 0;
         }
-        return 0;
     }
 
     // What a desktop's close button sends: the ICCCM WM_DELETE_WINDOW message.
@@ -128,12 +142,8 @@ public:
     // is killed then) or did not exit normally.
     int WaitForToolExit(int guardMs)
     {
-        const int pidFd = static_cast<int>(syscall(SYS_pidfd_open, tool_, 0));
-        pollfd watched{pidFd, POLLIN, 0};
-        const bool ended = pidFd >= 0 && poll(&watched, 1, guardMs) == 1;
-        if (pidFd >= 0)
-            close(pidFd);
-        if (!ended)
+        pollfd watched{toolFd_, POLLIN, 0};
+        if (toolFd_ < 0 || poll(&watched, 1, guardMs) != 1)
             return -1;
         int status = 0;
         waitpid(tool_, &status, 0);
@@ -153,6 +163,7 @@ private:
 
     pid_t server_ = 0;
     pid_t tool_ = 0;
+    int toolFd_ = -1;  // a pidfd: readable once the tool has ended
     std::string display_;
     xcb_connection_t* connection_ = nullptr;
     xcb_window_t root_ = 0;
