@@ -1,6 +1,6 @@
 // What the window does during and after a batch, offscreen, in one run:
-// - the gaps between repaints of the file label (透明标签3) during a batch of many small files:
-//   the median and the longest gap;
+// - the gaps between repaints of the file label (透明标签3) with a new text during a batch of
+//   many small files: the median and the longest gap;
 // - the resident memory of the idle window before and after a batch over one heavy file (an
 //   info dictionary of about 100 MB of small values).
 //
@@ -29,21 +29,30 @@
 
 namespace {
 
-// Paint times of one widget, in milliseconds since the recorder started.
+// The times at which a label was painted with a new text, in milliseconds since the recorder
+// started: when the status line moved on, as a user sees it.
 class PaintRecorder final : public QObject {
 public:
-    explicit PaintRecorder(QWidget* watched) { watched->installEventFilter(this); clock_.start(); }
+    explicit PaintRecorder(TransLabel* watched) : watched_(watched)
+    {
+        watched->installEventFilter(this);
+        clock_.start();
+    }
     std::vector<double> times;
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint)
+        if (event->type() == QEvent::Paint && watched_->text() != lastPainted_) {
+            lastPainted_ = watched_->text();
             times.push_back(clock_.nsecsElapsed() / 1e6);
+        }
         return false;
     }
 
 private:
+    TransLabel* watched_;
+    QString lastPainted_;
     QElapsedTimer clock_;
 };
 
@@ -96,13 +105,13 @@ int main(int argc, char** argv)
     for (size_t i = 1; i < paints.times.size(); ++i)
         gaps.push_back(paints.times[i] - paints.times[i - 1]);
     std::sort(gaps.begin(), gaps.end());
-    std::printf("batch of %d files: %.0f ms, %zu rows, %zu repaints of 透明标签3\n", files, batchMs,
+    std::printf("batch of %d files: %.0f ms, %zu rows, %zu new texts painted in 透明标签3\n", files, batchMs,
                 static_cast<size_t>(window.LinkList()->RowCount()), paints.times.size());
     if (std::getenv("BENCH_VERBOSE"))
         for (double t : paints.times)
             std::printf("  paint at %.1f ms\n", t);
     if (!gaps.empty())
-        std::printf("  gap between repaints: median %.1f ms, longest %.1f ms\n", gaps[gaps.size() / 2], gaps.back());
+        std::printf("  gap between them: median %.1f ms, longest %.1f ms\n", gaps[gaps.size() / 2], gaps.back());
 
     // Memory of the idle window after one heavy file.
     RunBatch(*commands, *commands, {heavyTree.Path("heavy")});  // empties the lists first
