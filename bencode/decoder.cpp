@@ -296,8 +296,10 @@ Decoded DecodeDictiAt(DecodeContext& ctx, uint64_t pos)
             at->second = value.value.release();
         } else {
             size += key.size + value.size;
-            // The entry is made before the value is handed over, so a failed insert loses nothing.
-            entries.emplace_hint(at, std::move(keyText), nullptr)->second = value.value.release();
+            // The entry is made before the value is handed over, so a failed insert loses nothing
+            // (in one assignment expression the release would come first).
+            const auto entry = entries.emplace_hint(at, std::move(keyText), nullptr);
+            entry->second = value.value.release();
         }
         if (size > kMaxEncodedSize) {
             ctx.Fail(DecodeError::OverBudget);

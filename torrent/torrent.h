@@ -11,6 +11,8 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <string_view>
 #include <vector>
 
 #include "bencode/atom.h"
@@ -65,6 +67,10 @@ public:
     // encoding would be the same bytes); so a caller that changes infoDict after LoadFile gets
     // the hash of what was loaded. Empty when memory ran out.
     ByteString GetInfoHash(bool asHex) const;
+    // The canonical encoding of infoDict, which the info hashes digest: the file's own bytes of
+    // "info" when they were canonical, otherwise a new encoding that `storage` then holds. An
+    // empty view when infoDict cannot be encoded; std::bad_alloc when memory runs out.
+    std::string_view InfoEncoding(std::unique_ptr<char[]>& storage) const;
     // Letters, digits and - _ . / stay; every other byte becomes %XX (uppercase hex).
     // A count of 0 or below gives the empty string.
     static ByteString EscapeBytes(const uint8_t* bytes, int32_t count);
