@@ -174,10 +174,10 @@ ByteString PercentEncode(std::string_view bytes)
     if (bytes.empty() || bytes.size() > static_cast<size_t>(INT_MAX))
         return {};
     // The handle argument is unused by libcurl since 7.82; no global initialisation is needed.
-    char* escaped = curl_easy_escape(nullptr, bytes.data(), static_cast<int>(bytes.size()));
+    // Owned at once: copying it out may throw std::bad_alloc.
+    const std::unique_ptr<char, void (*)(void*)> escaped(
+        curl_easy_escape(nullptr, bytes.data(), static_cast<int>(bytes.size())), curl_free);
     if (!escaped)
         return {};
-    ByteString result(escaped);
-    curl_free(escaped);
-    return result;
+    return ByteString(escaped.get());
 }
