@@ -24,6 +24,13 @@ LoadOutcome OutcomeOf(const DecodeStatus& status)
 
 } // namespace
 
+// The values live in arena_, which as a member would go before them.
+CTorrent::~CTorrent()
+{
+    infoDict.Clear();
+    root.Clear();
+}
+
 bool CTorrent::LoadFile(const ByteString& path)
 {
     const LoadOutcome outcome = Load(path);
@@ -49,6 +56,8 @@ LoadOutcome CTorrent::Load(const ByteString& path) noexcept
     root.entries.swap(static_cast<CAtomDicti&>(*document.root).entries);
     infoDict.Clear();
     std::swap(bytes_, document.bytes);
+    // The document now holds the old values, and with them the arena they live in.
+    arena_.Swap(document.arena);
     CAtom* info = root.Lookup("info");
     const bool hasInfo = info && info->IsDicti();
     if (hasInfo)

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bencode/atom.h"
+#include "bencode/atom_arena.h"
 #include "bencode/file_bytes.h"
 #include "torrent/load_failure.h"
 
@@ -51,7 +52,7 @@ using PieceHash = std::array<uint8_t, 20>;
 class CTorrent {
 public:
     CTorrent() = default;
-    virtual ~CTorrent() = default;  // infoDict goes first, then root
+    virtual ~CTorrent();  // infoDict goes first, then root, then the storage of their values
     CTorrent(const CTorrent&) = delete;
     CTorrent& operator=(const CTorrent&) = delete;
 
@@ -118,6 +119,7 @@ private:
     bool InfoDigest(uint8_t digest[20]) const;
 
     FileBytes bytes_;  // the file's bytes, which the strings of both dictionaries point into
+    AtomArena arena_;  // where the values of both dictionaries live
     const char* canonicalInfo_ = nullptr;
     int64_t canonicalInfoLength_ = 0;
 };
