@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "bencode/atom_arena.h"
+
 // Any bytes, zero bytes included; no character encoding is implied.
 using ByteString = std::string;
 
@@ -108,9 +110,11 @@ public:
     int32_t BencodedSize() const override;
     int32_t ContentSize() const override { return 0; }
     ByteString AsText() const override { return {}; }
-    const std::vector<CAtom*>& Items() const { return items; }
+    // The items' storage lives where the values do (bencode/atom_arena.h).
+    using Sequence = std::vector<CAtom*, TreeAllocator<CAtom*>>;
+    const Sequence& Items() const { return items; }
     // Same pointers, owning nothing; must not outlive the list.
-    std::vector<CAtom*> CopyItems() const { return items; }
+    std::vector<CAtom*> CopyItems() const { return {items.begin(), items.end()}; }
     // Takes ownership of `item` (never null).
     void Append(CAtom* item);
     virtual bool IsEmpty() const { return items.empty(); }
@@ -118,13 +122,14 @@ public:
     // Reorders the items with the standard (unseeded) pseudo-random sequence.
     virtual void Shuffle();
 
-    std::vector<CAtom*> items;
+    Sequence items;
 };
 
 class CAtomDicti final : public CAtom {
 public:
     // Raw byte order: std::string compares bytes as unsigned values, shorter prefix first.
-    using Entries = std::map<ByteString, CAtom*>;
+    // Its nodes live where the values do (bencode/atom_arena.h).
+    using Entries = std::map<ByteString, CAtom*, std::less<ByteString>, TreeAllocator<std::pair<const ByteString, CAtom*>>>;
 
     CAtomDicti() = default;
     CAtomDicti(const CAtomDicti& other);             // deep copy

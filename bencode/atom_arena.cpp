@@ -1,6 +1,7 @@
 #include "bencode/atom_arena.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 #include <utility>
 
@@ -81,3 +82,30 @@ ArenaScope::ArenaScope(AtomArena& arena) : previous_(currentArena) { currentAren
 ArenaScope::~ArenaScope() { currentArena = previous_; }
 
 AtomArena* CurrentAtomArena() noexcept { return currentArena; }
+
+namespace {
+
+// Each block is preceded by a tag that says where its memory came from; 16 bytes keep what
+// follows aligned as the heap would.
+constexpr size_t kOriginTagSize = 16;
+constexpr uintptr_t kFromHeap = 0;
+constexpr uintptr_t kFromArena = 1;
+
+} // namespace
+
+void* AllocateTreeMemory(size_t size)
+{
+    AtomArena* arena = currentArena;
+    auto* block = static_cast<char*>(arena ? arena->Allocate(size + kOriginTagSize) : ::operator new(size + kOriginTagSize));
+    *reinterpret_cast<uintptr_t*>(block) = arena ? kFromArena : kFromHeap;
+    return block + kOriginTagSize;
+}
+
+void ReleaseTreeMemory(void* memory) noexcept
+{
+    if (!memory)
+        return;
+    char* block = static_cast<char*>(memory) - kOriginTagSize;
+    if (*reinterpret_cast<uintptr_t*>(block) == kFromHeap)
+        ::operator delete(block);
+}

@@ -42,3 +42,28 @@ private:
 
 // The arena of the innermost scope of this thread; null outside every scope.
 AtomArena* CurrentAtomArena() noexcept;
+
+// Memory for a part of a value tree (a value, a dictionary entry): from the current arena when
+// there is one, else from the general heap; aligned to 16. Throws std::bad_alloc.
+void* AllocateTreeMemory(size_t size);
+// Gives back memory from AllocateTreeMemory: to the heap, or to nobody when it came from an
+// arena (the arena releases it with all the rest).
+void ReleaseTreeMemory(void* memory) noexcept;
+
+// The allocator of the containers inside values: AllocateTreeMemory and ReleaseTreeMemory.
+template <typename T>
+struct TreeAllocator {
+    using value_type = T;
+    TreeAllocator() = default;
+    template <typename U>
+    TreeAllocator(const TreeAllocator<U>&) noexcept
+    {
+    }
+    T* allocate(size_t count) { return static_cast<T*>(AllocateTreeMemory(count * sizeof(T))); }
+    void deallocate(T* memory, size_t) noexcept { ReleaseTreeMemory(memory); }
+    template <typename U>
+    bool operator==(const TreeAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+};

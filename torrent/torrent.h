@@ -103,6 +103,11 @@ public:
     int64_t GetTotalLength() const;
     // All or nothing: any malformed element of "files" leaves `entries` empty.
     void GetFileEntries(std::vector<FileEntry>& entries) const;
+    // What GetFileEntries gives, one entry at a time without building the list:
+    // `visit(context, position, count, length, path)` for each entry in order, the path in a
+    // buffer reused from one entry to the next. Returns the number of entries (all or nothing).
+    int32_t VisitFileEntries(void* context, void (*visit)(void* context, int32_t position, int32_t count,
+                                                          int64_t length, std::string_view path)) const;
     // The file entries as parallel lengths and paths; true when there is at least one.
     bool GetFiles(std::vector<int64_t>& lengths, std::vector<ByteString>& paths) const;
     // "creation date" (0 when absent or not an integer), its low 32 bits as seconds since

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <string_view>
 #include <vector>
 
 #include "torrent/date_rule.h"
@@ -52,6 +53,17 @@ ByteString JoinTrackers(const std::vector<TrackerAddress>& trackers)
     return joined;
 }
 
+// CopyToHostText for bytes that hold no zero byte.
+Text CopyBytesToHostText(std::string_view bytes)
+{
+    if (bytes.empty())
+        return nullptr;
+    auto* text = static_cast<Text>(RegisteredHostHeap().allocate(bytes.size() + 1));
+    std::memcpy(text, bytes.data(), bytes.size());
+    text[bytes.size()] = '\0';
+    return text;
+}
+
 DateTime CreationDateOf(const CTorrent& torrent)
 {
     const BrokenDownTime time = torrent.GetCreationDate();
@@ -79,17 +91,21 @@ void FillTorrentFileInfo(const CTorrent& torrent, TorrentFileInfo& info)
     info.pieceLength = torrent.GetPieceLength();
     info.pieceCount = torrent.GetPieceCount();
 
+    // The entries of GetFiles, copied into the arrays as they are read.
     ReleaseArrays(info);
-    std::vector<int64_t> lengths;
-    std::vector<ByteString> paths;
-    (void)torrent.GetFiles(lengths, paths);
-    info.fileLengths = NewHostArray(lengths.size());
-    info.filePaths = NewHostArray(paths.size());
-    int64_t* lengthElements = Int64Elements(info.fileLengths);
-    Text* pathElements = TextElements(info.filePaths);
-    for (size_t i = 0; i < lengths.size(); ++i) {
-        lengthElements[i] = lengths[i];
-        pathElements[i] = CopyToHostText(paths[i].c_str());
+    const int32_t count = torrent.VisitFileEntries(
+        &info, [](void* context, int32_t position, int32_t count, int64_t length, std::string_view path) {
+            auto& record = *static_cast<TorrentFileInfo*>(context);
+            if (position == 0) {
+                record.fileLengths = NewHostArray(static_cast<size_t>(count));
+                record.filePaths = NewHostArray(static_cast<size_t>(count));
+            }
+            Int64Elements(record.fileLengths)[position] = length;
+            TextElements(record.filePaths)[position] = CopyBytesToHostText(path);
+        });
+    if (count == 0) {
+        info.fileLengths = NewHostArray(0);
+        info.filePaths = NewHostArray(0);
     }
 
     const ByteString infoHash = torrent.GetInfoHash(true);

@@ -159,6 +159,28 @@ void CTorrent::GetFileEntries(std::vector<FileEntry>& entries) const
     }
 }
 
+int32_t CTorrent::VisitFileEntries(void* context, void (*visit)(void* context, int32_t position, int32_t count,
+                                                                 int64_t length, std::string_view path)) const
+{
+    const CAtomList* files = FilesList(infoDict);
+    if (!files)
+        return 0;
+    const auto& items = files->Items();
+    int64_t length = 0;
+    for (const CAtom* element : items) {
+        if (!ReadFileEntry(*element, length, nullptr))
+            return 0;  // all or nothing
+    }
+    const auto count = static_cast<int32_t>(items.size());
+    ByteString path;
+    for (int32_t i = 0; i < count; ++i) {
+        path.clear();
+        (void)ReadFileEntry(*items[static_cast<size_t>(i)], length, &path);
+        visit(context, i, count, length, path);
+    }
+    return count;
+}
+
 bool CTorrent::GetFiles(std::vector<int64_t>& lengths, std::vector<ByteString>& paths) const
 {
     lengths.clear();
