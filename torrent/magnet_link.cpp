@@ -108,7 +108,7 @@ void AppendParameter(std::string& link, std::string_view key, std::string_view v
         AppendRawParameter(link, key, encoded);
 }
 
-std::string FullLink(const CTorrent& torrent, const InfoHashes& hashes)
+std::string FullLink(const CTorrent& torrent, const InfoHashes& hashes, std::optional<int64_t> totalLength = {})
 {
     if (!Usable(hashes))
         return std::string(kBtihPrefix);
@@ -120,7 +120,7 @@ std::string FullLink(const CTorrent& torrent, const InfoHashes& hashes)
     if (!hashes.sha256Hex.empty())
         AppendRawParameter(link, "xt", "urn:btmh:1220" + hashes.sha256Hex);
     AppendParameter(link, "dn", NameAsUtf8(torrent));
-    if (const int64_t length = ContentLengthOf(torrent); length > 0)
+    if (const int64_t length = ContentLengthOf(torrent, totalLength); length > 0)
         AppendParameter(link, "xl", std::to_string(length));
     for (const ByteString& url : TrackerUrlsOf(torrent))
         AppendParameter(link, "tr", url);
@@ -151,10 +151,10 @@ ByteString FullMagnetLinkOf(const CTorrent& torrent)
     return FullLink(torrent, HashesOf(torrent, {}));
 }
 
-TorrentLinks LinksOf(const CTorrent& torrent, std::string_view sha1Hex)
+TorrentLinks LinksOf(const CTorrent& torrent, std::string_view sha1Hex, std::optional<int64_t> totalLength)
 {
     const InfoHashes hashes = HashesOf(torrent, sha1Hex);
-    return {ShortLink(hashes), FullLink(torrent, hashes)};
+    return {ShortLink(hashes), FullLink(torrent, hashes, totalLength)};
 }
 
 ByteString NameAsUtf8(const CTorrent& torrent)

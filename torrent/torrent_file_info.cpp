@@ -86,7 +86,6 @@ void FillTorrentFileInfo(const CTorrent& torrent, TorrentFileInfo& info)
         info.announceList = CopyToHostText(JoinTrackers(trackers).c_str());
     info.comment = CopyToHostText(torrent.GetComment().c_str());
     info.createdBy = CopyToHostText(torrent.GetCreatedBy().c_str());
-    info.totalLength = torrent.GetTotalLength();
     info.name = CopyToHostText(torrent.GetName().c_str());
     info.pieceLength = torrent.GetPieceLength();
     info.pieceCount = torrent.GetPieceCount();
@@ -106,6 +105,17 @@ void FillTorrentFileInfo(const CTorrent& torrent, TorrentFileInfo& info)
     if (count == 0) {
         info.fileLengths = NewHostArray(0);
         info.filePaths = NewHostArray(0);
+    }
+    // GetTotalLength: "length" when it is an integer, otherwise the sum over the entries just
+    // read, held at INT64_MAX, which spares a second walk over them.
+    const CAtom* length = torrent.infoDict.Lookup("length");
+    if (length && length->IsLong()) {
+        info.totalLength = static_cast<const CAtomLong*>(length)->GetValue();
+    } else {
+        info.totalLength = 0;
+        const int64_t* lengths = Int64Elements(info.fileLengths);
+        for (int32_t i = 0; i < count; ++i)
+            info.totalLength = lengths[i] > INT64_MAX - info.totalLength ? INT64_MAX : info.totalLength + lengths[i];
     }
 
     const ByteString infoHash = torrent.GetInfoHash(true);

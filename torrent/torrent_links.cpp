@@ -43,7 +43,8 @@ TorrentFileInfo* GetTorrentFileInfoWithLinks(const char* path, TorrentLinks& lin
         outcome = LastLoadOutcome();
         if (loaded) {
             FillTorrentFileInfo(torrent, *info);
-            links = LinksOf(torrent, info->infoHash ? std::string_view(info->infoHash) : std::string_view());
+            links = LinksOf(torrent, info->infoHash ? std::string_view(info->infoHash) : std::string_view(),
+                            info->totalLength);
         }
     } catch (const std::bad_alloc&) {
         FreeTorrentFileInfo(*info);
