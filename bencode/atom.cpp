@@ -53,6 +53,10 @@ CAtom* CloneAtom(const CAtom& atom)
 
 } // namespace
 
+static_assert(alignof(CAtomInt) <= kTreeAlignment && alignof(CAtomLong) <= kTreeAlignment &&
+              alignof(CAtomString) <= kTreeAlignment && alignof(CAtomList) <= kTreeAlignment &&
+              alignof(CAtomDicti) <= kTreeAlignment);
+
 void* CAtom::operator new(size_t size) { return AllocateTreeMemory(size); }
 void CAtom::operator delete(void* value) noexcept { ReleaseTreeMemory(value); }
 
@@ -237,6 +241,16 @@ int32_t CAtomDicti::BencodedSize() const
 
 CAtom* CAtomDicti::Lookup(const ByteString& key) const
 {
+    // Most dictionaries of a metainfo file hold a few keys (a file entry two): walking them and
+    // comparing bytes only where the lengths agree beats the tree's full comparisons.
+    constexpr size_t kFewEntries = 8;
+    if (entries.size() <= kFewEntries) {
+        for (const auto& [entryKey, value] : entries) {
+            if (entryKey.size() == key.size() && std::memcmp(entryKey.data(), key.data(), key.size()) == 0)
+                return value;
+        }
+        return nullptr;
+    }
     const auto it = entries.find(key);
     return it == entries.end() ? nullptr : it->second;
 }

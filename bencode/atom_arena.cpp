@@ -10,7 +10,8 @@ namespace {
 // The first block is small, as most documents are; each further one twice the one before.
 constexpr size_t kFirstBlockSize = 16 * 1024;
 constexpr size_t kMaxBlockSize = 16 * 1024 * 1024;
-constexpr size_t kAlignment = 16;
+// Every part of a value tree (values, map nodes, pointer arrays) needs 8 at most.
+constexpr size_t kAlignment = kTreeAlignment;
 
 thread_local AtomArena* currentArena = nullptr;
 
@@ -48,10 +49,10 @@ AtomArena::~AtomArena()
 
 void* AtomArena::Allocate(size_t size)
 {
-    static_assert(sizeof(Block) <= kAlignment, "the block header fits the first aligned slot");
+    static_assert(sizeof(Block) <= 2 * kAlignment, "the block header fits the first two aligned slots");
     size = (size + kAlignment - 1) & ~(kAlignment - 1);
     if (static_cast<size_t>(end_ - next_) < size) {
-        const size_t wanted = size + kAlignment;
+        const size_t wanted = size + 2 * kAlignment;
         size_t blockSize = blocks_ ? std::min(blocks_->size * 2, kMaxBlockSize) : kFirstBlockSize;
         blockSize = std::max(blockSize, wanted);
         void* memory = nullptr;
@@ -63,7 +64,7 @@ void* AtomArena::Allocate(size_t size)
         block->previous = blocks_;
         block->size = blockSize;
         blocks_ = block;
-        next_ = static_cast<char*>(memory) + kAlignment;
+        next_ = static_cast<char*>(memory) + 2 * kAlignment;
         end_ = static_cast<char*>(memory) + blockSize;
     }
     void* result = next_;
@@ -85,9 +86,8 @@ AtomArena* CurrentAtomArena() noexcept { return currentArena; }
 
 namespace {
 
-// Each block is preceded by a tag that says where its memory came from; 16 bytes keep what
-// follows aligned as the heap would.
-constexpr size_t kOriginTagSize = 16;
+// Each block is preceded by a tag that says where its memory came from.
+constexpr size_t kOriginTagSize = kTreeAlignment;
 constexpr uintptr_t kFromHeap = 0;
 constexpr uintptr_t kFromArena = 1;
 

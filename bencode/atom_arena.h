@@ -9,6 +9,10 @@
 
 #include <cstddef>
 
+// The alignment of all memory for value trees: enough for pointers, 64-bit integers and the
+// standard containers, and no more, so that small values pack densely.
+inline constexpr size_t kTreeAlignment = 8;
+
 class AtomArena {
 public:
     AtomArena() = default;
@@ -16,7 +20,7 @@ public:
     AtomArena(const AtomArena&) = delete;
     AtomArena& operator=(const AtomArena&) = delete;
 
-    // `size` bytes aligned to 16; throws std::bad_alloc when no block can be had.
+    // `size` bytes aligned to kTreeAlignment; throws std::bad_alloc when no block can be had.
     void* Allocate(size_t size);
     // Exchanges the blocks of the two arenas (and so which values each must outlive).
     void Swap(AtomArena& other) noexcept;
@@ -44,7 +48,7 @@ private:
 AtomArena* CurrentAtomArena() noexcept;
 
 // Memory for a part of a value tree (a value, a dictionary entry): from the current arena when
-// there is one, else from the general heap; aligned to 16. Throws std::bad_alloc.
+// there is one, else from the general heap; aligned to kTreeAlignment. Throws std::bad_alloc.
 void* AllocateTreeMemory(size_t size);
 // Gives back memory from AllocateTreeMemory: to the heap, or to nobody when it came from an
 // arena (the arena releases it with all the rest).
@@ -59,7 +63,11 @@ struct TreeAllocator {
     TreeAllocator(const TreeAllocator<U>&) noexcept
     {
     }
-    T* allocate(size_t count) { return static_cast<T*>(AllocateTreeMemory(count * sizeof(T))); }
+    T* allocate(size_t count)
+    {
+        static_assert(alignof(T) <= kTreeAlignment);
+        return static_cast<T*>(AllocateTreeMemory(count * sizeof(T)));
+    }
     void deallocate(T* memory, size_t) noexcept { ReleaseTreeMemory(memory); }
     template <typename U>
     bool operator==(const TreeAllocator<U>&) const noexcept
