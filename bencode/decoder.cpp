@@ -290,6 +290,9 @@ Decoded DecodeDictiAt(DecodeContext& ctx, uint64_t pos)
     bool canonical = true;
     std::string_view previousKey;
     bool firstKey = true;
+    // The raw keys so far came in rising order without a zero byte: each is stored as it is,
+    // and the last one is the greatest.
+    bool keysRise = true;
     uint64_t q = pos + 1;
     while (q < ctx.len && ctx.buf[q] != 'e') {
         // A key must be a string; anything else fails the dictionary, so it is not decoded.
@@ -304,13 +307,14 @@ Decoded DecodeDictiAt(DecodeContext& ctx, uint64_t pos)
         const std::string_view rawKey(key.bytes, static_cast<size_t>(key.length));
         // Canonical keys come in strictly rising byte order and hold no zero byte (which the
         // stored key turns into a space).
-        canonical = canonical && key.canonical && (firstKey || previousKey < rawKey) &&
-                    rawKey.find('\0') == std::string_view::npos;
+        keysRise = keysRise && (firstKey || previousKey < rawKey) && rawKey.find('\0') == std::string_view::npos;
+        canonical = canonical && key.canonical && keysRise;
         previousKey = rawKey;
         firstKey = false;
         // The key's text, as CAtomString::AsText gives it: zero bytes become spaces.
         ByteString keyText(rawKey);
-        std::replace(keyText.begin(), keyText.end(), '\0', ' ');
+        if (!keysRise)  // otherwise it holds no zero byte
+            std::replace(keyText.begin(), keyText.end(), '\0', ' ');
         if (q >= ctx.len)
             break;
         const uint64_t valuePos = q;
@@ -326,7 +330,8 @@ Decoded DecodeDictiAt(DecodeContext& ctx, uint64_t pos)
         }
         // Store, sharing one search of the map: a later duplicate replaces the earlier value.
         auto& entries = dicti->entries;
-        const auto at = entries.lower_bound(keyText);
+        // A key greater than every stored one goes at the end without a search of the map.
+        const auto at = keysRise ? entries.end() : entries.lower_bound(keyText);
         if (at != entries.end() && at->first == keyText) {
             size += value.size - at->second->BencodedSize();
             delete at->second;
