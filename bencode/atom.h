@@ -2,8 +2,9 @@
 // The bencode value tree: CAtom and its five kinds.
 //
 // Every value is an object of its own, owned by exactly one client or container and
-// destroyed through CAtom's virtual destructor; a decoded document's values share an arena. Containers own their subtree; copying a
-// container copies the whole subtree. Operations that allocate report a failed allocation with
+// destroyed through CAtom's virtual destructor (the values of a decoded document share an
+// arena, bencode/atom_arena.h). Containers own their subtree; copying a container copies the
+// whole subtree. Operations that allocate report a failed allocation with
 // std::bad_alloc and leave nothing behind (a value handed to Append or Store is destroyed).
 
 #include <cstddef>
@@ -129,7 +130,8 @@ class CAtomDicti final : public CAtom {
 public:
     // Raw byte order: std::string compares bytes as unsigned values, shorter prefix first.
     // Its nodes live where the values do (bencode/atom_arena.h).
-    using Entries = std::map<ByteString, CAtom*, std::less<ByteString>, TreeAllocator<std::pair<const ByteString, CAtom*>>>;
+    using Entries =
+        std::map<ByteString, CAtom*, std::less<ByteString>, TreeAllocator<std::pair<const ByteString, CAtom*>>>;
 
     CAtomDicti() = default;
     CAtomDicti(const CAtomDicti& other);             // deep copy

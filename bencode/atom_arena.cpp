@@ -31,7 +31,12 @@ struct AtomArena::Block {
     size_t size;  // bytes of the whole block, this header included
 };
 
+namespace {
 
+// The header of each block, rounded up so that the space after it stays aligned.
+constexpr size_t kBlockHeaderSize = (sizeof(AtomArena::Block) + kAlignment - 1) & ~(kAlignment - 1);
+
+} // namespace
 
 AtomArena::~AtomArena()
 {
@@ -49,10 +54,9 @@ AtomArena::~AtomArena()
 
 void* AtomArena::Allocate(size_t size)
 {
-    static_assert(sizeof(Block) <= 2 * kAlignment, "the block header fits the first two aligned slots");
     size = (size + kAlignment - 1) & ~(kAlignment - 1);
     if (static_cast<size_t>(end_ - next_) < size) {
-        const size_t wanted = size + 2 * kAlignment;
+        const size_t wanted = size + kBlockHeaderSize;
         size_t blockSize = blocks_ ? std::min(blocks_->size * 2, kMaxBlockSize) : kFirstBlockSize;
         blockSize = std::max(blockSize, wanted);
         void* memory = nullptr;
@@ -64,7 +68,7 @@ void* AtomArena::Allocate(size_t size)
         block->previous = blocks_;
         block->size = blockSize;
         blocks_ = block;
-        next_ = static_cast<char*>(memory) + 2 * kAlignment;
+        next_ = static_cast<char*>(memory) + kBlockHeaderSize;
         end_ = static_cast<char*>(memory) + blockSize;
     }
     void* result = next_;

@@ -25,8 +25,9 @@ public:
     // Exchanges the blocks of the two arenas (and so which values each must outlive).
     void Swap(AtomArena& other) noexcept;
 
-private:
     struct Block;
+
+private:
     Block* blocks_ = nullptr;  // the newest first
     char* next_ = nullptr;     // free space in the newest block
     char* end_ = nullptr;
