@@ -239,14 +239,14 @@ int32_t CAtomDicti::BencodedSize() const
     return static_cast<int32_t>(size);
 }
 
-CAtom* CAtomDicti::Lookup(const ByteString& key) const
+CAtom* CAtomDicti::Lookup(std::string_view key) const
 {
     // Most dictionaries of a metainfo file hold a few keys (a file entry two): walking them and
     // comparing bytes only where the lengths agree beats the tree's full comparisons.
     constexpr size_t kFewEntries = 8;
     if (entries.size() <= kFewEntries) {
         for (const auto& [entryKey, value] : entries) {
-            if (entryKey.size() == key.size() && std::memcmp(entryKey.data(), key.data(), key.size()) == 0)
+            if (entryKey == key)  // sizes first, bytes only when they agree
                 return value;
         }
         return nullptr;

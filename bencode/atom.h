@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bencode/atom_arena.h"
@@ -128,10 +129,11 @@ public:
 
 class CAtomDicti final : public CAtom {
 public:
-    // Raw byte order: std::string compares bytes as unsigned values, shorter prefix first.
+    // Raw byte order: std::string compares bytes as unsigned values, shorter prefix first. The
+    // comparison is transparent, so a key is looked up without being copied into a string.
     // Its nodes live where the values do (bencode/atom_arena.h).
     using Entries =
-        std::map<ByteString, CAtom*, std::less<ByteString>, TreeAllocator<std::pair<const ByteString, CAtom*>>>;
+        std::map<ByteString, CAtom*, std::less<>, TreeAllocator<std::pair<const ByteString, CAtom*>>>;
 
     CAtomDicti() = default;
     CAtomDicti(const CAtomDicti& other);             // deep copy
@@ -142,7 +144,7 @@ public:
     int32_t ContentSize() const override { return 0; }
     ByteString AsText() const override { return {}; }
     // The value stored under exactly `key`, or null. The dictionary keeps ownership.
-    CAtom* Lookup(const ByteString& key) const;
+    CAtom* Lookup(std::string_view key) const;
     // Takes ownership of `value` (never null); a value already under `key` is destroyed.
     void Store(const ByteString& key, CAtom* value);
     // Same keys and value pointers, owning no value; must not outlive the dictionary.

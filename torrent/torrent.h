@@ -104,8 +104,10 @@ public:
     // All or nothing: any malformed element of "files" leaves `entries` empty.
     void GetFileEntries(std::vector<FileEntry>& entries) const;
     // What GetFileEntries gives, one entry at a time without building the list:
-    // `visit(context, position, count, length, path)` for each entry in order, the path in a
-    // buffer reused from one entry to the next. Returns the number of entries (all or nothing).
+    // `visit(context, position, count, length, path)` for each entry in order (count: the
+    // elements of "files"), the path in a buffer reused from one entry to the next. Returns the
+    // number of entries; -1 when it stopped at a malformed one, and then the entries visited
+    // so far are void (GetFileEntries gives none), which the caller must undo.
     int32_t VisitFileEntries(void* context, void (*visit)(void* context, int32_t position, int32_t count,
                                                           int64_t length, std::string_view path)) const;
     // The file entries as parallel lengths and paths; true when there is at least one.

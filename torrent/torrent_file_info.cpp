@@ -102,7 +102,9 @@ void FillTorrentFileInfo(const CTorrent& torrent, TorrentFileInfo& info)
             Int64Elements(record.fileLengths)[position] = length;
             TextElements(record.filePaths)[position] = CopyBytesToHostText(path);
         });
-    if (count == 0) {
+    if (count < 0)  // a malformed entry: none at all, like GetFiles
+        ReleaseArrays(info);
+    if (count <= 0) {
         info.fileLengths = NewHostArray(0);
         info.filePaths = NewHostArray(0);
     }

@@ -166,16 +166,13 @@ int32_t CTorrent::VisitFileEntries(void* context, void (*visit)(void* context, i
     if (!files)
         return 0;
     const auto& items = files->Items();
-    int64_t length = 0;
-    for (const CAtom* element : items) {
-        if (!ReadFileEntry(*element, length, nullptr))
-            return 0;  // all or nothing
-    }
     const auto count = static_cast<int32_t>(items.size());
     ByteString path;
     for (int32_t i = 0; i < count; ++i) {
+        int64_t length = 0;
         path.clear();
-        (void)ReadFileEntry(*items[static_cast<size_t>(i)], length, &path);
+        if (!ReadFileEntry(*items[static_cast<size_t>(i)], length, &path))
+            return -1;
         visit(context, i, count, length, path);
     }
     return count;
