@@ -3,8 +3,8 @@
 //
 // A torrent holds the decoded top-level dictionary (`root`) and its "info" dictionary
 // (`infoDict`), each value once: infoDict takes over the entries of the "info" dictionary, which
-// stays in root as an empty dictionary. The strings of both point into the file's bytes, which
-// the torrent keeps. Every query only reads them: a missing key, or a value of another kind,
+// stays in root as an empty dictionary. The strings of both point into the file's bytes, and
+// their values live in the decode's arena; the torrent keeps both. Every query only reads them: a missing key, or a value of another kind,
 // gives a fixed default (an empty text, 0, no entries, the start of 1970), never an error.
 // Texts are byte strings taken from the file as they are; no character encoding is applied.
 // Nothing throws out of LoadFile and GetInfoHash; LastLoadOutcome() tells why a load failed.
