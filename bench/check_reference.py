@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
-"""Compares torrent_dump's info hashes with a REFERENCE.tsv of expected hashes.
+"""Compares the info hashes of torrent_dump's records with a REFERENCE.tsv of expected hashes.
 
     bench/check_reference.py TORRENT_DUMP FOLDER
 FOLDER holds the .torrent files and REFERENCE.tsv (columns file, expected_btih, ...;
 "no-load": the file must not load; "open": either answer is accepted). Prints every
 disagreement and exits 1 when there is one.
 """
+import json
 import os
 import subprocess
 import sys
@@ -24,10 +25,12 @@ def main():
     out = subprocess.run([dump, "--json"] + [os.path.join(folder, n) for n in names],
                          check=True, capture_output=True, text=True,
                          env=dict(os.environ, TZ="UTC")).stdout.splitlines()
-    links = out[0::2]
+    # The record's info hash, the SHA-1 that expected_btih names; the link of a v2-only
+    # torrent carries its SHA-256 instead.
+    records = [json.loads(line) for line in out[1::2]]
     wrong = 0
-    for name, link in zip(names, links):
-        got = link[len("magnet:?xt=urn:btih:"):] or "no-load"
+    for name, record in zip(names, records):
+        got = record["infoHash"] or "no-load"
         want = expected[name]
         if want != "open" and got != want:
             wrong += 1

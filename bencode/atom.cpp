@@ -1,5 +1,7 @@
 #include "bencode/atom.h"
 
+#include "bencode/atom_arena.h"
+
 #include <charconv>
 #include <typeinfo>
 #include <cstdlib>
@@ -50,6 +52,13 @@ CAtom* CloneAtom(const CAtom& atom)
 }
 
 } // namespace
+
+static_assert(alignof(CAtomInt) <= kTreeAlignment && alignof(CAtomLong) <= kTreeAlignment &&
+              alignof(CAtomString) <= kTreeAlignment && alignof(CAtomList) <= kTreeAlignment &&
+              alignof(CAtomDicti) <= kTreeAlignment);
+
+void* CAtom::operator new(size_t size) { return AllocateTreeMemory(size); }
+void CAtom::operator delete(void* value) noexcept { ReleaseTreeMemory(value); }
 
 int64_t StringEncodedSize(int64_t length)
 {
@@ -230,8 +239,18 @@ int32_t CAtomDicti::BencodedSize() const
     return static_cast<int32_t>(size);
 }
 
-CAtom* CAtomDicti::Lookup(const ByteString& key) const
+CAtom* CAtomDicti::Lookup(std::string_view key) const
 {
+    // Most dictionaries of a metainfo file hold a few keys (a file entry two): walking them and
+    // comparing bytes only where the lengths agree beats the tree's full comparisons.
+    constexpr size_t kFewEntries = 8;
+    if (entries.size() <= kFewEntries) {
+        for (const auto& [entryKey, value] : entries) {
+            if (entryKey == key)  // sizes first, bytes only when they agree
+                return value;
+        }
+        return nullptr;
+    }
     const auto it = entries.find(key);
     return it == entries.end() ? nullptr : it->second;
 }

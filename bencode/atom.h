@@ -1,15 +1,20 @@
 #pragma once
 // The bencode value tree: CAtom and its five kinds.
 //
-// Every value is a heap object of its own, owned by exactly one client or container and
-// destroyed through CAtom's virtual destructor. Containers own their subtree; copying a
-// container copies the whole subtree. Operations that allocate report a failed allocation with
+// Every value is an object of its own, owned by exactly one client or container and
+// destroyed through CAtom's virtual destructor (the values of a decoded document share an
+// arena, bencode/atom_arena.h). Containers own their subtree; copying a container copies the
+// whole subtree. Operations that allocate report a failed allocation with
 // std::bad_alloc and leave nothing behind (a value handed to Append or Store is destroyed).
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "bencode/atom_arena.h"
 
 // Any bytes, zero bytes included; no character encoding is implied.
 using ByteString = std::string;
@@ -19,6 +24,11 @@ int64_t StringEncodedSize(int64_t length);
 
 class CAtom {
 public:
+    // Every value comes from the arena of this thread's current ArenaScope when there is one
+    // (bencode/atom_arena.h), otherwise from the general heap; delete works for both.
+    static void* operator new(size_t size);
+    static void operator delete(void* value) noexcept;
+
     virtual ~CAtom() = default;
     virtual bool IsInt() const { return false; }
     virtual bool IsLong() const { return false; }
@@ -102,9 +112,11 @@ public:
     int32_t BencodedSize() const override;
     int32_t ContentSize() const override { return 0; }
     ByteString AsText() const override { return {}; }
-    const std::vector<CAtom*>& Items() const { return items; }
+    // The items' storage lives where the values do (bencode/atom_arena.h).
+    using Sequence = std::vector<CAtom*, TreeAllocator<CAtom*>>;
+    const Sequence& Items() const { return items; }
     // Same pointers, owning nothing; must not outlive the list.
-    std::vector<CAtom*> CopyItems() const { return items; }
+    std::vector<CAtom*> CopyItems() const { return {items.begin(), items.end()}; }
     // Takes ownership of `item` (never null).
     void Append(CAtom* item);
     virtual bool IsEmpty() const { return items.empty(); }
@@ -112,13 +124,16 @@ public:
     // Reorders the items with the standard (unseeded) pseudo-random sequence.
     virtual void Shuffle();
 
-    std::vector<CAtom*> items;
+    Sequence items;
 };
 
 class CAtomDicti final : public CAtom {
 public:
-    // Raw byte order: std::string compares bytes as unsigned values, shorter prefix first.
-    using Entries = std::map<ByteString, CAtom*>;
+    // Raw byte order: std::string compares bytes as unsigned values, shorter prefix first. The
+    // comparison is transparent, so a key is looked up without being copied into a string.
+    // Its nodes live where the values do (bencode/atom_arena.h).
+    using Entries =
+        std::map<ByteString, CAtom*, std::less<>, TreeAllocator<std::pair<const ByteString, CAtom*>>>;
 
     CAtomDicti() = default;
     CAtomDicti(const CAtomDicti& other);             // deep copy
@@ -129,7 +144,7 @@ public:
     int32_t ContentSize() const override { return 0; }
     ByteString AsText() const override { return {}; }
     // The value stored under exactly `key`, or null. The dictionary keeps ownership.
-    CAtom* Lookup(const ByteString& key) const;
+    CAtom* Lookup(std::string_view key) const;
     // Takes ownership of `value` (never null); a value already under `key` is destroyed.
     void Store(const ByteString& key, CAtom* value);
     // Same keys and value pointers, owning no value; must not outlive the dictionary.

@@ -10,6 +10,7 @@ packages=(
   libssl-dev                        # libcrypto: SHA-256 of v2 links; the benchmarks' SHA-1 reference
   libcurl4-openssl-dev              # curl_easy_escape: percent-encoding of full magnet links
   libbenchmark-dev                  # benchmarks
+  libtorrent-rasterbar-dev          # the peer library beside torrent_dump in bench/compare_dump.sh
   tzdata                            # the zones the local-time tests run under
   qt6-base-dev qt6-qpa-plugins      # the window
   qt6-translations-l10n             # Qt's Chinese texts (qtbase_zh_CN) for the standard dialogs

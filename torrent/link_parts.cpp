@@ -106,12 +106,12 @@ std::vector<ByteString> WebSeedsOf(const CTorrent& torrent)
     return seeds;
 }
 
-int64_t ContentLengthOf(const CTorrent& torrent)
+int64_t ContentLengthOf(const CTorrent& torrent, std::optional<int64_t> totalLength)
 {
     if (VersionOf(torrent) != TorrentVersion::V1) {
         const std::optional<int64_t> treeLength = FileTreeLength(torrent.infoDict);
         if (treeLength && *treeLength > 0)
             return *treeLength;
     }
-    return torrent.GetTotalLength();
+    return totalLength ? *totalLength : torrent.GetTotalLength();
 }

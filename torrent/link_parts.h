@@ -3,6 +3,7 @@
 // length, read from a loaded torrent. Every text is the file's bytes as they are.
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "torrent/torrent.h"
@@ -20,4 +21,5 @@ std::vector<ByteString> WebSeedsOf(const CTorrent& torrent);
 // its leaves, which leaves out the padding files a hybrid lists for its v1 pieces; any other
 // torrent gives GetTotalLength(). 0 when unknown: no length, a malformed entry anywhere, or a
 // torrent of empty files only. Held at INT64_MAX should the sum not fit.
-int64_t ContentLengthOf(const CTorrent& torrent);
+// `totalLength`, when given, is the torrent's GetTotalLength() as the caller already has it.
+int64_t ContentLengthOf(const CTorrent& torrent, std::optional<int64_t> totalLength = {});

@@ -2,6 +2,8 @@
 // Magnet links of a loaded torrent: the short link the tool shows and copies, and the full link
 // that also carries the name, the length, the trackers and the web seeds.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -43,5 +45,6 @@ struct TorrentLinks {
 
 // Both links, from one encoding of the info dictionary. `sha1Hex` may pass the SHA-1 hex
 // digits the caller already has for this torrent (a record's infoHash), so that a v1 torrent
-// is not encoded and digested twice.
-TorrentLinks LinksOf(const CTorrent& torrent, std::string_view sha1Hex = {});
+// is not encoded and digested twice, and `totalLength` its GetTotalLength() (a record's
+// totalLength), so that its files are not walked again.
+TorrentLinks LinksOf(const CTorrent& torrent, std::string_view sha1Hex = {}, std::optional<int64_t> totalLength = {});

@@ -3,17 +3,20 @@
 //
 // A torrent holds the decoded top-level dictionary (`root`) and its "info" dictionary
 // (`infoDict`), each value once: infoDict takes over the entries of the "info" dictionary, which
-// stays in root as an empty dictionary. The strings of both point into the file's bytes, which
-// the torrent keeps. Every query only reads them: a missing key, or a value of another kind,
+// stays in root as an empty dictionary. The strings of both point into the file's bytes, and
+// their values live in the decode's arena; the torrent keeps both. Every query only reads them: a missing key, or a value of another kind,
 // gives a fixed default (an empty text, 0, no entries, the start of 1970), never an error.
 // Texts are byte strings taken from the file as they are; no character encoding is applied.
 // Nothing throws out of LoadFile and GetInfoHash; LastLoadOutcome() tells why a load failed.
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <string_view>
 #include <vector>
 
 #include "bencode/atom.h"
+#include "bencode/atom_arena.h"
 #include "bencode/file_bytes.h"
 #include "torrent/load_failure.h"
 
@@ -49,7 +52,7 @@ using PieceHash = std::array<uint8_t, 20>;
 class CTorrent {
 public:
     CTorrent() = default;
-    virtual ~CTorrent() = default;  // infoDict goes first, then root
+    virtual ~CTorrent();  // infoDict goes first, then root, then the storage of their values
     CTorrent(const CTorrent&) = delete;
     CTorrent& operator=(const CTorrent&) = delete;
 
@@ -65,6 +68,10 @@ public:
     // encoding would be the same bytes); so a caller that changes infoDict after LoadFile gets
     // the hash of what was loaded. Empty when memory ran out.
     ByteString GetInfoHash(bool asHex) const;
+    // The canonical encoding of infoDict, which the info hashes digest: the file's own bytes of
+    // "info" when they were canonical, otherwise a new encoding that `storage` then holds. An
+    // empty view when infoDict cannot be encoded; std::bad_alloc when memory runs out.
+    std::string_view InfoEncoding(std::unique_ptr<char[]>& storage) const;
     // Letters, digits and - _ . / stay; every other byte becomes %XX (uppercase hex).
     // A count of 0 or below gives the empty string.
     static ByteString EscapeBytes(const uint8_t* bytes, int32_t count);
@@ -96,6 +103,13 @@ public:
     int64_t GetTotalLength() const;
     // All or nothing: any malformed element of "files" leaves `entries` empty.
     void GetFileEntries(std::vector<FileEntry>& entries) const;
+    // What GetFileEntries gives, one entry at a time without building the list:
+    // `visit(context, position, count, length, path)` for each entry in order (count: the
+    // elements of "files"), the path in a buffer reused from one entry to the next. Returns the
+    // number of entries; -1 when it stopped at a malformed one, and then the entries visited
+    // so far are void (GetFileEntries gives none), which the caller must undo.
+    int32_t VisitFileEntries(void* context, void (*visit)(void* context, int32_t position, int32_t count,
+                                                          int64_t length, std::string_view path)) const;
     // The file entries as parallel lengths and paths; true when there is at least one.
     bool GetFiles(std::vector<int64_t>& lengths, std::vector<ByteString>& paths) const;
     // "creation date" (0 when absent or not an integer), its low 32 bits as seconds since
@@ -112,6 +126,7 @@ private:
     bool InfoDigest(uint8_t digest[20]) const;
 
     FileBytes bytes_;  // the file's bytes, which the strings of both dictionaries point into
+    AtomArena arena_;  // where the values of both dictionaries live
     const char* canonicalInfo_ = nullptr;
     int64_t canonicalInfoLength_ = 0;
 };

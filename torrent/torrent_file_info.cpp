@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <string_view>
 #include <vector>
 
 #include "torrent/date_rule.h"
@@ -52,6 +53,17 @@ ByteString JoinTrackers(const std::vector<TrackerAddress>& trackers)
     return joined;
 }
 
+// CopyToHostText for bytes that hold no zero byte.
+Text CopyBytesToHostText(std::string_view bytes)
+{
+    if (bytes.empty())
+        return nullptr;
+    auto* text = static_cast<Text>(RegisteredHostHeap().allocate(bytes.size() + 1));
+    std::memcpy(text, bytes.data(), bytes.size());
+    text[bytes.size()] = '\0';
+    return text;
+}
+
 DateTime CreationDateOf(const CTorrent& torrent)
 {
     const BrokenDownTime time = torrent.GetCreationDate();
@@ -74,22 +86,38 @@ void FillTorrentFileInfo(const CTorrent& torrent, TorrentFileInfo& info)
         info.announceList = CopyToHostText(JoinTrackers(trackers).c_str());
     info.comment = CopyToHostText(torrent.GetComment().c_str());
     info.createdBy = CopyToHostText(torrent.GetCreatedBy().c_str());
-    info.totalLength = torrent.GetTotalLength();
     info.name = CopyToHostText(torrent.GetName().c_str());
     info.pieceLength = torrent.GetPieceLength();
     info.pieceCount = torrent.GetPieceCount();
 
+    // The entries of GetFiles, copied into the arrays as they are read.
     ReleaseArrays(info);
-    std::vector<int64_t> lengths;
-    std::vector<ByteString> paths;
-    (void)torrent.GetFiles(lengths, paths);
-    info.fileLengths = NewHostArray(lengths.size());
-    info.filePaths = NewHostArray(paths.size());
-    int64_t* lengthElements = Int64Elements(info.fileLengths);
-    Text* pathElements = TextElements(info.filePaths);
-    for (size_t i = 0; i < lengths.size(); ++i) {
-        lengthElements[i] = lengths[i];
-        pathElements[i] = CopyToHostText(paths[i].c_str());
+    const int32_t count = torrent.VisitFileEntries(
+        &info, [](void* context, int32_t position, int32_t count, int64_t length, std::string_view path) {
+            auto& record = *static_cast<TorrentFileInfo*>(context);
+            if (position == 0) {
+                record.fileLengths = NewHostArray(static_cast<size_t>(count));
+                record.filePaths = NewHostArray(static_cast<size_t>(count));
+            }
+            Int64Elements(record.fileLengths)[position] = length;
+            TextElements(record.filePaths)[position] = CopyBytesToHostText(path);
+        });
+    if (count < 0)  // a malformed entry: none at all, like GetFiles
+        ReleaseArrays(info);
+    if (count <= 0) {
+        info.fileLengths = NewHostArray(0);
+        info.filePaths = NewHostArray(0);
+    }
+    // GetTotalLength: "length" when it is an integer, otherwise the sum over the entries just
+    // read, held at INT64_MAX, which spares a second walk over them.
+    const CAtom* length = torrent.infoDict.Lookup("length");
+    if (length && length->IsLong()) {
+        info.totalLength = static_cast<const CAtomLong*>(length)->GetValue();
+    } else {
+        info.totalLength = 0;
+        const int64_t* lengths = Int64Elements(info.fileLengths);
+        for (int32_t i = 0; i < count; ++i)
+            info.totalLength = lengths[i] > INT64_MAX - info.totalLength ? INT64_MAX : info.totalLength + lengths[i];
     }
 
     const ByteString infoHash = torrent.GetInfoHash(true);

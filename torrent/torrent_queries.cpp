@@ -2,6 +2,7 @@
 #include "torrent/torrent.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <ctime>
 #include <limits>
 #include <utility>
@@ -61,12 +62,22 @@ bool ReadFileEntry(const CAtom& element, int64_t& length, ByteString* path)
     const CAtom* pathValue = dict.Lookup("path");
     if (!pathValue || !pathValue->IsList())
         return false;
-    for (const CAtom* part : static_cast<const CAtomList*>(pathValue)->Items()) {
+    const auto& parts = static_cast<const CAtomList*>(pathValue)->Items();
+    size_t pathLength = 0;
+    for (const CAtom* part : parts) {
         if (!part->IsString())
             return false;
-        if (path) {
+        pathLength += 1 + static_cast<size_t>(static_cast<const CAtomString*>(part)->length);
+    }
+    if (path) {
+        // Built in place at its final size: each element's text (AsText) after a backslash.
+        path->reserve(path->size() + pathLength);
+        for (const CAtom* part : parts) {
+            const auto& text = static_cast<const CAtomString&>(*part);
             *path += '\\';
-            *path += part->AsText();
+            const size_t start = path->size();
+            path->append(text.bytes ? text.bytes : "", static_cast<size_t>(text.length));
+            std::replace(path->begin() + static_cast<std::ptrdiff_t>(start), path->end(), '\0', ' ');
         }
     }
     length = lengthValue->GetValue();
@@ -146,6 +157,25 @@ void CTorrent::GetFileEntries(std::vector<FileEntry>& entries) const
         entry.position = static_cast<int32_t>(i);
         entries.push_back(std::move(entry));
     }
+}
+
+int32_t CTorrent::VisitFileEntries(void* context, void (*visit)(void* context, int32_t position, int32_t count,
+                                                                 int64_t length, std::string_view path)) const
+{
+    const CAtomList* files = FilesList(infoDict);
+    if (!files)
+        return 0;
+    const auto& items = files->Items();
+    const auto count = static_cast<int32_t>(items.size());
+    ByteString path;
+    for (int32_t i = 0; i < count; ++i) {
+        int64_t length = 0;
+        path.clear();
+        if (!ReadFileEntry(*items[static_cast<size_t>(i)], length, &path))
+            return -1;
+        visit(context, i, count, length, path);
+    }
+    return count;
 }
 
 bool CTorrent::GetFiles(std::vector<int64_t>& lengths, std::vector<ByteString>& paths) const
