@@ -1,0 +1,232 @@
+// The batch's walk on real temporary trees: the same steps as the recursive walk with the folder
+// search on a mixed tree, trees too deep or too long for paths, and the kernel's folders.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "walk/file_search.h"
+#include "walk/torrent_walk.h"
+#include "tests/walk/temp_tree.h"
+
+namespace {
+
+// One step as text: "+folder/", "file", "=folder/".
+std::string StepText(const WalkStep& step)
+{
+    switch (step.kind) {
+    case WalkStep::Kind::FolderEntered:
+        return "+" + step.path;
+    case WalkStep::Kind::FolderFilesDone:
+        return "=" + step.path;
+    case WalkStep::Kind::File:
+        break;
+    }
+    return step.path;
+}
+
+std::vector<std::string> WalkSteps(const std::string& root)
+{
+    std::vector<std::string> steps;
+    TorrentWalk walk(root);
+    WalkStep step;
+    while (walk.Next(step))
+        steps.push_back(StepText(step));
+    return steps;
+}
+
+// The batch's walk as it was: recursive, with a folder search per folder.
+void OldWalk(std::string folder, FolderWalk& walk, std::vector<std::string>& steps)
+{
+    if (folder.back() != '/')
+        folder.push_back('/');
+    SearchHandle search(walk);
+    std::string fileName = search.FindFirst(folder + "*.torrent", SearchKind::Files);
+    steps.push_back("+" + folder);
+    for (; !fileName.empty(); fileName = search.FindNext())
+        steps.push_back(folder + fileName);
+    std::string folderName = search.FindFirst(folder + "*.*", SearchKind::Folders);
+    if (folderName == ".")
+        steps.push_back("=" + folder);
+    for (; !folderName.empty(); folderName = search.FindNext())
+        if (folderName.front() != '.')
+            OldWalk(folder + folderName, walk, steps);
+}
+
+std::vector<std::string> OldWalkSteps(const std::string& root)
+{
+    FolderWalk walk;
+    std::vector<std::string> steps;
+    OldWalk(root, walk, steps);
+    return steps;
+}
+
+// Builds a chain of `depth` folders named `name` below `root` through descriptors, so that it
+// can pass PATH_MAX; each holds "t.torrent". Returns the path of the deepest folder.
+std::string MakeChain(const std::string& root, const std::string& name, int depth)
+{
+    int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY);
+    std::string path = root + "/";
+    for (int level = 0; level < depth; ++level) {
+        EXPECT_EQ(mkdirat(fd, name.c_str(), 0755), 0);
+        const int child = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
+        close(fd);
+        fd = child;
+        path += name + "/";
+        const int file = openat(fd, "t.torrent", O_WRONLY | O_CREAT, 0644);
+        EXPECT_EQ(write(file, "x", 1), 1);
+        close(file);
+    }
+    close(fd);
+    return path;
+}
+
+// Removes such a chain bottom up, going back with "..".
+void RemoveChain(const std::string& root, const std::string& name, int depth)
+{
+    int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY);
+    for (int level = 0; level < depth; ++level) {
+        const int child = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
+        close(fd);
+        fd = child;
+    }
+    for (int level = 0; level < depth; ++level) {
+        unlinkat(fd, "t.torrent", 0);
+        const int parent = openat(fd, "..", O_RDONLY | O_DIRECTORY);
+        close(fd);
+        fd = parent;
+        EXPECT_EQ(unlinkat(fd, name.c_str(), AT_REMOVEDIR), 0);
+    }
+    close(fd);
+}
+
+TEST(TorrentWalk, TakesTheStepsOfTheRecursiveWalkOnAMixedTree)
+{
+    TempTree tree;
+    tree.File("b.torrent", "");
+    tree.File("A.TORRENT", "");
+    tree.File("c.txt", "");
+    tree.File(".hidden.torrent", "");
+    tree.Link("link.torrent", "b.torrent");
+    tree.Link("dangling.torrent", "missing");
+    tree.Fifo("fifo.torrent");
+    tree.Folder("dir.torrent");
+    tree.File("Sub/z.torrent", "");
+    tree.File("Sub/inner/y.Torrent", "");
+    tree.File("sub2/x.torrent", "");
+    tree.File(".git/hidden-folder.torrent", "");
+    tree.File("_under/u.torrent", "");
+    tree.Folder("empty");
+    tree.Link("sub2/loop", "..");      // back to the root: not entered again
+    tree.Link("a-link", "sub2");       // listed before "sub2": the same folder under two names
+    tree.Link("Sub/inner/up", "../../sub2");
+    tree.File("locked/l.torrent", "");
+    tree.File("\xe7\xa7\x8d/\xe5\xad\x90.torrent", "");
+    tree.File("deep/a/b/c/d.torrent", "");
+
+    const std::vector<std::string> steps = WalkSteps(tree.Root());
+    EXPECT_EQ(steps, OldWalkSteps(tree.Root()));
+    EXPECT_EQ(steps.front(), "+" + tree.Root() + "/");
+    EXPECT_EQ(steps[1], tree.Path(".hidden.torrent"));
+    EXPECT_EQ(WalkSteps(tree.Root() + "/"), steps);  // one trailing "/" either way
+
+    chmod(tree.Path("locked").c_str(), 0);
+    const int result = RunWithoutPrivileges([&] {
+        const std::vector<std::string> locked = WalkSteps(tree.Root());
+        const std::vector<std::string> old = OldWalkSteps(tree.Root());
+        const std::string entered = "+" + tree.Path("locked/");
+        return locked == old && std::count(locked.begin(), locked.end(), entered) == 1 &&
+               std::count(locked.begin(), locked.end(), "=" + tree.Path("locked/")) == 0;
+    });
+    if (result != 77) {
+        EXPECT_EQ(result, 0) << "a folder that cannot be listed is entered, and nothing else";
+    }
+}
+
+TEST(TorrentWalk, ARootThatIsMissingOrEmptyText)
+{
+    TempTree tree;
+    EXPECT_EQ(WalkSteps(tree.Path("missing")), (std::vector<std::string>{"+" + tree.Path("missing/")}));
+    EXPECT_TRUE(WalkSteps("").empty());
+    tree.File("file.torrent", "");
+    EXPECT_EQ(WalkSteps(tree.Path("file.torrent")),
+              (std::vector<std::string>{"+" + tree.Path("file.torrent/")}));
+}
+
+TEST(TorrentWalk, FolderReopenedBelowTheOpenWindowKeepsTheOrder)
+{
+    // 150 levels, each with a leaf folder "b" after the folder "a" that goes on: coming back
+    // to a level to enter "b" opens it again by name once its descriptor was given up.
+    TempTree tree;
+    std::string folder;
+    for (int level = 0; level < 150; ++level) {
+        tree.File(folder + "b/leaf.torrent", "");
+        tree.File(folder + "t.torrent", "");
+        folder += "a/";
+    }
+    const std::vector<std::string> steps = WalkSteps(tree.Root());
+    EXPECT_EQ(steps, OldWalkSteps(tree.Root()));
+    EXPECT_EQ(std::count_if(steps.begin(), steps.end(),
+                            [](const std::string& s) { return s.ends_with("leaf.torrent"); }),
+              150);
+}
+
+TEST(TorrentWalk, EveryFileOfATree5000FoldersDeepPastPathMax)
+{
+    TempTree tree;
+    const int depth = 5000;
+    const std::string deepest = MakeChain(tree.Root(), "d", depth);
+    ASSERT_GT(deepest.size(), static_cast<size_t>(PATH_MAX));
+
+    std::vector<std::string> files;
+    TorrentWalk walk(tree.Root());
+    WalkStep step;
+    while (walk.Next(step))
+        if (step.kind == WalkStep::Kind::File)
+            files.push_back(step.path);
+    ASSERT_EQ(files.size(), static_cast<size_t>(depth));
+    EXPECT_EQ(files.front(), tree.Path("d/t.torrent"));
+    EXPECT_EQ(files.back(), deepest + "t.torrent");
+    RemoveChain(tree.Root(), "d", depth);
+}
+
+TEST(TorrentWalk, LongNamesPastPathMaxKeepTheirFullPaths)
+{
+    TempTree tree;
+    const std::string name(250, 'n');
+    const std::string deepest = MakeChain(tree.Root(), name, 20);  // about 5,000 bytes
+    ASSERT_GT(deepest.size(), static_cast<size_t>(PATH_MAX));
+
+    std::vector<std::string> steps = WalkSteps(tree.Root());
+    ASSERT_EQ(steps.size(), 2 + 3 * 20u);  // the root entered and done, then each level's three
+    EXPECT_EQ(steps[steps.size() - 3], "+" + deepest);
+    EXPECT_EQ(steps[steps.size() - 2], deepest + "t.torrent");
+    EXPECT_EQ(steps.back(), "=" + deepest);
+    RemoveChain(tree.Root(), name, 20);
+}
+
+TEST(TorrentWalk, KernelFileSystemsAreNotEntered)
+{
+    TempTree tree;
+    tree.File("own.torrent", "");
+    for (const std::string kernel : {"/proc", "/sys"}) {
+        if (access(kernel.c_str(), R_OK) == 0) {
+            std::string name = kernel;
+            std::replace(name.begin(), name.end(), '/', '-');
+            tree.Link(name, kernel);
+        }
+    }
+    const std::vector<std::string> steps = WalkSteps(tree.Root());
+    const std::vector<std::string> expected = {"+" + tree.Root() + "/", tree.Path("own.torrent"),
+                                               "=" + tree.Root() + "/"};
+    EXPECT_EQ(steps, expected);
+    EXPECT_EQ(WalkSteps("/proc"), (std::vector<std::string>{"+/proc/"}));  // chosen as the root
+}
+
+}  // namespace

@@ -1,0 +1,270 @@
+#include "walk/torrent_walk.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+#include "walk/file_search.h"
+
+namespace {
+
+// Folders kept open at the bottom and at the top of the stack; the others are opened again from
+// their nearest open ancestor when the walk comes back to them.
+constexpr size_t kPinnedFolders = 16;
+constexpr size_t kTopFolders = 48;
+
+constexpr int kOpenFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+
+// The kernel's virtual file systems (statfs f_type magic numbers): no user files live there.
+bool IsDevtmpfs(dev_t device);
+
+bool IsVirtualFileSystem(int fd, dev_t device)
+{
+    constexpr uint32_t kTmpfsMagic = 0x01021994;  // devtmpfs shares it with tmpfs
+
+    static constexpr uint32_t kVirtual[] = {
+        0x00009fa0,  // proc
+        0x62656572,  // sysfs
+        0x00001cd1,  // devpts
+        0x0027e0eb,  // cgroup
+        0x63677270,  // cgroup2
+        0x64626720,  // debugfs
+        0x74726163,  // tracefs
+        0x73636673,  // securityfs
+        0x6165676c,  // pstore
+        0xcafe4a11,  // bpf
+        0x62656570,  // configfs
+        0x65735543,  // fusectl
+        0x19800202,  // mqueue
+        0x958458f6,  // hugetlbfs
+        0x42494e4d,  // binfmt_misc
+        0x00000187,  // autofs
+        0x6e736673,  // nsfs
+        0x50495045,  // pipefs
+        0x534f434b,  // sockfs
+        0x73717273,  // selinuxfs
+        0xf97cff8c,  // selinuxfs (older)
+        0x67596969,  // rpc_pipefs
+    };
+    struct statfs info {};
+    if (fstatfs(fd, &info) != 0)
+        return false;
+    const auto type = static_cast<uint32_t>(info.f_type);
+    if (type == kTmpfsMagic)
+        return IsDevtmpfs(device);
+    return std::find(std::begin(kVirtual), std::end(kVirtual), type) != std::end(kVirtual);
+}
+
+// Whether the mount table gives the device's file system as devtmpfs; a line reads
+// "id parent major:minor root mountpoint options [tags] - type source options".
+bool IsDevtmpfs(dev_t device)
+{
+    FILE* table = std::fopen("/proc/self/mountinfo", "re");
+    if (table == nullptr)
+        return false;
+    const std::string wanted = std::to_string(major(device)) + ":" + std::to_string(minor(device));
+    bool found = false;
+    char* line = nullptr;
+    size_t capacity = 0;
+    while (!found && getline(&line, &capacity, table) > 0) {
+        const std::string_view text = line;
+        size_t start = text.find(' ');
+        start = start == std::string_view::npos ? start : text.find(' ', start + 1);
+        if (start == std::string_view::npos)
+            continue;
+        const size_t end = text.find(' ', start + 1);
+        const size_t separator = text.find(" - ");
+        found = text.substr(start + 1, end - start - 1) == wanted && separator != std::string_view::npos &&
+                text.substr(separator + 3, 9) == "devtmpfs ";
+    }
+    std::free(line);
+    std::fclose(table);
+    return found;
+}
+
+}  // namespace
+
+TorrentWalk::TorrentWalk(std::string rootFolder) : path_(std::move(rootFolder))
+{
+    if (!path_.empty() && path_.back() != '/')
+        path_.push_back('/');  // the root, "/", keeps its one separator
+}
+
+TorrentWalk::~TorrentWalk()
+{
+    for (const Folder& folder : stack_)
+        if (folder.fd >= 0)
+            close(folder.fd);
+}
+
+bool TorrentWalk::Next(WalkStep& step)
+{
+    if (!started_) {
+        started_ = true;
+        if (path_.empty())
+            return false;
+        Enter({}, open(path_.c_str(), kOpenFolderFlags));
+        step.kind = WalkStep::Kind::FolderEntered;
+        step.path = path_;
+        return true;
+    }
+    while (!stack_.empty()) {
+        Folder& top = stack_.back();
+        if (top.nextFile < top.files.size()) {
+            step.kind = WalkStep::Kind::File;
+            step.path.assign(path_).append(top.files[top.nextFile++]);
+            return true;
+        }
+        if (top.listed && !top.filesDoneGiven) {
+            top.filesDoneGiven = true;
+            top.files = {};
+            step.kind = WalkStep::Kind::FolderFilesDone;
+            step.path = path_;
+            return true;
+        }
+        while (top.nextSubfolder < top.subfolders.size()) {
+            Subfolder subfolder = std::move(top.subfolders[top.nextSubfolder++]);
+            // A folder entered since this listing was read (through another link) is passed over.
+            if (entered_.count({subfolder.device, subfolder.inode}) != 0)
+                continue;
+            const int parentFd = TopFd();
+            if (parentFd < 0)
+                break;
+            const int fd = openat(parentFd, subfolder.name.c_str(), kOpenFolderFlags);
+            if (Enter(std::move(subfolder.name), fd)) {
+                step.kind = WalkStep::Kind::FolderEntered;
+                step.path = path_;
+                return true;
+            }
+        }
+        Pop();
+    }
+    return false;
+}
+
+bool TorrentWalk::Enter(std::string name, int fd)
+{
+    const Folder* parent = stack_.empty() ? nullptr : &stack_.back();
+    Folder folder;
+    struct stat self {};
+    if (fd >= 0 && fstat(fd, &self) != 0) {
+        close(fd);
+        fd = -1;
+    }
+    // Only a mount point can start another file system: the check runs where the device changes.
+    if (fd >= 0 && (parent == nullptr || self.st_dev != parent->device) &&
+        IsVirtualFileSystem(fd, self.st_dev)) {
+        close(fd);
+        if (parent != nullptr)
+            return false;
+        fd = -1;  // a virtual root is shown as entered, with nothing in it
+    }
+    if (fd >= 0) {
+        folder.device = self.st_dev;
+        folder.inode = self.st_ino;
+        entered_.emplace(self.st_dev, self.st_ino);
+        folder.fd = fd;
+        List(folder);
+    }
+    folder.name = std::move(name);
+    if (parent != nullptr)
+        path_.append(folder.name).push_back('/');
+    folder.pathLength = path_.size();
+    stack_.push_back(std::move(folder));
+    if (stack_.size() > kTopFolders)
+        CloseIfOutsideWindow(stack_.size() - 1 - kTopFolders);
+    return true;
+}
+
+void TorrentWalk::List(Folder& folder)
+{
+    const int listingFd = dup(folder.fd);
+    DIR* listing = listingFd >= 0 ? fdopendir(listingFd) : nullptr;
+    if (listing == nullptr) {
+        if (listingFd >= 0)
+            close(listingFd);
+        return;
+    }
+    folder.listed = true;
+    while (const dirent* entry = readdir(listing)) {
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        const bool torrentName = WildcardMatches("*.torrent", name);
+        const bool folderName = name.front() != '.';
+        const unsigned char type = entry->d_type;
+        if (!torrentName && !folderName)
+            continue;
+        if (type == DT_REG) {
+            if (torrentName)
+                folder.files.emplace_back(name);
+            continue;
+        }
+        if (type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN)
+            continue;  // FIFOs, sockets and devices are neither
+        struct stat target {};
+        if (fstatat(folder.fd, entry->d_name, &target, 0) != 0)  // follows symbolic links
+            continue;
+        if (S_ISREG(target.st_mode) && torrentName)
+            folder.files.emplace_back(name);
+        else if (S_ISDIR(target.st_mode) && folderName)
+            folder.subfolders.push_back({std::string(name), target.st_dev, target.st_ino});
+    }
+    closedir(listing);
+    std::sort(folder.files.begin(), folder.files.end(), NameOrderLess);
+    std::sort(folder.subfolders.begin(), folder.subfolders.end(),
+              [](const Subfolder& a, const Subfolder& b) { return NameOrderLess(a.name, b.name); });
+}
+
+int TorrentWalk::TopFd()
+{
+    const size_t top = stack_.size() - 1;
+    if (stack_[top].fd >= 0)
+        return stack_[top].fd;
+    size_t open = top;
+    while (open > 0 && stack_[open].fd < 0)
+        --open;
+    if (stack_[open].fd < 0)
+        return -1;
+    // Down again by name; a folder renamed or replaced meanwhile ends the walk below it.
+    for (size_t i = open + 1; i <= top; ++i) {
+        Folder& folder = stack_[i];
+        const int fd = openat(stack_[i - 1].fd, folder.name.c_str(), kOpenFolderFlags);
+        struct stat self {};
+        if (fd < 0 || fstat(fd, &self) != 0 || self.st_dev != folder.device || self.st_ino != folder.inode) {
+            if (fd >= 0)
+                close(fd);
+            return -1;
+        }
+        folder.fd = fd;
+        CloseIfOutsideWindow(i - 1);
+    }
+    return stack_[top].fd;
+}
+
+void TorrentWalk::CloseIfOutsideWindow(size_t index)
+{
+    Folder& folder = stack_[index];
+    if (index >= kPinnedFolders && index + kTopFolders < stack_.size() && folder.fd >= 0) {
+        close(folder.fd);
+        folder.fd = -1;
+    }
+}
+
+void TorrentWalk::Pop()
+{
+    if (stack_.back().fd >= 0)
+        close(stack_.back().fd);
+    stack_.pop_back();
+    if (!stack_.empty())
+        path_.resize(stack_.back().pathLength);
+}
