@@ -10,12 +10,13 @@ constexpr auto kIdleTick = std::chrono::milliseconds(100);
 
 } // namespace
 
+// The adding thread is one of the jobs: when it would wait, it converts a file itself, so
+// `jobs` threads convert and no thread sleeps while there is work.
 OrderedBatch::OrderedBatch(int jobs, Convert convert, BatchSink& sink)
     : convert_(std::move(convert)), sink_(sink), capacity_(static_cast<size_t>(jobs) * kSlotsPerJob)
 {
-    if (jobs > 1)
-        for (int i = 0; i < jobs; ++i)
-            workers_.emplace_back([this] { Work(); });
+    for (int i = 1; i < jobs; ++i)
+        workers_.emplace_back([this] { Work(); });
 }
 
 OrderedBatch::~OrderedBatch() { Stop(); }
@@ -44,8 +45,10 @@ void OrderedBatch::Add(std::string path)
     while (window_.size() >= capacity_)
         HandBack(lock, true);
     window_.push_back({std::move(path), {}, false});
+    const bool wake = idleWorkers_ > 0;
     lock.unlock();
-    workAdded_.notify_one();
+    if (wake)
+        workAdded_.notify_one();
 }
 
 void OrderedBatch::Finish()
@@ -57,10 +60,29 @@ void OrderedBatch::Finish()
     Stop();
 }
 
+bool OrderedBatch::ConvertOne(std::unique_lock<std::mutex>& lock)
+{
+    const size_t index = nextToTake_++;
+    const std::string path = std::move(window_[index - firstIndex_].path);
+    lock.unlock();
+    ConvertedOutput output = convert_(path);
+    lock.lock();
+    Slot& slot = window_[index - firstIndex_];
+    slot.output = std::move(output);
+    slot.done = true;
+    return index == firstIndex_;
+}
+
 void OrderedBatch::HandBack(std::unique_lock<std::mutex>& lock, bool wait)
 {
-    if (wait && !window_.front().done) {
-        if (!workDone_.wait_for(lock, kIdleTick, [this] { return window_.front().done; })) {
+    if (wait && !window_.front().done && HasUntaken()) {
+        (void)ConvertOne(lock);
+    } else if (wait && !window_.front().done) {
+        // Every file in flight is taken: wait for the front one.
+        adderWaiting_ = true;
+        const bool done = workDone_.wait_for(lock, kIdleTick, [this] { return window_.front().done; });
+        adderWaiting_ = false;
+        if (!done) {
             lock.unlock();
             sink_.Idle();
             lock.lock();
@@ -81,17 +103,13 @@ void OrderedBatch::Work()
 {
     std::unique_lock lock(mutex_);
     while (true) {
-        workAdded_.wait(lock, [this] { return closing_ || nextToTake_ < firstIndex_ + window_.size(); });
-        if (nextToTake_ >= firstIndex_ + window_.size())
+        ++idleWorkers_;
+        workAdded_.wait(lock, [this] { return closing_ || HasUntaken(); });
+        --idleWorkers_;
+        if (!HasUntaken())
             return;  // closing, and nothing left to take
-        const size_t index = nextToTake_++;
-        const std::string path = std::move(window_[index - firstIndex_].path);
-        lock.unlock();
-        ConvertedOutput output = convert_(path);
-        lock.lock();
-        Slot& slot = window_[index - firstIndex_];
-        slot.output = std::move(output);
-        slot.done = true;
-        workDone_.notify_one();
+        // Only the front file lets the adding thread go on; it waits for no other.
+        if (ConvertOne(lock) && adderWaiting_)
+            workDone_.notify_one();
     }
 }

@@ -33,7 +33,7 @@ class OrderedBatch final {
 public:
     using Convert = std::function<ConvertedOutput(const std::string& path)>;
 
-    // `jobs` 1 converts on the adding thread itself, with no worker.
+    // `jobs` threads convert: the adding thread and jobs - 1 workers.
     OrderedBatch(int jobs, Convert convert, BatchSink& sink);
     // Waits for the workers; call Finish first to hand back every file.
     ~OrderedBatch();
@@ -54,6 +54,10 @@ private:
     };
 
     void Work();
+    bool HasUntaken() const { return nextToTake_ < firstIndex_ + window_.size(); }
+    // Converts the next file not yet taken (there must be one), releasing `lock` meanwhile;
+    // true when that file is the front one.
+    bool ConvertOne(std::unique_lock<std::mutex>& lock);
     // Hands back finished files at the front; with `wait`, first waits for the front one.
     // Called with `lock` held; releases it while the sink runs.
     void HandBack(std::unique_lock<std::mutex>& lock, bool wait);
@@ -69,5 +73,7 @@ private:
     size_t firstIndex_ = 0;    // the number of the front slot since the batch began
     size_t nextToTake_ = 0;    // the number of the next slot a worker takes
     bool closing_ = false;
+    bool adderWaiting_ = false;  // the adding thread waits for the front file
+    int idleWorkers_ = 0;
     std::vector<std::thread> workers_;
 };
