@@ -7,8 +7,9 @@ two, and, where they are built, the floor and libtorrent programs.
 The corpus is bench/make_corpus.py's (10,000 files in BUILD/../bench-corpus, written once).
 Each round runs every program once, in a rotated order, so that a load on the shared machine
 falls on all of them alike; output goes to /dev/null. The table gives the median and the best
-wall time, the CPU time, and each median as a ratio of `btmagnet-cli --jobs 1`. The machine's
-load average before the first round is printed too: other processes share the cores.
+wall time, the CPU time, and each median as a ratio of `btmagnet-cli --jobs 1`. The load
+average before the first round and the cores that other processes used during the rounds are
+printed too: the machine is shared, and --jobs 2 can only gain from a core nobody else uses.
 
 The comparison programs are given the corpus files as arguments (PATH...); a program that is
 not built is left out.
@@ -37,6 +38,13 @@ def run(command):
     return wall, cpu
 
 
+def busy_seconds():
+    """CPU seconds all processes of the machine have used so far (from /proc/stat)."""
+    fields = [int(x) for x in open("/proc/stat").readline().split()[1:]]
+    idle = fields[3] + fields[4]  # idle and iowait
+    return (sum(fields[:8]) - idle) / os.sysconf("SC_CLK_TCK")
+
+
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else "build/release"
     rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 5
@@ -60,6 +68,8 @@ def main():
         run(command)
     load = open("/proc/loadavg").read().split()[:3]
     print(f"{len(files)} files, {rounds} rounds, {os.cpu_count()} cores, load average before: {' '.join(load)}")
+    busy_before = busy_seconds()
+    start = time.perf_counter()
     walls = {name: [] for name, _ in programs}
     cpus = {name: [] for name, _ in programs}
     for r in range(rounds):
@@ -69,6 +79,9 @@ def main():
             walls[name].append(wall)
             cpus[name].append(cpu)
 
+    elapsed = time.perf_counter() - start
+    others = busy_seconds() - busy_before - sum(sum(v) for v in cpus.values())
+    print(f"other processes used {max(others, 0) / elapsed:.2f} of the {os.cpu_count()} cores during the rounds")
     base = statistics.median(walls[programs[0][0]])
     print(f"{'program':<24}{'median s':>10}{'best s':>10}{'CPU s':>10}{'files/s':>10}{'ratio':>8}")
     for name, _ in programs:
