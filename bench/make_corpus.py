@@ -41,16 +41,19 @@ def document(rng):
         file_count = rng.randint(2, 30)
     piece_length = 1 << rng.randint(16, 24)
 
+    # The content fills its last piece partly, so the piece count fits the length, as clients
+    # check; a multi-file torrent cuts it into files at random places.
+    total = piece_length * piece_count - rng.randrange(piece_length)
     info = [b"d"]
     if file_count > 1:
+        cuts = sorted(rng.randrange(total + 1) for _ in range(file_count - 1))
         info.append(b"5:filesl")
-        for _ in range(file_count):
-            length = rng.randint(0, piece_length * piece_count // file_count * 2)
+        for start, end in zip([0] + cuts, cuts + [total]):
             path = b"".join(s(word()) for _ in range(rng.randint(1, 3))) + s(word() + ".mkv")
-            info.append(b"d6:length" + i(length) + b"4:pathl" + path + b"ee")
+            info.append(b"d6:length" + i(end - start) + b"4:pathl" + path + b"ee")
         info.append(b"e")
     else:
-        info.append(b"6:length" + i(piece_length * piece_count - rng.randrange(piece_length)))
+        info.append(b"6:length" + i(total))
     info.append(b"4:name" + s(word() + " " + word()) + b"12:piece length" + i(piece_length) +
                 b"6:pieces" + s(rng.randbytes(piece_count * 20)) + b"e")
 

@@ -1,5 +1,7 @@
 #include "bencode/atom.h"
 
+#include "bencode/atom_arena.h"
+
 #include <charconv>
 #include <typeinfo>
 #include <cstdlib>
@@ -50,6 +52,34 @@ CAtom* CloneAtom(const CAtom& atom)
 }
 
 } // namespace
+
+namespace {
+
+// Each value is preceded by a tag that says where its memory came from; 16 bytes keep the
+// value aligned as the heap would.
+constexpr size_t kOriginTagSize = 16;
+constexpr uintptr_t kFromHeap = 0;
+constexpr uintptr_t kFromArena = 1;
+
+} // namespace
+
+void* CAtom::operator new(size_t size)
+{
+    AtomArena* arena = CurrentAtomArena();
+    auto* block = static_cast<char*>(arena ? arena->Allocate(size + kOriginTagSize) : ::operator new(size + kOriginTagSize));
+    *reinterpret_cast<uintptr_t*>(block) = arena ? kFromArena : kFromHeap;
+    return block + kOriginTagSize;
+}
+
+// A value from an arena leaves its memory to the arena.
+void CAtom::operator delete(void* value) noexcept
+{
+    if (!value)
+        return;
+    char* block = static_cast<char*>(value) - kOriginTagSize;
+    if (*reinterpret_cast<uintptr_t*>(block) == kFromHeap)
+        ::operator delete(block);
+}
 
 int64_t StringEncodedSize(int64_t length)
 {

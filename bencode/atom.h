@@ -1,11 +1,12 @@
 #pragma once
 // The bencode value tree: CAtom and its five kinds.
 //
-// Every value is a heap object of its own, owned by exactly one client or container and
-// destroyed through CAtom's virtual destructor. Containers own their subtree; copying a
+// Every value is an object of its own, owned by exactly one client or container and
+// destroyed through CAtom's virtual destructor; a decoded document's values share an arena. Containers own their subtree; copying a
 // container copies the whole subtree. Operations that allocate report a failed allocation with
 // std::bad_alloc and leave nothing behind (a value handed to Append or Store is destroyed).
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -19,6 +20,11 @@ int64_t StringEncodedSize(int64_t length);
 
 class CAtom {
 public:
+    // Every value comes from the arena of this thread's current ArenaScope when there is one
+    // (bencode/atom_arena.h), otherwise from the general heap; delete works for both.
+    static void* operator new(size_t size);
+    static void operator delete(void* value) noexcept;
+
     virtual ~CAtom() = default;
     virtual bool IsInt() const { return false; }
     virtual bool IsLong() const { return false; }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <new>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -50,6 +51,9 @@ struct DecodeContext {
     const char* canonicalInfo = nullptr;
     int64_t canonicalInfoLength = 0;
     DecodeStatus status;
+    // The items of the lists being decoded, innermost last: a list takes its items in one
+    // allocation of their exact number once it is complete.
+    std::vector<CAtom*> itemStack;
     SearchMemo nextE;         // first "e"
     SearchMemo nextNonDigit;  // first byte that is not a decimal digit
     SearchMemo nextNonZero;   // first byte that is not "0"
@@ -210,6 +214,38 @@ private:
     DecodeContext& ctx_;
 };
 
+// The items a list pushed onto the item stack; those still there when the list is left (it
+// failed) are destroyed.
+class PushedItems {
+public:
+    explicit PushedItems(std::vector<CAtom*>& stack) : stack_(stack), mark_(stack.size()) {}
+    ~PushedItems()
+    {
+        for (size_t i = mark_; i < stack_.size(); ++i)
+            delete stack_[i];
+        stack_.resize(mark_);
+    }
+    PushedItems(const PushedItems&) = delete;
+    PushedItems& operator=(const PushedItems&) = delete;
+
+    // Pushes `item`, which the stack owns from then on.
+    void Push(std::unique_ptr<CAtom>& item)
+    {
+        stack_.push_back(item.get());
+        item.release();
+    }
+    // Hands the pushed items to `list`, which owns them from then on.
+    void MoveTo(CAtomList& list)
+    {
+        list.items.assign(stack_.begin() + static_cast<std::ptrdiff_t>(mark_), stack_.end());
+        stack_.resize(mark_);
+    }
+
+private:
+    std::vector<CAtom*>& stack_;
+    const size_t mark_;
+};
+
 // "l" values... "e". Each next value is looked for the previous value's canonical size further
 // on (so non-canonical elements derail the list); a buffer that ends before the "e" ends the
 // list without an error.
@@ -219,13 +255,14 @@ Decoded DecodeListAt(DecodeContext& ctx, uint64_t pos)
     if (!level.Allowed() || !ctx.CountValue())
         return {};
     auto list = std::make_unique<CAtomList>();
+    PushedItems pushed(ctx.itemStack);
     int64_t size = 2;
     bool canonical = true;
     uint64_t q = pos + 1;
     while (q < ctx.len && ctx.buf[q] != 'e') {
         Decoded item = DecodeAt(ctx, q);
         if (!item.value)
-            return {};  // the list frees what it already holds
+            return {};  // the items pushed so far go with `pushed`
         q += static_cast<uint64_t>(item.size);
         size += item.size;
         canonical = canonical && item.canonical;
@@ -233,9 +270,9 @@ Decoded DecodeListAt(DecodeContext& ctx, uint64_t pos)
             ctx.Fail(DecodeError::OverBudget);
             return {};
         }
-        list->items.push_back(item.value.get());
-        item.value.release();
+        pushed.Push(item.value);
     }
+    pushed.MoveTo(*list);
     return {std::move(list), size, canonical && q < ctx.len};
 }
 
@@ -296,8 +333,10 @@ Decoded DecodeDictiAt(DecodeContext& ctx, uint64_t pos)
             at->second = value.value.release();
         } else {
             size += key.size + value.size;
-            // The entry is made before the value is handed over, so a failed insert loses nothing.
-            entries.emplace_hint(at, std::move(keyText), nullptr)->second = value.value.release();
+            // The entry is made before the value is handed over, so a failed insert loses nothing
+            // (in one assignment expression the release would come first).
+            const auto entry = entries.emplace_hint(at, std::move(keyText), nullptr);
+            entry->second = value.value.release();
         }
         if (size > kMaxEncodedSize) {
             ctx.Fail(DecodeError::OverBudget);
@@ -377,6 +416,7 @@ CAtom* DecodeFile(const char* path, DecodeStatus* status)
 bool DecodeDocumentFile(const char* path, DecodedDocument& document) noexcept
 {
     document.root.reset();
+    AtomArena().Swap(document.arena);  // the old values are gone, so their blocks may go too
     document.canonicalInfo = nullptr;
     document.canonicalInfoLength = 0;
     DecodeStatus& status = document.status;
@@ -392,7 +432,10 @@ bool DecodeDocumentFile(const char* path, DecodedDocument& document) noexcept
     }
     DecodeContext ctx(document.bytes.data(), document.bytes.size());
     ctx.borrowStrings = true;
-    document.root = std::move(DecodeCatching(DecodeAt, ctx, 0).value);
+    {
+        const ArenaScope scope(document.arena);
+        document.root = std::move(DecodeCatching(DecodeAt, ctx, 0).value);
+    }
     status = ctx.status;
     if (!document.root)
         return false;

@@ -6,11 +6,15 @@
 #include <memory>
 
 #include "bencode/atom.h"
+#include "bencode/atom_arena.h"
 #include "bencode/file_bytes.h"
 
 struct DecodedDocument {
     FileBytes bytes;
-    // The decoded value, as DecodeFile gives it, except that its strings borrow from `bytes`.
+    // Where the values of `root` live; declared before it, so it outlives them.
+    AtomArena arena;
+    // The decoded value, as DecodeFile gives it, except that its strings borrow from `bytes`
+    // and its values come from `arena`.
     std::unique_ptr<CAtom> root;
     // The bytes of the value under "info" in the top-level dictionary when that value is a
     // dictionary that the decoder found canonical (keys sorted and unique, integers and lengths

@@ -100,7 +100,7 @@ bool WriteAtom(Writer& w, const CAtom& atom)
 
 // The one buffer of exactly BencodedSize bytes, written in a single pass; nothing is handed
 // over when the size is below 1 or the writing does not fill the buffer exactly.
-bool EncodeAtom(const CAtom& atom, char** out, int32_t* outLen)
+bool EncodeAtom(const CAtom& atom, char** out, int32_t* outLen, bool throwWithoutMemory = false)
 {
     if (!out || !outLen)
         return false;
@@ -109,7 +109,8 @@ bool EncodeAtom(const CAtom& atom, char** out, int32_t* outLen)
     const int32_t size = atom.BencodedSize();
     if (size < 1)
         return false;
-    std::unique_ptr<char[]> buffer(new (std::nothrow) char[static_cast<size_t>(size)]);
+    std::unique_ptr<char[]> buffer(throwWithoutMemory ? new char[static_cast<size_t>(size)]
+                                                      : new (std::nothrow) char[static_cast<size_t>(size)]);
     if (!buffer)
         return false;
     Writer w(buffer.get(), buffer.get() + size);
@@ -147,3 +148,4 @@ bool EncodeLong(const CAtomLong& atom, char** out, int32_t* outLen) { return Enc
 bool EncodeString(const CAtomString& atom, char** out, int32_t* outLen) { return EncodeAtom(atom, out, outLen); }
 bool EncodeList(const CAtomList& atom, char** out, int32_t* outLen) { return EncodeAtom(atom, out, outLen); }
 bool EncodeDicti(const CAtomDicti& atom, char** out, int32_t* outLen) { return EncodeAtom(atom, out, outLen); }
+bool EncodeDictiOrThrow(const CAtomDicti& atom, char** out, int32_t* outLen) { return EncodeAtom(atom, out, outLen, true); }

@@ -17,3 +17,7 @@
 [[nodiscard]] bool EncodeString(const CAtomString& atom, char** out, int32_t* outLen);
 [[nodiscard]] bool EncodeList(const CAtomList& atom, char** out, int32_t* outLen);
 [[nodiscard]] bool EncodeDicti(const CAtomDicti& atom, char** out, int32_t* outLen);
+
+// EncodeDicti for callers that must tell "no memory" from "cannot be encoded": a failed
+// allocation throws std::bad_alloc instead of answering false.
+[[nodiscard]] bool EncodeDictiOrThrow(const CAtomDicti& atom, char** out, int32_t* outLen);

@@ -100,6 +100,9 @@ bool FileBytes::ReadFile(const char* path, DecodeStatus& status) noexcept
         return Fail(status, DecodeError::TooLarge);
 
     const auto size = static_cast<size_t>(opened.st_size);
+    // An empty file needs no storage, and none may be held: nothing is read or cleared.
+    if (size == 0)
+        return true;
     if (size > capacity_) {
         if (spare.data && spare.capacity >= size) {
             data_ = std::move(spare.data);

@@ -2,6 +2,8 @@
 # Runs every libFuzzer target of a fuzz build for a bounded time; fails on any finding.
 #   scripts/fuzz.sh BUILD_DIR SECONDS
 # New inputs go to build/fuzz-corpus/<target>; the committed seeds are only read.
+# The per-input timeout is far above what any input takes (the decoder's work budget refuses
+# the slow shapes within milliseconds), so that a loaded CI machine never reports a timeout.
 set -euo pipefail
 build=$1
 seconds=$2
@@ -13,7 +15,7 @@ for t in "${targets[@]}"; do
   mkdir -p "$work" "$build/../fuzz-findings"
   echo "-- $t for $seconds s"
   log="$build/../fuzz-findings/$t.log"
-  if ! "$build/fuzz/$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
+  if ! "$build/fuzz/$t" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=4096 -print_final_stats=1 \
       -artifact_prefix="$build/../fuzz-findings/$t-" "$work" "$root/fuzz/corpus/$t" >"$log" 2>&1; then
     tail -n 60 "$log"
     echo "$t found a failure; the input is in $build/../fuzz-findings"

@@ -2,7 +2,8 @@
 // Shows what the library reads from each metainfo file: the magnet link on one line, then
 // either the record and the full link as one JSON object on the next line (--json) or the
 // record's members and the full link one per line. A file that does not load still gets its
-// line, the bare link prefix. Always exits 0.
+// line, the bare link prefix. The JSON object ends with "failure": null, or the code of why the
+// file did not load ("no-info" for one that loaded without "info"). Always exits 0.
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "torrent/host_heap.h"
+#include "torrent/load_failure.h"
 #include "torrent/torrent_links.h"
 
 namespace {
@@ -54,8 +56,13 @@ void PrintJson(const TorrentFileInfo& info, const TorrentLinks& links)
     std::printf("],\"filePaths\":[");
     for (int32_t i = 0; i < info.filePaths->elementCount; ++i)
         std::printf("%s%s", i ? "," : "", HexText(TextElements(info.filePaths)[i]).c_str());
-    std::printf("],\"creationDate\":%.17g,\"creationDateBits\":\"%016" PRIx64 "\",\"fullLink\":\"%s\"}\n",
+    std::printf("],\"creationDate\":%.17g,\"creationDateBits\":\"%016" PRIx64 "\",\"fullLink\":\"%s\",",
                 info.creationDate, BitsOf(info.creationDate), links.fullLink.c_str());
+    // Why the file did not load (or the warning of one that did), as its stable code.
+    if (const char* failure = FailureCode(LastLoadOutcome().failure))
+        std::printf("\"failure\":\"%s\"}\n", failure);
+    else
+        std::printf("\"failure\":null}\n");
 }
 
 // The calendar date and time of an OLE Automation date, for reading.

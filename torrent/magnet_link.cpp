@@ -6,9 +6,9 @@
 
 #include <climits>
 #include <memory>
+#include <new>
 #include <vector>
 
-#include "bencode/encoder.h"
 #include "sha1/sha1.h"
 #include "text/utf8.h"
 #include "torrent/link_parts.h"
@@ -50,15 +50,15 @@ InfoHashes HashesOf(const CTorrent& torrent, std::string_view knownSha1Hex)
         if (!wantSha256)
             return hashes;
     }
-    char* encoded = nullptr;
-    int32_t encodedLen = 0;
-    if (!EncodeDicti(torrent.infoDict, &encoded, &encodedLen))
+    std::unique_ptr<char[]> storage;
+    const std::string_view encoding = torrent.InfoEncoding(storage);
+    if (encoding.empty())
         return {};
-    std::unique_ptr<char[]> owner(encoded);
-    const auto* bytes = reinterpret_cast<const uint8_t*>(encoded);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(encoding.data());
+    const auto encodedLen = static_cast<uint32_t>(encoding.size());
     if (wantSha1 && hashes.sha1Hex.empty()) {
         CSHA1 sha;
-        sha.AddData(bytes, static_cast<uint32_t>(encodedLen));
+        sha.AddData(bytes, encodedLen);
         sha.Finish();
         char text[64] = {};
         sha.FormatDigest(text, DigestHex);
@@ -67,8 +67,9 @@ InfoHashes HashesOf(const CTorrent& torrent, std::string_view knownSha1Hex)
     if (wantSha256) {
         uint8_t digest[EVP_MAX_MD_SIZE];
         unsigned int digestLen = 0;
-        if (EVP_Digest(bytes, static_cast<size_t>(encodedLen), digest, &digestLen, EVP_sha256(), nullptr) != 1)
-            return {};
+        // It fails only when OpenSSL cannot allocate its digest context.
+        if (EVP_Digest(bytes, encodedLen, digest, &digestLen, EVP_sha256(), nullptr) != 1)
+            throw std::bad_alloc();
         hashes.sha256Hex = HexOf(digest, digestLen);
     }
     return hashes;
@@ -173,10 +174,10 @@ ByteString PercentEncode(std::string_view bytes)
     if (bytes.empty() || bytes.size() > static_cast<size_t>(INT_MAX))
         return {};
     // The handle argument is unused by libcurl since 7.82; no global initialisation is needed.
-    char* escaped = curl_easy_escape(nullptr, bytes.data(), static_cast<int>(bytes.size()));
+    // Owned at once: copying it out may throw std::bad_alloc.
+    const std::unique_ptr<char, void (*)(void*)> escaped(
+        curl_easy_escape(nullptr, bytes.data(), static_cast<int>(bytes.size())), curl_free);
     if (!escaped)
         return {};
-    ByteString result(escaped);
-    curl_free(escaped);
-    return result;
+    return ByteString(escaped.get());
 }

@@ -24,6 +24,13 @@ LoadOutcome OutcomeOf(const DecodeStatus& status)
 
 } // namespace
 
+// The values live in arena_, which as a member would go before them.
+CTorrent::~CTorrent()
+{
+    infoDict.Clear();
+    root.Clear();
+}
+
 bool CTorrent::LoadFile(const ByteString& path)
 {
     const LoadOutcome outcome = Load(path);
@@ -49,6 +56,8 @@ LoadOutcome CTorrent::Load(const ByteString& path) noexcept
     root.entries.swap(static_cast<CAtomDicti&>(*document.root).entries);
     infoDict.Clear();
     std::swap(bytes_, document.bytes);
+    // The document now holds the old values, and with them the arena they live in.
+    arena_.Swap(document.arena);
     CAtom* info = root.Lookup("info");
     const bool hasInfo = info && info->IsDicti();
     if (hasInfo)
@@ -58,19 +67,26 @@ LoadOutcome CTorrent::Load(const ByteString& path) noexcept
     return {hasInfo ? LoadFailure::None : LoadFailure::NoInfoDictionary};
 }
 
+std::string_view CTorrent::InfoEncoding(std::unique_ptr<char[]>& storage) const
+{
+    if (canonicalInfo_)
+        return {canonicalInfo_, static_cast<size_t>(canonicalInfoLength_)};
+    char* encoded = nullptr;
+    int32_t encodedLen = 0;
+    if (!EncodeDictiOrThrow(infoDict, &encoded, &encodedLen))
+        return {};
+    storage.reset(encoded);
+    return {encoded, static_cast<size_t>(encodedLen)};
+}
+
 bool CTorrent::InfoDigest(uint8_t digest[20]) const
 {
+    std::unique_ptr<char[]> storage;
+    const std::string_view encoding = InfoEncoding(storage);
+    if (encoding.empty())
+        return false;
     CSHA1 sha;
-    if (canonicalInfo_) {
-        sha.AddData(reinterpret_cast<const uint8_t*>(canonicalInfo_), static_cast<uint32_t>(canonicalInfoLength_));
-    } else {
-        char* encoded = nullptr;
-        int32_t encodedLen = 0;
-        if (!EncodeDicti(infoDict, &encoded, &encodedLen))
-            return false;
-        const std::unique_ptr<char[]> owner(encoded);
-        sha.AddData(reinterpret_cast<const uint8_t*>(encoded), static_cast<uint32_t>(encodedLen));
-    }
+    sha.AddData(reinterpret_cast<const uint8_t*>(encoding.data()), static_cast<uint32_t>(encoding.size()));
     sha.Finish();
     sha.CopyDigest(digest);
     return true;

@@ -11,9 +11,12 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <string_view>
 #include <vector>
 
 #include "bencode/atom.h"
+#include "bencode/atom_arena.h"
 #include "bencode/file_bytes.h"
 #include "torrent/load_failure.h"
 
@@ -49,7 +52,7 @@ using PieceHash = std::array<uint8_t, 20>;
 class CTorrent {
 public:
     CTorrent() = default;
-    virtual ~CTorrent() = default;  // infoDict goes first, then root
+    virtual ~CTorrent();  // infoDict goes first, then root, then the storage of their values
     CTorrent(const CTorrent&) = delete;
     CTorrent& operator=(const CTorrent&) = delete;
 
@@ -65,6 +68,10 @@ public:
     // encoding would be the same bytes); so a caller that changes infoDict after LoadFile gets
     // the hash of what was loaded. Empty when memory ran out.
     ByteString GetInfoHash(bool asHex) const;
+    // The canonical encoding of infoDict, which the info hashes digest: the file's own bytes of
+    // "info" when they were canonical, otherwise a new encoding that `storage` then holds. An
+    // empty view when infoDict cannot be encoded; std::bad_alloc when memory runs out.
+    std::string_view InfoEncoding(std::unique_ptr<char[]>& storage) const;
     // Letters, digits and - _ . / stay; every other byte becomes %XX (uppercase hex).
     // A count of 0 or below gives the empty string.
     static ByteString EscapeBytes(const uint8_t* bytes, int32_t count);
@@ -112,6 +119,7 @@ private:
     bool InfoDigest(uint8_t digest[20]) const;
 
     FileBytes bytes_;  // the file's bytes, which the strings of both dictionaries point into
+    AtomArena arena_;  // where the values of both dictionaries live
     const char* canonicalInfo_ = nullptr;
     int64_t canonicalInfoLength_ = 0;
 };

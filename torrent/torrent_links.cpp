@@ -1,21 +1,56 @@
 // The record and both links from one load.
 #include "torrent/torrent_links.h"
 
+#include <cerrno>
+#include <new>
+
 #include "torrent/host_heap.h"
+#include "torrent/load_failure.h"
 #include "torrent/torrent.h"
+
+namespace {
+
+// The links of a file that did not load. The prefix needs memory of its own: without it the
+// links stay empty, and the caller still goes on.
+void SetBareLinks(TorrentLinks& links) noexcept
+{
+    try {
+        links.link = kBtihPrefix;
+        links.fullLink = kBtihPrefix;
+    } catch (const std::bad_alloc&) {
+        links.link.clear();
+        links.fullLink.clear();
+    }
+}
+
+} // namespace
 
 TorrentFileInfo* GetTorrentFileInfoWithLinks(const char* path, TorrentLinks& links)
 {
     auto* info = static_cast<TorrentFileInfo*>(RegisteredHostHeap().allocate(sizeof(TorrentFileInfo)));
     InitTorrentFileInfo(*info);
-    links.link = kBtihPrefix;
-    links.fullLink = kBtihPrefix;
-    if (!path)
+    SetBareLinks(links);
+    if (!path) {
+        SetLastLoadOutcome({LoadFailure::CannotOpen, EINVAL});
         return info;
-    CTorrent torrent;
-    if (torrent.LoadFile(path)) {
-        FillTorrentFileInfo(torrent, *info);
-        links = LinksOf(torrent, info->infoHash ? std::string_view(info->infoHash) : std::string_view());
     }
+    // Out of memory anywhere on the way is a failure of this file only: the record goes back to
+    // its empty state, and every value and buffer made so far goes with its owner.
+    LoadOutcome outcome;
+    try {
+        CTorrent torrent;
+        const bool loaded = torrent.LoadFile(path);
+        outcome = LastLoadOutcome();
+        if (loaded) {
+            FillTorrentFileInfo(torrent, *info);
+            links = LinksOf(torrent, info->infoHash ? std::string_view(info->infoHash) : std::string_view());
+        }
+    } catch (const std::bad_alloc&) {
+        FreeTorrentFileInfo(*info);
+        InitTorrentFileInfo(*info);
+        SetBareLinks(links);
+        outcome = {LoadFailure::OutOfMemory};
+    }
+    SetLastLoadOutcome(outcome);
     return info;
 }

@@ -2,6 +2,7 @@
 #include "torrent/torrent.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <ctime>
 #include <limits>
 #include <utility>
@@ -61,12 +62,22 @@ bool ReadFileEntry(const CAtom& element, int64_t& length, ByteString* path)
     const CAtom* pathValue = dict.Lookup("path");
     if (!pathValue || !pathValue->IsList())
         return false;
-    for (const CAtom* part : static_cast<const CAtomList*>(pathValue)->Items()) {
+    const auto& parts = static_cast<const CAtomList*>(pathValue)->Items();
+    size_t pathLength = 0;
+    for (const CAtom* part : parts) {
         if (!part->IsString())
             return false;
-        if (path) {
+        pathLength += 1 + static_cast<size_t>(static_cast<const CAtomString*>(part)->length);
+    }
+    if (path) {
+        // Built in place at its final size: each element's text (AsText) after a backslash.
+        path->reserve(path->size() + pathLength);
+        for (const CAtom* part : parts) {
+            const auto& text = static_cast<const CAtomString&>(*part);
             *path += '\\';
-            *path += part->AsText();
+            const size_t start = path->size();
+            path->append(text.bytes ? text.bytes : "", static_cast<size_t>(text.length));
+            std::replace(path->begin() + static_cast<std::ptrdiff_t>(start), path->end(), '\0', ' ');
         }
     }
     length = lengthValue->GetValue();

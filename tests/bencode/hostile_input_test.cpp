@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <memory>
@@ -149,6 +150,48 @@ TEST_F(HostileFileTest, OnlyRegularFilesAreRead)
         SCOPED_TRACE(path);
         EXPECT_EQ(DecodeFile(path.c_str()), nullptr);
     }
+}
+
+} // namespace
+
+namespace {
+
+// A repeated key makes a dictionary's canonical size smaller than its bytes, so its parent
+// resumes inside it and decodes its tail again: each of these doubles the work at every level.
+// The budget refuses them, however little memory they hold at any one time.
+TEST_F(HostileFileTest, DoublingShapesRunOutOfBudget)
+{
+    std::string nested = "0:";
+    for (int k = 0; k < 25; ++k)
+        nested = "d1:al0:" + nested + "e1:a0:e";
+    const std::string cases[] = {
+        "l" + nested + "e",
+        "d4:info" + Repeat("d0:1:a0:", 21) + "le" + Repeat("e", 22),
+        "d4:infol" + Repeat("d0:l1:b", 20) + "2000000:" + std::string(2'000'000, 'x') + Repeat("e0:i00e1:a", 20) + "ee",
+    };
+    for (const std::string& bytes : cases) {
+        SCOPED_TRACE(bytes.substr(0, 40));
+        const std::string path = (dir_ / "doubling").string();
+        {
+            std::FILE* file = std::fopen(path.c_str(), "wb");
+            ASSERT_TRUE(file);
+            ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
+            std::fclose(file);
+        }
+        DecodeStatus status;
+        EXPECT_EQ(DecodeFile(path.c_str(), &status), nullptr);
+        EXPECT_EQ(status.error, DecodeError::OverBudget);
+        EXPECT_EQ(Decode(bytes.data(), static_cast<uint32_t>(bytes.size()), 0), nullptr);
+    }
+}
+
+// The same shape a few levels deep re-reads its bytes a few times over, well within budget.
+TEST(HostileInput, ModestRereadsFitTheBudget)
+{
+    std::string nested = "0:";
+    for (int k = 0; k < 4; ++k)
+        nested = "d1:al0:" + nested + "e1:a0:e";
+    EXPECT_TRUE(DecodeAll("l" + nested + "e"));
 }
 
 } // namespace

@@ -80,8 +80,14 @@ TEST(RoundTrip, SeedCorpus)
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         SCOPED_TRACE(entry.path().filename().string());
         EXPECT_EQ(Fault(bytes), "");
+        const bool decodes = std::unique_ptr<CAtom>(Decode(bytes.data(), static_cast<uint32_t>(bytes.size()), 0)) != nullptr;
+        // The hostile seeds are those the work budget refuses.
+        if (entry.path().filename().string().rfind("hostile_", 0) == 0) {
+            EXPECT_FALSE(decodes);
+            continue;
+        }
         ++files;
-        decoded += std::unique_ptr<CAtom>(Decode(bytes.data(), static_cast<uint32_t>(bytes.size()), 0)) != nullptr;
+        decoded += decodes;
     }
     EXPECT_GE(files, 12);
     EXPECT_GE(decoded, files - 2);

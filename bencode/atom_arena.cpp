@@ -1,0 +1,83 @@
+#include "bencode/atom_arena.h"
+
+#include <algorithm>
+#include <new>
+#include <utility>
+
+namespace {
+
+// The first block is small, as most documents are; each further one twice the one before.
+constexpr size_t kFirstBlockSize = 16 * 1024;
+constexpr size_t kMaxBlockSize = 16 * 1024 * 1024;
+constexpr size_t kAlignment = 16;
+
+thread_local AtomArena* currentArena = nullptr;
+
+// One block of the first size is kept per thread for the next document, so that converting
+// many files does not touch fresh pages for every one.
+thread_local void* spareFirstBlock = nullptr;
+
+struct SpareRelease {
+    ~SpareRelease() { ::operator delete(spareFirstBlock); }
+};
+thread_local SpareRelease spareRelease;
+
+} // namespace
+
+struct AtomArena::Block {
+    Block* previous;
+    size_t size;  // bytes of the whole block, this header included
+};
+
+
+
+AtomArena::~AtomArena()
+{
+    while (blocks_) {
+        Block* previous = blocks_->previous;
+        if (blocks_->size == kFirstBlockSize && !spareFirstBlock) {
+            (void)&spareRelease;  // makes sure the thread releases the spare when it ends
+            spareFirstBlock = blocks_;
+        } else {
+            ::operator delete(blocks_);
+        }
+        blocks_ = previous;
+    }
+}
+
+void* AtomArena::Allocate(size_t size)
+{
+    static_assert(sizeof(Block) <= kAlignment, "the block header fits the first aligned slot");
+    size = (size + kAlignment - 1) & ~(kAlignment - 1);
+    if (static_cast<size_t>(end_ - next_) < size) {
+        const size_t wanted = size + kAlignment;
+        size_t blockSize = blocks_ ? std::min(blocks_->size * 2, kMaxBlockSize) : kFirstBlockSize;
+        blockSize = std::max(blockSize, wanted);
+        void* memory = nullptr;
+        if (blockSize == kFirstBlockSize && spareFirstBlock)
+            memory = std::exchange(spareFirstBlock, nullptr);
+        else
+            memory = ::operator new(blockSize);
+        auto* block = static_cast<Block*>(memory);
+        block->previous = blocks_;
+        block->size = blockSize;
+        blocks_ = block;
+        next_ = static_cast<char*>(memory) + kAlignment;
+        end_ = static_cast<char*>(memory) + blockSize;
+    }
+    void* result = next_;
+    next_ += size;
+    return result;
+}
+
+void AtomArena::Swap(AtomArena& other) noexcept
+{
+    std::swap(blocks_, other.blocks_);
+    std::swap(next_, other.next_);
+    std::swap(end_, other.end_);
+}
+
+ArenaScope::ArenaScope(AtomArena& arena) : previous_(currentArena) { currentArena = &arena; }
+ArenaScope::~ArenaScope() { currentArena = previous_; }
+
+AtomArena* CurrentAtomArena() noexcept { return currentArena; }

@@ -1,0 +1,169 @@
+// Why a file did not load: each reason from a file that shows it, through CTorrent::LoadFile,
+// GetTorrentFileInfo and GetTorrentFileInfoWithLinks alike, and its code and sentence.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "bencode/decoder.h"
+#include "tests/torrent/temp_file.h"
+#include "torrent/host_heap.h"
+#include "torrent/load_failure.h"
+#include "torrent/torrent.h"
+#include "torrent/torrent_file_info.h"
+#include "torrent/torrent_links.h"
+
+namespace {
+
+std::string Repeat(const std::string& s, size_t n)
+{
+    std::string out;
+    out.reserve(s.size() * n);
+    for (size_t i = 0; i < n; ++i)
+        out += s;
+    return out;
+}
+
+// The outcome each of the three loaders gives for `path`, which must agree.
+LoadOutcome OutcomeOfAllLoaders(const std::string& path)
+{
+    CTorrent torrent;
+    const bool loaded = torrent.LoadFile(path);
+    const LoadOutcome outcome = LastLoadOutcome();
+    EXPECT_EQ(loaded, outcome.Loaded());
+
+    RegisterHostHeap(ProcessHostHeap());
+    TorrentFileInfo* info = GetTorrentFileInfo(path.c_str());
+    const LoadOutcome recordOutcome = LastLoadOutcome();
+    EXPECT_EQ(info->infoHash != nullptr, outcome.Loaded());
+    FreeTorrentFileInfo(*info);
+    RegisteredHostHeap().release(info);
+
+    TorrentLinks links;
+    info = GetTorrentFileInfoWithLinks(path.c_str(), links);
+    const LoadOutcome linksOutcome = LastLoadOutcome();
+    EXPECT_EQ(links.link != kBtihPrefix, outcome.Loaded());
+    FreeTorrentFileInfo(*info);
+    RegisteredHostHeap().release(info);
+
+    for (const LoadOutcome& other : {recordOutcome, linksOutcome}) {
+        EXPECT_EQ(other.failure, outcome.failure);
+        EXPECT_EQ(other.systemError, outcome.systemError);
+        EXPECT_EQ(other.offset, outcome.offset);
+    }
+    return outcome;
+}
+
+struct BytesCase {
+    const char* name;
+    std::string bytes;
+    LoadFailure failure;
+    int64_t offset;  // for NotBencode: where decoding stopped
+    const char* code;
+};
+
+TEST(LoadFailure, FromTheBytesOfTheFile)
+{
+    // Each value doubles the work of its parent: l D(25) e, D(0) = 0:, D(k) = d1:al0: D(k-1) e1:a0:e.
+    std::string doubling = "0:";
+    for (int k = 0; k < 25; ++k)
+        doubling = "d1:al0:" + doubling + "e1:a0:e";
+    const BytesCase cases[] = {
+        {"loads", "d4:infod6:lengthi1e4:name1:aee", LoadFailure::None, -1, nullptr},
+        {"no info: a warning", "d7:comment3:abce", LoadFailure::NoInfoDictionary, -1, "no-info"},
+        {"info of another kind: a warning", "d4:info4:spame", LoadFailure::NoInfoDictionary, -1, "no-info"},
+        {"empty file", "", LoadFailure::NotBencode, 0, "not-bencode"},
+        {"not bencode at the start", "hello", LoadFailure::NotBencode, 0, "not-bencode"},
+        {"integer without an e", "d1:ai12", LoadFailure::NotBencode, 4, "not-bencode"},
+        {"key that is no string", "d1:ai1ei2ei3ee", LoadFailure::NotBencode, 7, "not-bencode"},
+        {"string past the end", "d1:a99:xe", LoadFailure::NotBencode, 4, "not-bencode"},
+        {"list", "le", LoadFailure::NotDictionary, -1, "not-dictionary"},
+        {"integer", "i1e", LoadFailure::NotDictionary, -1, "not-dictionary"},
+        {"nested too deep", "d1:a" + Repeat("l", kMaxNestingDepth) + "e", LoadFailure::TooDeep, -1, "too-deep"},
+        {"too many values", "l" + Repeat("le", kMaxValueCount) + "e", LoadFailure::TooManyValues, -1,
+         "too-many-values"},
+        {"over the work budget", "l" + doubling + "e", LoadFailure::OverBudget, -1, "over-budget"},
+    };
+    for (const BytesCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TempFile file(c.bytes);
+        const LoadOutcome outcome = OutcomeOfAllLoaders(file.path());
+        EXPECT_EQ(outcome.failure, c.failure);
+        EXPECT_EQ(outcome.offset, c.offset);
+        EXPECT_STREQ(FailureCode(outcome.failure), c.code);
+    }
+}
+
+TEST(LoadFailure, FromTheFileSystem)
+{
+    const TempFile file("de");
+    const std::string folder = file.path().substr(0, file.path().rfind('/'));
+    const std::string fifo = folder + "/fifo.torrent";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string large = folder + "/large.torrent";
+    const int fd = ::open(large.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, kMaxFileSize + 1), 0);  // sparse: nothing is written
+    ::close(fd);
+
+    struct Case {
+        std::string path;
+        LoadFailure failure;
+        int systemError;
+        const char* sentence;
+    };
+    const Case cases[] = {
+        {folder + "/missing.torrent", LoadFailure::CannotOpen, ENOENT, "cannot open: No such file or directory"},
+        {"", LoadFailure::CannotOpen, ENOENT, "cannot open: No such file or directory"},
+        {folder, LoadFailure::NotRegularFile, 0, "not a regular file"},
+        {fifo, LoadFailure::NotRegularFile, 0, "not a regular file"},
+        {"/dev/zero", LoadFailure::NotRegularFile, 0, "not a regular file"},
+        {large, LoadFailure::TooLarge, 0, "larger than 100 MiB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const LoadOutcome outcome = c.path.empty() ? (void)CTorrent().LoadFile(""), LastLoadOutcome()
+                                                   : OutcomeOfAllLoaders(c.path);
+        EXPECT_EQ(outcome.failure, c.failure);
+        EXPECT_EQ(outcome.systemError, c.systemError);
+        EXPECT_EQ(DescribeFailure(outcome), c.sentence);
+    }
+    ::unlink(fifo.c_str());
+    ::unlink(large.c_str());
+}
+
+TEST(LoadFailure, CodesAndSentences)
+{
+    struct Case {
+        LoadOutcome outcome;
+        const char* code;
+        const char* sentence;
+    };
+    const Case cases[] = {
+        {{LoadFailure::None}, nullptr, ""},
+        {{LoadFailure::CannotOpen, EACCES}, "cannot-open", "cannot open: Permission denied"},
+        {{LoadFailure::NotRegularFile}, "not-regular-file", "not a regular file"},
+        {{LoadFailure::TooLarge}, "too-large", "larger than 100 MiB"},
+        {{LoadFailure::ReadError, EIO}, "read-error", "read error: Input/output error"},
+        {{LoadFailure::NotBencode, 0, 1234}, "not-bencode", "not bencode (decoding stopped at byte 1234)"},
+        {{LoadFailure::NotBencode}, "not-bencode", "not bencode"},
+        {{LoadFailure::TooDeep}, "too-deep", "nested deeper than 100"},
+        {{LoadFailure::TooManyValues}, "too-many-values", "more than 10000000 values"},
+        {{LoadFailure::OverBudget}, "over-budget", "too much work to decode for its size"},
+        {{LoadFailure::OutOfMemory}, "out-of-memory", "out of memory"},
+        {{LoadFailure::NotDictionary}, "not-dictionary", "the top level is not a dictionary"},
+        {{LoadFailure::NoInfoDictionary}, "no-info", "no info dictionary"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sentence);
+        EXPECT_STREQ(FailureCode(c.outcome.failure), c.code);
+        EXPECT_EQ(DescribeFailure(c.outcome), c.sentence);
+        EXPECT_EQ(c.outcome.Loaded(), c.outcome.failure == LoadFailure::None ||
+                                          c.outcome.failure == LoadFailure::NoInfoDictionary);
+    }
+}
+
+} // namespace

@@ -1,0 +1,226 @@
+// Running out of memory while a file is converted fails that file only: each allocation of a
+// conversion is made to fail in turn, and every run must give either the full result (the
+// failure was absorbed) or the empty record with the reason out-of-memory, and leak nothing.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "bencode/decoder.h"
+#include "bencode/encoder.h"
+#include "tests/torrent/counting_heap.h"
+#include "tests/torrent/failing_new.h"
+#include "tests/torrent/temp_file.h"
+#include "torrent/host_heap.h"
+#include "torrent/load_failure.h"
+#include "torrent/torrent_file_info.h"
+#include "torrent/torrent_links.h"
+
+namespace {
+
+struct ConversionRun {
+    std::string result;  // everything the conversion gave, as one text
+    LoadFailure failure = LoadFailure::None;
+    bool injected = false;  // the armed allocation did fail
+};
+
+std::string TextOf(Text text) { return text ? text : "-"; }
+
+std::string Describe(const TorrentFileInfo& info)
+{
+    std::string out = TextOf(info.announceList) + "|" + TextOf(info.comment) + "|" + TextOf(info.createdBy) + "|" +
+                      TextOf(info.name) + "|" + TextOf(info.infoHash) + "|" + std::to_string(info.totalLength) + "|" +
+                      std::to_string(info.pieceLength) + "|" + std::to_string(info.pieceCount) + "|";
+    char date[32];
+    std::snprintf(date, sizeof date, "%.17g", info.creationDate);
+    out += date;
+    for (int32_t i = 0; i < info.fileLengths->elementCount; ++i)
+        out += "|" + std::to_string(Int64Elements(info.fileLengths)[i]) + " " + TextOf(TextElements(info.filePaths)[i]);
+    return out;
+}
+
+std::string EmptyRecordText()
+{
+    TorrentFileInfo info;
+    InitTorrentFileInfo(info);
+    std::string text = Describe(info);
+    FreeTorrentFileInfo(info);
+    return text;
+}
+
+using Conversion = std::function<ConversionRun(const std::string& path, int64_t failAt)>;
+
+// Armed only around the library's call: the test's own bookkeeping never fails.
+ConversionRun WithLinks(const std::string& path, int64_t failAt)
+{
+    TorrentLinks links;
+    failing_new::FailAllocation(failAt);
+    TorrentFileInfo* info = GetTorrentFileInfoWithLinks(path.c_str(), links);
+    ConversionRun run;
+    run.injected = failing_new::Failed();
+    failing_new::FailAllocation(0);
+    run.failure = LastLoadOutcome().failure;
+    run.result = Describe(*info) + "|" + links.link + "|" + links.fullLink;
+    FreeTorrentFileInfo(*info);
+    RegisteredHostHeap().release(info);
+    return run;
+}
+
+ConversionRun RecordOnly(const std::string& path, int64_t failAt)
+{
+    failing_new::FailAllocation(failAt);
+    TorrentFileInfo* info = GetTorrentFileInfo(path.c_str());
+    ConversionRun run;
+    run.injected = failing_new::Failed();
+    failing_new::FailAllocation(0);
+    run.failure = LastLoadOutcome().failure;
+    run.result = Describe(*info);
+    FreeTorrentFileInfo(*info);
+    RegisteredHostHeap().release(info);
+    return run;
+}
+
+// DecodeFile alone; the result is the canonical encoding of what it decoded.
+ConversionRun Decoded(const std::string& path, int64_t failAt)
+{
+    failing_new::FailAllocation(failAt);
+    DecodeStatus status;
+    std::unique_ptr<CAtom> atom(DecodeFile(path.c_str(), &status));
+    ConversionRun run;
+    run.injected = failing_new::Failed();
+    failing_new::FailAllocation(0);
+    run.failure = status.error == DecodeError::OutOfMemory ? LoadFailure::OutOfMemory : LoadFailure::None;
+    if (atom && atom->IsDicti()) {
+        char* bytes = nullptr;
+        int32_t length = 0;
+        if (EncodeDicti(static_cast<const CAtomDicti&>(*atom), &bytes, &length)) {
+            run.result.assign(bytes, static_cast<size_t>(length));
+            delete[] bytes;
+        }
+    }
+    return run;
+}
+
+// On a thread of its own, so that what a thread keeps for its next file (the spare read
+// buffer, the last outcome) starts empty and is gone again when the run is measured.
+ConversionRun OnFreshThread(const Conversion& convert, const std::string& path, int64_t failAt, int64_t& leakedBlocks)
+{
+    ConversionRun run;
+    run.result.reserve(1 << 20);  // so that handing the result over allocates nothing
+    const int64_t before = failing_new::LiveBlocks();
+    std::thread([&] {
+        const ConversionRun done = convert(path, failAt);
+        run.result.assign(done.result);
+        run.failure = done.failure;
+        run.injected = done.injected;
+    }).join();
+    leakedBlocks = failing_new::LiveBlocks() - before;
+    return run;
+}
+
+// The counting host heap, whose own bookkeeping is exempt from the failures: a host heap never
+// fails.
+HostHeap countingHeap;
+
+void* ExemptAllocate(size_t byteCount)
+{
+    const failing_new::Exempt exempt;
+    return countingHeap.allocate(byteCount);
+}
+
+void ExemptRelease(void* block)
+{
+    const failing_new::Exempt exempt;
+    countingHeap.release(block);
+}
+
+void ExemptReleaseArray(HostElementKind kind, void* arrayBlock)
+{
+    const failing_new::Exempt exempt;
+    countingHeap.releaseArray(kind, arrayBlock);
+}
+
+class OutOfMemoryTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        InstallCountingHeap();
+        countingHeap = RegisteredHostHeap();
+        RegisterHostHeap(HostHeap{ExemptAllocate, ExemptRelease, ExemptReleaseArray});
+    }
+    void TearDown() override { RemoveCountingHeap(); }
+
+    // Fails each allocation of one conversion in turn until a run needs fewer allocations than
+    // the number armed.
+    void FailEachAllocation(const Conversion& convert, const std::string& path, const std::string& emptyResult)
+    {
+        int64_t leaked = 0;
+        const ConversionRun reference = OnFreshThread(convert, path, 0, leaked);
+        ASSERT_NE(reference.failure, LoadFailure::OutOfMemory);
+        int outOfMemory = 0;
+        for (int64_t n = 1;; ++n) {
+            ASSERT_LT(n, 100'000) << "the conversion never ran without the armed failure";
+            const ConversionRun run = OnFreshThread(convert, path, n, leaked);
+            SCOPED_TRACE("allocation " + std::to_string(n));
+            EXPECT_EQ(leaked, 0);
+            EXPECT_TRUE(CountingHeapBalanced());
+            if (!run.injected) {
+                EXPECT_EQ(run.result, reference.result);
+                EXPECT_EQ(run.failure, reference.failure);
+                break;
+            }
+            if (run.failure == LoadFailure::OutOfMemory) {
+                ++outOfMemory;
+                EXPECT_EQ(run.result, emptyResult);
+            } else {
+                EXPECT_EQ(run.result, reference.result);
+                EXPECT_EQ(run.failure, reference.failure);
+            }
+            if (HasFailure())
+                return;  // one run's report is enough
+        }
+        EXPECT_GT(outOfMemory, 0);
+    }
+};
+
+// A v1 torrent with files and trackers, one whose "info" needs encoding (unsorted keys), a
+// hybrid and a v2-only one (SHA-256 links), and a dictionary without "info".
+std::vector<std::string> FixturePaths()
+{
+    return {FixturePath("multi_nested.torrent"), FixturePath("unsorted_keys.torrent"),
+            FixturePath("../links/lt_hybrid.torrent"), FixturePath("../links/lt_v2_only.torrent")};
+}
+
+TEST_F(OutOfMemoryTest, RecordWithLinks)
+{
+    const TempFile noInfo("d7:comment3:abce");
+    const std::string empty = EmptyRecordText() + "|" + std::string(kBtihPrefix) + "|" + std::string(kBtihPrefix);
+    for (const std::string& path : FixturePaths()) {
+        SCOPED_TRACE(path);
+        FailEachAllocation(WithLinks, path, empty);
+    }
+    FailEachAllocation(WithLinks, noInfo.path(), empty);
+}
+
+TEST_F(OutOfMemoryTest, Record)
+{
+    const TempFile noInfo("d7:comment3:abce");
+    for (const std::string& path : FixturePaths()) {
+        SCOPED_TRACE(path);
+        FailEachAllocation(RecordOnly, path, EmptyRecordText());
+    }
+    FailEachAllocation(RecordOnly, noInfo.path(), EmptyRecordText());
+}
+
+TEST_F(OutOfMemoryTest, Decode)
+{
+    for (const std::string& path : FixturePaths()) {
+        SCOPED_TRACE(path);
+        FailEachAllocation(Decoded, path, "");
+    }
+}
+
+} // namespace
