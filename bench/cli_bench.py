@@ -7,7 +7,8 @@ two, and, where they are built, the floor and libtorrent programs.
 The corpus is bench/make_corpus.py's (10,000 files in BUILD/../bench-corpus, written once).
 Each round runs every program once, in a rotated order, so that a load on the shared machine
 falls on all of them alike; output goes to /dev/null. The table gives the median and the best
-wall time, the CPU time, and each median as a ratio of `btmagnet-cli --jobs 1`. The load
+wall time, the CPU time, each median as a ratio of `btmagnet-cli --jobs 1`'s median and each
+best time as a ratio of its best. The load
 average before the first round and the cores that other processes used during the rounds are
 printed too: the machine is shared, and --jobs 2 can only gain from a core nobody else uses.
 
@@ -83,11 +84,13 @@ def main():
     others = busy_seconds() - busy_before - sum(sum(v) for v in cpus.values())
     print(f"other processes used {max(others, 0) / elapsed:.2f} of the {os.cpu_count()} cores during the rounds")
     base = statistics.median(walls[programs[0][0]])
-    print(f"{'program':<24}{'median s':>10}{'best s':>10}{'CPU s':>10}{'files/s':>10}{'ratio':>8}")
+    best_base = min(walls[programs[0][0]])
+    print(f"{'program':<24}{'median s':>10}{'best s':>10}{'CPU s':>10}{'files/s':>10}{'ratio':>8}{'best ratio':>12}")
     for name, _ in programs:
         median = statistics.median(walls[name])
-        print(f"{name:<24}{median:>10.3f}{min(walls[name]):>10.3f}{statistics.median(cpus[name]):>10.3f}"
-              f"{len(files) / median:>10.0f}{median / base:>8.2f}")
+        best = min(walls[name])
+        print(f"{name:<24}{median:>10.3f}{best:>10.3f}{statistics.median(cpus[name]):>10.3f}"
+              f"{len(files) / median:>10.0f}{median / base:>8.2f}{best / best_base:>12.2f}")
 
 
 if __name__ == "__main__":
