@@ -1,4 +1,6 @@
 // btmagnet: turns BitTorrent metainfo files into magnet links.
+//
+//   btmagnet [PATH...]   the window; with paths, it converts them at once as one batch
 
 #include "app/toolkit/qt_translations.h"
 #include "app/window/conversion_commands.h"
@@ -7,6 +9,12 @@
 
 #include <QApplication>
 #include <QIcon>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
 
 int main(int argc, char** argv)
 {
@@ -20,8 +28,20 @@ int main(int argc, char** argv)
 
     RegisterHostHeap(ProcessHostHeap());  // the torrent records come from the tool's own heap
     MainWindow window;
-    new ConversionCommands(&window);  // the two buttons; a child of the window
-    QObject::connect(&window, &MainWindow::EndRequested, &app, &QCoreApplication::quit);
+    auto* commands = new ConversionCommands(&window);  // a child of the window
+    QObject::connect(&window, &MainWindow::EndRequested, &app, [commands] {
+        if (commands->BatchRunning()) {
+            // The worker may be deep in a heavy file and cannot be interrupted: the tool ends
+            // now, without waiting for it. Nothing is saved, so nothing is lost.
+            std::fflush(nullptr);
+            _exit(0);
+        }
+        QCoreApplication::quit();
+    });
     window.show();
+    // QApplication has taken its own options out of argv: what is left are paths.
+    std::vector<std::string> paths(argv + 1, argv + argc);
+    if (!paths.empty())
+        commands->ConvertPaths(paths);
     return app.exec();
 }

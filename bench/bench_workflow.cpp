@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,12 +18,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/window/conversion_commands.h"
 #include "app/workflow/conversion_workflow.h"
-#include "walk/file_search.h"
 #include "app/toolkit/folder_browser.h"
 #include "app/toolkit/list_view.h"
 #include "app/window/main_window.h"
@@ -97,7 +98,9 @@ public:
     void ShowMessageBox(std::string_view) override {}
     std::string BrowseForFolder(std::string_view) override { return folder; }
     bool ShowOpenFileDialog(std::string_view, std::string&) override { return false; }
-    bool KeepWindowAlive() override { return true; }
+    void SetBatchRunning(bool) override {}
+    void ProgressRoundDone() override {}
+    void WakeFromWorker() override {}
     std::string folder;
 };
 
@@ -108,19 +111,41 @@ double WorkflowAlone(const std::string& root, int expectedRows)
     ConversionWorkflow workflow(environment);
     const auto start = Clock::now();
     workflow.OnBatchConversionClick();
+    workflow.FinishBatch();
     const double seconds = Seconds(Clock::now() - start);
     if (environment.rows != expectedRows)
         std::fprintf(stderr, "workflow: %d rows, expected %d\n", environment.rows, expectedRows);
     return seconds;
 }
 
-double WindowBatch(MainWindow& window, const std::string& root, int expectedRows)
+double CpuSeconds(clockid_t clock)
+{
+    timespec now{};
+    clock_gettime(clock, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Runs the window's event loop until the batch has ended and its last rows are painted.
+void RunUntilBatchEnds(const std::function<bool()>& running)
+{
+    while (running())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QCoreApplication::processEvents();  // the last paint belongs to the batch
+}
+
+double WindowBatch(MainWindow& window, const ConversionCommands& commands, const std::string& root, int expectedRows)
 {
     MessageBox::SetNextAnswer();
     FolderBrowser::SetNextAnswer(PathFromBytes(QByteArray::fromStdString(root)));
+    const double windowCpuBefore = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    const double processCpuBefore = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
     const auto start = Clock::now();
     window.BatchButton()->click();
-    QCoreApplication::processEvents();  // the last paint belongs to the batch
+    RunUntilBatchEnds([&] { return commands.BatchRunning(); });
+    if (std::getenv("BENCH_VERBOSE"))
+        std::printf("window batch: %.1f ms; CPU: window thread %.1f ms, whole process %.1f ms\n",
+                    Seconds(Clock::now() - start) * 1e3, (CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - windowCpuBefore) * 1e3,
+                    (CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processCpuBefore) * 1e3);
     const double seconds = Seconds(Clock::now() - start);
     MessageBox::TakeAnsweredTexts();
     if (window.LinkList()->RowCount() != expectedRows)
@@ -132,7 +157,7 @@ double WindowBatch(MainWindow& window, const std::string& root, int expectedRows
 class TimedEnvironment final : public WorkflowEnvironment {
 public:
     explicit TimedEnvironment(WorkflowEnvironment& inner) : inner_(inner) {}
-    enum Call { Delete, Append, Cell, Label, Alive, Count };
+    enum Call { Delete, Append, Cell, Label, Count };
     double seconds[Count] = {};
 
     void DeleteAllRows(ResultList list) override { Time(Delete, [&] { inner_.DeleteAllRows(list); }); }
@@ -160,12 +185,9 @@ public:
     {
         return inner_.ShowOpenFileDialog(filter, path);
     }
-    bool KeepWindowAlive() override
-    {
-        bool alive = false;
-        Time(Alive, [&] { alive = inner_.KeepWindowAlive(); });
-        return alive;
-    }
+    void SetBatchRunning(bool running) override { inner_.SetBatchRunning(running); }
+    void ProgressRoundDone() override { Time(Label, [&] { inner_.ProgressRoundDone(); }); }
+    void WakeFromWorker() override { inner_.WakeFromWorker(); }
 
 private:
     template <typename F>
@@ -181,16 +203,19 @@ private:
 // Where a window batch spends its time, by kind of call into the window.
 void PrintBreakdown(MainWindow& window, const std::string& root, int files)
 {
-    WindowEnvironment inner(window);
+    ConversionWorkflow* shown = nullptr;
+    WindowEnvironment inner(window, [&shown] { shown->ShowBatchProgress(); });
     TimedEnvironment timed(inner);
     ConversionWorkflow workflow(timed);
+    shown = &workflow;
     MessageBox::SetNextAnswer();
     FolderBrowser::SetNextAnswer(PathFromBytes(QByteArray::fromStdString(root)));
     const auto start = Clock::now();
     workflow.OnBatchConversionClick();
+    RunUntilBatchEnds([&] { return workflow.BatchRunning(); });
     const double total = Seconds(Clock::now() - start);
     MessageBox::TakeAnsweredTexts();
-    const char* names[] = {"DeleteAllRows", "AppendRow", "SetCell", "SetLabelText", "KeepWindowAlive"};
+    const char* names[] = {"DeleteAllRows", "AppendRow", "SetCell", "SetLabelText"};
     std::printf("one window batch, %.1f ms, by call:", total * 1e3);
     for (int call = 0; call < TimedEnvironment::Count; ++call)
         std::printf(" %s %.1f ms (%.2f us/file);", names[call], timed.seconds[call] * 1e3,
@@ -218,7 +243,7 @@ int main(int argc, char** argv)
     const std::vector<std::string> paths = MakeTree(root, files);
 
     MainWindow window;
-    new ConversionCommands(&window);
+    const auto* commands = new ConversionCommands(&window);
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
         std::fprintf(stderr, "the window was not exposed\n");
@@ -228,7 +253,7 @@ int main(int argc, char** argv)
     for (int round = 0; round < rounds; ++round) {
         library.push_back(LibraryAlone(paths));
         workflow.push_back(WorkflowAlone(root, files));
-        batch.push_back(WindowBatch(window, root, files));
+        batch.push_back(WindowBatch(window, *commands, root, files));
     }
     if (std::getenv("BENCH_VERBOSE"))
         PrintBreakdown(window, root, files);
@@ -243,6 +268,6 @@ int main(int argc, char** argv)
     std::printf("  library alone (GetTorrentFileInfo + link): %8.1f ms  %6.1f us/file\n", lib * 1e3, lib * 1e6 / files);
     std::printf("  workflow, no window (walk + records):      %8.1f ms  %6.1f us/file\n", flow * 1e3, flow * 1e6 / files);
     std::printf("  window batch (offscreen, click to paint):  %8.1f ms  %6.1f us/file\n", win * 1e3, win * 1e6 / files);
-    std::printf("  ratio window / library: %.2fx (goal <= 1.30x)\n", win / lib);
+    std::printf("  ratio window / library: %.2fx (goal <= 1.10x)\n", win / lib);
     return 0;
 }

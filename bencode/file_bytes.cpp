@@ -129,7 +129,8 @@ bool FileBytes::ReadFile(const char* path, DecodeStatus& status) noexcept
             break;
         done += static_cast<size_t>(n);
     }
-    std::memset(data_.get() + done, 0, size - done);
+    if (done < size)  // an empty file has no block at all: memset may not see a null pointer
+        std::memset(data_.get() + done, 0, size - done);
     size_ = size;
     return true;
 }

@@ -16,7 +16,8 @@ packages=(
   qt6-base-dev qt6-qpa-plugins      # the window
   qt6-translations-l10n             # Qt's Chinese texts (qtbase_zh_CN) for the standard dialogs
   fonts-wqy-microhei                # a CJK font, so the Chinese texts render
-  xvfb xauth                        # screenshots under a virtual X server
+  xvfb xauth                        # screenshots and the close test under a virtual X server
+  libxcb1-dev                       # the close test sends the window system's close request
 )
 
 missing=()

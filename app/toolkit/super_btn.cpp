@@ -18,6 +18,8 @@ void SuperBtn::Set(QColor& slot, const QColor& color)
 
 QColor SuperBtn::CurrentBkColor() const
 {
+    if (!isEnabled())
+        return m_bkOut;
     if (m_pointerIn)
         return m_bkIn;
     return hasFocus() ? m_bkFocus : m_bkOut;
@@ -25,6 +27,11 @@ QColor SuperBtn::CurrentBkColor() const
 
 QColor SuperBtn::CurrentFgColor() const
 {
+    if (!isEnabled()) {
+        // Halfway to the background: the text stays readable but plainly greyed out.
+        const QColor fg = m_fgOut, bk = m_bkOut;
+        return QColor((fg.red() + bk.red()) / 2, (fg.green() + bk.green()) / 2, (fg.blue() + bk.blue()) / 2);
+    }
     if (m_pointerIn)
         return m_fgIn;
     return hasFocus() ? m_fgFocus : m_fgOut;

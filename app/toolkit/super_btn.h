@@ -22,7 +22,8 @@ public:
     void SetFgColorIn(const QColor& color) { Set(m_fgIn, color); }
     void SetFgColorFocus(const QColor& color) { Set(m_fgFocus, color); }
 
-    // The colours the button shows now: pointer over it wins, then the focus.
+    // The colours the button shows now: a disabled button shows its text halfway to the
+    // background; otherwise the pointer over it wins, then the focus.
     QColor CurrentBkColor() const;
     QColor CurrentFgColor() const;
 

@@ -39,3 +39,8 @@ QByteArray BytesFromPath(const QString& path)
 {
     return QFile::encodeName(path);
 }
+
+QByteArray BytesFromLocalUrl(const QUrl& url)
+{
+    return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+}

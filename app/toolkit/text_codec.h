@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QUrl>
 
 // A text read from a torrent (a name, a comment): the bytes are in whatever encoding the
 // torrent's maker used. Valid UTF-8 is shown as UTF-8; anything else is decoded as GB18030,
@@ -19,3 +20,7 @@ QString PathFromBytes(const QByteArray& path);
 // A path from Qt (a dialog's answer) back to the file system's bytes, in Qt's file-name
 // encoding (UTF-8 here), the one in which Qt's dialogs read the file system.
 QByteArray BytesFromPath(const QString& path);
+
+// The path of a local "file:" URL (a file dropped from a file manager) as the file system's
+// bytes: the URL's percent-encoded bytes exactly, so that a name that is not UTF-8 still opens.
+QByteArray BytesFromLocalUrl(const QUrl& url);

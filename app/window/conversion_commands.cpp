@@ -1,9 +1,6 @@
 #include "app/window/conversion_commands.h"
 
 #include <QAbstractButton>
-#include <QCoreApplication>
-#include <QEventLoop>
-#include <algorithm>
 
 #include "app/toolkit/common_dlg.h"
 #include "app/toolkit/folder_browser.h"
@@ -16,12 +13,8 @@
 
 namespace {
 
-// How often a batch lets the window repaint and answer the window system: about 30 times a
-// second keeps the progress visible and the desktop from calling the window unresponsive.
-constexpr qint64 kEventIntervalMs = 33;
-// Repainting the lists takes longer as rows arrive; waiting this many times as long as the
-// last round of events took keeps repainting to about a tenth of the batch.
-constexpr qint64 kWorkPerEventTime = 9;
+// How often the window shows a running batch's rows and labels: about 30 times a second.
+constexpr int kProgressIntervalMs = 30;
 
 // The bytes without a copy, for a conversion that only reads them.
 QByteArray Bytes(std::string_view text)
@@ -39,7 +32,19 @@ ListView* List(const MainWindow& window, ResultList list)
     return list == ResultList::Files ? window.FileList() : window.LinkList();
 }
 
+TransLabel* Label(const MainWindow& window, StatusLabel label)
+{
+    return label == StatusLabel::Folder ? window.FolderLabel() : window.FileLabel();
+}
+
 }  // namespace
+
+WindowEnvironment::WindowEnvironment(MainWindow& window, std::function<void()> showProgress)
+    : window_(window), showProgress_(std::move(showProgress))
+{
+    progressTimer_.setInterval(kProgressIntervalMs);
+    QObject::connect(&progressTimer_, &QTimer::timeout, [this] { showProgress_(); });
+}
 
 void WindowEnvironment::DeleteAllRows(ResultList list)
 {
@@ -79,10 +84,28 @@ void WindowEnvironment::SetRowDetails(int linkRow, std::string_view fullLink, st
 
 void WindowEnvironment::SetLabelText(StatusLabel label, std::string_view text, std::string_view path)
 {
-    TransLabel* shown = label == StatusLabel::Folder ? window_.FolderLabel() : window_.FileLabel();
-    // Every file sets the text; the repaint waits for KeepWindowAlive, which comes after each
-    // file and paints at most about 30 times a second, instead of once per file.
-    shown->setText(lastLabelText_.Get(text, TextOrigin::Text) + lastPath_.Get(path, TextOrigin::Path));
+    if (!window_.BatchRunning()) {
+        Label(window_, label)->setText(lastLabelText_.Get(text, TextOrigin::Text) + lastPath_.Get(path, TextOrigin::Path));
+        return;
+    }
+    PendingLabel& pending = pendingLabels_[static_cast<int>(label)];
+    pending.text.assign(text);
+    pending.path.assign(path);
+    pending.changed = true;
+}
+
+void WindowEnvironment::ProgressRoundDone()
+{
+    for (StatusLabel label : {StatusLabel::Folder, StatusLabel::File}) {
+        PendingLabel& pending = pendingLabels_[static_cast<int>(label)];
+        if (!pending.changed)
+            continue;
+        pending.changed = false;
+        Label(window_, label)->setText(lastLabelText_.Get(pending.text, TextOrigin::Text) +
+                                       lastPath_.Get(pending.path, TextOrigin::Path));
+    }
+    window_.FileList()->ShowNewRows();  // this round's paint shows them
+    window_.LinkList()->ShowNewRows();
 }
 
 void WindowEnvironment::ShowMessageBox(std::string_view text)
@@ -106,27 +129,41 @@ bool WindowEnvironment::ShowOpenFileDialog(std::string_view filter, std::string&
     return true;
 }
 
-bool WindowEnvironment::KeepWindowAlive()
+void WindowEnvironment::SetBatchRunning(bool running)
 {
-    if (!sinceEventsProcessed_.isValid() || sinceEventsProcessed_.elapsed() >= eventIntervalMs_) {
-        QElapsedTimer processing;
-        processing.start();
-        window_.FileList()->ShowNewRows();  // this round's repaint shows the rows so far
-        window_.LinkList()->ShowNewRows();
-        // Paint and window-system events only: a click or a key waits until the batch is done.
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        eventIntervalMs_ = std::max(kEventIntervalMs, kWorkPerEventTime * processing.elapsed());
-        sinceEventsProcessed_.start();
-    }
-    return !windowClosed_;
+    window_.SetBatchRunning(running);
+    if (running)
+        progressTimer_.start();
+    else
+        progressTimer_.stop();
 }
 
-ConversionCommands::ConversionCommands(MainWindow* window)
-    : QObject(window), environment_(*window), workflow_(environment_)
+void WindowEnvironment::WakeFromWorker()
+{
+    QMetaObject::invokeMethod(&progressTimer_, showProgress_, Qt::QueuedConnection);
+}
+
+ConversionCommands::ConversionCommands(MainWindow* window, FileConverter convert)
+    : QObject(window),
+      environment_(*window, [this] { workflow_.ShowBatchProgress(); }),
+      workflow_(environment_, std::move(convert))
 {
     connect(window->SingleButton(), &QAbstractButton::clicked, this,
             [this] { workflow_.OnSingleConversionClick(); });
     connect(window->BatchButton(), &QAbstractButton::clicked, this,
-            [this] { workflow_.OnBatchConversionClick(); });
-    connect(window, &MainWindow::EndRequested, this, [this] { environment_.MarkWindowClosed(); });
+            [this] { workflow_.OnBatchConversionClick(); });  // 停止 while a batch runs
+    connect(window, &MainWindow::StopRequested, this, [this] { workflow_.StopBatch(); });
+    connect(window, &MainWindow::PathsDropped, this, [this](const QList<QByteArray>& paths) {
+        std::vector<std::string> bytes;
+        for (const QByteArray& path : paths)
+            bytes.push_back(path.toStdString());
+        ConvertPaths(bytes);
+    });
+    // The window is gone: the batch stops after the file in hand (the tool itself ends at once).
+    connect(window, &MainWindow::EndRequested, this, [this] { workflow_.StopBatch(); });
+}
+
+void ConversionCommands::ConvertPaths(const std::vector<std::string>& paths)
+{
+    workflow_.ConvertPaths(paths);
 }

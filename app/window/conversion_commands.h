@@ -1,12 +1,15 @@
 #pragma once
-// The main window's two conversion commands: the buttons' clicks run the conversion workflow,
-// which works the window's lists, labels and dialogs through WindowEnvironment.
+// The main window's conversion commands: the buttons' clicks, Esc, a drop and the command line
+// run the conversion workflow, which works the window's lists, labels and dialogs through
+// WindowEnvironment. A batch runs on the workflow's worker; a timer shows its progress.
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <QTimer>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/workflow/conversion_workflow.h"
 #include "app/workflow/workflow_environment.h"
@@ -15,7 +18,9 @@ class MainWindow;
 
 class WindowEnvironment final : public WorkflowEnvironment {
 public:
-    explicit WindowEnvironment(MainWindow& window) : window_(window) {}
+    // `showProgress` shows the batch's progress; the environment calls it on the window's
+    // thread while a batch runs.
+    WindowEnvironment(MainWindow& window, std::function<void()> showProgress);
 
     void DeleteAllRows(ResultList list) override;
     int AppendRow(ResultList list) override;
@@ -25,10 +30,9 @@ public:
     void ShowMessageBox(std::string_view text) override;
     std::string BrowseForFolder(std::string_view title) override;
     bool ShowOpenFileDialog(std::string_view filter, std::string& chosenPath) override;
-    bool KeepWindowAlive() override;
-
-    // The window has been closed: a batch still running ends at its next file.
-    void MarkWindowClosed() { windowClosed_ = true; }
+    void SetBatchRunning(bool running) override;
+    void ProgressRoundDone() override;
+    void WakeFromWorker() override;
 
 private:
     // The text of the bytes decoded last, so that text shown again is decoded once and shared.
@@ -44,9 +48,15 @@ private:
     // is the same for every file.
     LastDecoded lastPath_;
     LastDecoded lastLabelText_;
-    QElapsedTimer sinceEventsProcessed_;
-    qint64 eventIntervalMs_ = 0;
-    bool windowClosed_ = false;
+    // The labels' texts as last set in this round, shown at its end: a batch sets them for
+    // every file, and only the last of a round can be seen.
+    struct PendingLabel {
+        std::string text, path;
+        bool changed = false;
+    };
+    PendingLabel pendingLabels_[2];
+    std::function<void()> showProgress_;
+    QTimer progressTimer_;  // also the context in which the worker's wake-up runs
 };
 
 class ConversionCommands final : public QObject {
@@ -54,8 +64,15 @@ class ConversionCommands final : public QObject {
     Q_DISABLE_COPY_MOVE(ConversionCommands)
 
 public:
-    // Connects 超级按钮1 and 超级按钮2 of `window`, whose child it becomes.
-    explicit ConversionCommands(MainWindow* window);
+    // Connects 超级按钮1, 超级按钮2, Esc and drops of `window`, whose child it becomes.
+    // `convert` turns one file into its rows on the batch's worker.
+    explicit ConversionCommands(MainWindow* window, FileConverter convert = ConvertFile);
+
+    // Empties both lists, then converts `paths` as one batch, in their order: a folder is
+    // walked as by 超级按钮2, anything else converted as a file. Paths are file-system bytes.
+    // Nothing happens while a batch runs.
+    void ConvertPaths(const std::vector<std::string>& paths);
+    bool BatchRunning() const { return workflow_.BatchRunning(); }
 
 private:
     WindowEnvironment environment_;

@@ -8,10 +8,15 @@
 #include "app/toolkit/message_box.h"
 #include "app/toolkit/popup_menu.h"
 #include "app/toolkit/super_btn.h"
+#include "app/toolkit/text_codec.h"
 #include "app/toolkit/trans_label.h"
 #include "app/toolkit/window_move.h"
 
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QScreen>
@@ -28,6 +33,20 @@ constexpr uint32_t kBlack = 0x00000000;
 
 constexpr int kWidth = 688;
 constexpr int kHeight = 403;
+
+// The local paths of a drop, as file-system bytes; empty unless every item is a local file.
+QList<QByteArray> LocalPaths(const QMimeData* data)
+{
+    QList<QByteArray> paths;
+    if (data == nullptr || !data->hasUrls())
+        return paths;
+    for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile())
+            return {};
+        paths.push_back(BytesFromLocalUrl(url));
+    }
+    return paths;
+}
 
 QString Title()
 {
@@ -109,7 +128,13 @@ MainWindow::MainWindow() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint
     connect(m_caption, &DrawPanel::MouseMove, this, &MainWindow::OnCaptionMouseMove);
     connect(m_caption, &DrawPanel::LeftDown, this, &MainWindow::OnCaptionLeftDown);
     connect(m_linkList, &ListView::RightClicked, this, &MainWindow::OnLinkListRightClick);
-    new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &QWidget::close);
+    new QShortcut(QKeySequence(Qt::Key_Escape), this, this, [this] {
+        if (m_batchRunning)
+            emit StopRequested();
+        else
+            close();
+    });
+    setAcceptDrops(true);
 
     OnWindowCreated();
 }
@@ -128,6 +153,13 @@ void MainWindow::OnWindowCreated()
     m_caption->SetBackColor(ColorFromBgr(kCaptionBlue));
     SetSixColours(m_singleButton);
     SetSixColours(m_batchButton);
+}
+
+void MainWindow::SetBatchRunning(bool running)
+{
+    m_batchRunning = running;
+    m_batchButton->setText(running ? QStringLiteral("停止") : QStringLiteral("批量转换"));
+    m_singleButton->setEnabled(!running);
 }
 
 bool MainWindow::InCloseBox(int x, int y, int w)
@@ -234,4 +266,19 @@ void MainWindow::closeEvent(QCloseEvent* event)
 {
     event->accept();
     emit EndRequested();
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!LocalPaths(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event)
+{
+    const QList<QByteArray> paths = LocalPaths(event->mimeData());
+    if (paths.isEmpty())
+        return;
+    event->acceptProposedAction();
+    emit PathsDropped(paths);
 }

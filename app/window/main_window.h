@@ -5,6 +5,8 @@
 // Controls carry their names as objectName: 画板1, 超级按钮1, 超级按钮2, 透明标签1..4,
 // 超级列表框1, 超级列表框2, 通用对话框1.
 
+#include <QByteArray>
+#include <QList>
 #include <QWidget>
 
 class CommonDlg;
@@ -33,6 +35,11 @@ public:
     ListView* LinkList() const { return m_linkList; }          // 超级列表框2: path, name, link
     CommonDlg* OpenFileDialog() const { return m_openFileDialog; }  // 通用对话框1
 
+    // While a batch runs, 超级按钮2 reads "停止", 超级按钮1 is disabled, and Esc asks for a
+    // stop (StopRequested) instead of closing the window.
+    void SetBatchRunning(bool running);
+    bool BatchRunning() const { return m_batchRunning; }
+
     // The close-box test of the caption: W − 35 < x < W − 5 and 0 < y < 35, W the panel's width.
     static bool InCloseBox(int x, int y, int w);
 
@@ -50,9 +57,16 @@ public:
 signals:
     // The tool is to end with exit code 0: the close box was pressed or the window was closed.
     void EndRequested();
+    // Esc was pressed during a batch.
+    void StopRequested();
+    // Files or folders were dropped on the window from a file manager: their paths as
+    // file-system bytes, in the order of the drop.
+    void PathsDropped(const QList<QByteArray>& paths);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     enum class LinkKind {
@@ -74,4 +88,5 @@ private:
     ListView* m_linkList;
     CommonDlg* m_openFileDialog;
     PopupMenu* m_linkMenu;
+    bool m_batchRunning = false;
 };

@@ -1,7 +1,6 @@
 #include "app/workflow/conversion_workflow.h"
 
 #include "app/workflow/converted_file.h"
-#include "walk/file_search.h"
 
 namespace {
 
@@ -25,70 +24,113 @@ std::string MagnetLink(const char* infoHash)
     return Joined(kMagnetLinkPrefix, TextOrEmpty(infoHash));
 }
 
+ConversionWorkflow::ConversionWorkflow(WorkflowEnvironment& environment, FileConverter convert)
+    : environment_(environment), convert_(std::move(convert))
+{
+}
+
+ConversionWorkflow::~ConversionWorkflow() = default;
+
 void ConversionWorkflow::OnSingleConversionClick()
 {
+    if (BatchRunning())
+        return;
     environment_.DeleteAllRows(ResultList::Files);
     environment_.DeleteAllRows(ResultList::Links);
     std::string path;
     if (!environment_.ShowOpenFileDialog(kTorrentFileFilter, path) || path.empty())
         return;
-    AppendRows(environment_, ConvertFile(path));
+    AppendRows(environment_, convert_(path));
+    HandFreedMemoryBack();
 }
 
 void ConversionWorkflow::OnBatchConversionClick()
 {
+    if (BatchRunning()) {
+        StopBatch();
+        return;
+    }
     environment_.DeleteAllRows(ResultList::Links);
     environment_.DeleteAllRows(ResultList::Files);
     environment_.ShowMessageBox(kBatchWarning);
     std::string folder = environment_.BrowseForFolder(kFolderBrowserTitle);
     if (folder.empty())
         return;
-    FolderWalk walk;
-    (void)ScanFolder(folder, walk);  // a walk ended by closing the window leaves nothing to do
+    StartBatch({{std::move(folder), BatchItem::Kind::Folder}});
 }
 
-bool ConversionWorkflow::ScanFolder(std::string& folder, FolderWalk& walk)
+void ConversionWorkflow::ConvertPaths(const std::vector<std::string>& paths)
 {
-    if (folder.empty())
-        return true;
-    if (folder.back() != '/')
-        folder.push_back('/');  // the root, "/", keeps its one separator
+    if (BatchRunning())
+        return;
+    std::vector<BatchItem> items;
+    for (const std::string& path : paths)
+        if (!path.empty())
+            items.push_back({path, BatchItem::Kind::Any});
+    if (items.empty())
+        return;
+    environment_.DeleteAllRows(ResultList::Files);
+    environment_.DeleteAllRows(ResultList::Links);
+    StartBatch(std::move(items));
+}
 
-    SearchHandle search(walk);
-    std::string fileName = search.FindFirst(Joined(folder, "*.torrent"), SearchKind::Files);
-    environment_.SetLabelText(StatusLabel::Folder, kSearchingFolderLabel, folder);
-    if (!environment_.KeepWindowAlive())
-        return false;
-    while (!fileName.empty()) {
-        const std::string path = Joined(folder, fileName);
-        environment_.SetLabelText(StatusLabel::File, kConvertingFileLabel, path);
-        ConvertTorrentFile(path);
-        if (!environment_.KeepWindowAlive())
-            return false;
-        fileName = search.FindNext();
+void ConversionWorkflow::StartBatch(std::vector<BatchItem> items)
+{
+    environment_.SetBatchRunning(true);
+    batch_ = std::make_unique<BatchRun>(std::move(items), convert_,
+                                        [this] { environment_.WakeFromWorker(); });
+}
+
+void ConversionWorkflow::StopBatch()
+{
+    if (batch_ != nullptr)
+        batch_->RequestStop();
+}
+
+void ConversionWorkflow::ShowBatchProgress()
+{
+    if (batch_ == nullptr)
+        return;
+    events_.clear();
+    batch_->TakeEvents(events_);
+    for (BatchEvent& event : events_)
+        Show(event);
+    if (batch_ != nullptr)
+        batch_->GiveBack(events_);
+    events_.clear();
+    environment_.ProgressRoundDone();
+}
+
+void ConversionWorkflow::FinishBatch()
+{
+    while (batch_ != nullptr) {
+        batch_->WaitForEvents();
+        ShowBatchProgress();
     }
+}
 
-    // The folder search of a readable folder begins with ".": the files here are done.
-    std::string folderName = search.FindFirst(Joined(folder, "*.*"), SearchKind::Folders);
-    if (folderName == ".") {
+void ConversionWorkflow::Show(BatchEvent& event)
+{
+    switch (event.kind) {
+    case BatchEvent::Kind::FolderEntered:
+        environment_.SetLabelText(StatusLabel::Folder, kSearchingFolderLabel, event.path);
+        break;
+    case BatchEvent::Kind::FolderFilesDone:
         environment_.SetLabelText(StatusLabel::Folder, kFinishedLabel, {});
         environment_.SetLabelText(StatusLabel::File, kFinishedLabel, {});
+        break;
+    case BatchEvent::Kind::FileBegun:
+        environment_.SetLabelText(StatusLabel::File, kConvertingFileLabel, event.path);
+        break;
+    case BatchEvent::Kind::FileConverted:
+        AppendRows(environment_, event.converted);
+        break;
+    case BatchEvent::Kind::Stopped:
+        environment_.SetLabelText(StatusLabel::File, kStoppedLabel, {});
+        [[fallthrough]];
+    case BatchEvent::Kind::Ended:
+        batch_.reset();  // the worker has queued its last event: it ends at once
+        environment_.SetBatchRunning(false);
+        break;
     }
-    while (!folderName.empty()) {
-        if (folderName.front() != '.') {  // ".", ".." and hidden folders are not entered
-            std::string subfolder = Joined(folder, folderName);
-            if (!ScanFolder(subfolder, walk))
-                return false;
-        }
-        folderName = search.FindNext();
-    }
-    search.Close();
-    return true;
-}
-
-void ConversionWorkflow::ConvertTorrentFile(const std::string& path)
-{
-    if (path.empty())
-        return;
-    AppendRows(environment_, ConvertFile(path));
 }

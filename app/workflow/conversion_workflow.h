@@ -1,14 +1,20 @@
 #pragma once
 // What the two buttons do: 超级按钮1 converts one metainfo file picked in the open-file dialog,
-// 超级按钮2 every "*.torrent" file in a picked folder and all its subfolders. Each file adds a
-// row to both result lists. Everything runs inside the click, on the window's thread.
+// 超级按钮2 every "*.torrent" file in a picked folder and all its subfolders, and ConvertPaths
+// a list of files and folders handed to the tool. Each file adds a row to both result lists.
+//
+// A batch runs on a worker thread (BatchRun); the window's thread shows what it did with
+// ShowBatchProgress, called often while the batch runs (the environment is told when it starts
+// and ends) and once more when the worker wakes it at the end. Everything else, and every call
+// into the environment, happens on the window's thread.
 
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "app/workflow/batch_run.h"
 #include "app/workflow/workflow_environment.h"
-
-class FolderWalk;
 
 inline constexpr std::string_view kMagnetLinkPrefix = "magnet:?xt=urn:btih:";
 inline constexpr std::string_view kTorrentFileFilter = "种子文件(*.torrent)|*.torrent";
@@ -19,30 +25,49 @@ inline constexpr std::string_view kFolderBrowserTitle =
 inline constexpr std::string_view kSearchingFolderLabel = "正在搜索目录： ";
 inline constexpr std::string_view kConvertingFileLabel = "正在转换BT： ";
 inline constexpr std::string_view kFinishedLabel = "正在转换BT： 结束";
+inline constexpr std::string_view kStoppedLabel = "正在转换BT： 已停止";
 
 // The magnet link of an info hash text (null or empty gives the bare prefix).
 [[nodiscard]] std::string MagnetLink(const char* infoHash);
 
 class ConversionWorkflow final {
 public:
-    // The torrent library's host heap must be registered before the first click.
-    explicit ConversionWorkflow(WorkflowEnvironment& environment) : environment_(environment) {}
+    // The torrent library's host heap must be registered before the first click. `convert`
+    // turns one file into its rows on the batch's worker (ConvertFile unless a test says else).
+    explicit ConversionWorkflow(WorkflowEnvironment& environment, FileConverter convert = ConvertFile);
+    // Waits for a batch's worker still busy with its file in hand.
+    ~ConversionWorkflow();
     ConversionWorkflow(const ConversionWorkflow&) = delete;
     ConversionWorkflow& operator=(const ConversionWorkflow&) = delete;
 
     // 超级按钮1: empties both lists, then converts the file picked in the open-file dialog.
+    // Does nothing while a batch runs.
     void OnSingleConversionClick();
-    // 超级按钮2: empties both lists, warns, then converts everything under the picked folder.
+    // 超级按钮2: empties both lists, warns, then starts a batch over the picked folder. While a
+    // batch runs, the button reads "停止" and the click stops it.
     void OnBatchConversionClick();
+    // Empties both lists, then starts one batch over `paths` in their order: a folder is walked
+    // as by 超级按钮2, anything else converted as a file, whatever its name. Does nothing while
+    // a batch runs, or without a path.
+    void ConvertPaths(const std::vector<std::string>& paths);
 
-    // Converts every "*.torrent" file of `folder`, then scans its subfolders whose names do not
-    // begin with ".", depth first. Appends "/" to `folder` unless it ends in one. False when the
-    // window was closed during the walk: the walk has stopped.
-    bool ScanFolder(std::string& folder, FolderWalk& walk);
-    // Reads one metainfo file and appends its rows; a file that does not load still gets them,
-    // with an empty name and the bare link prefix.
-    void ConvertTorrentFile(const std::string& path);
+    // The batch stops after the file in hand; the rows so far stay and 透明标签3 says
+    // "正在转换BT： 已停止" once the worker has stopped. Nothing happens without a batch.
+    void StopBatch();
+    [[nodiscard]] bool BatchRunning() const { return batch_ != nullptr; }
+    // Shows what the worker did since the last call: labels and rows, in the order of the walk.
+    // At the batch's end, also the last label texts, and the environment hears the batch ended.
+    void ShowBatchProgress();
+    // Shows the batch's progress as it comes until it has ended: for callers without an event
+    // loop.
+    void FinishBatch();
 
 private:
+    void StartBatch(std::vector<BatchItem> items);
+    void Show(BatchEvent& event);
+
     WorkflowEnvironment& environment_;
+    FileConverter convert_;
+    std::unique_ptr<BatchRun> batch_;
+    std::vector<BatchEvent> events_;  // kept between calls: its buffer is reused
 };

@@ -1,7 +1,8 @@
 #pragma once
 // What the conversion workflow needs from the window: the two result lists, the two status
-// labels, the message box, the two dialogs, and a way to keep the window alive during a batch.
-// The Qt window implements it; tests implement it with plain containers.
+// labels, the message box, the two dialogs, and the batch's state. The Qt window implements it;
+// tests implement it with plain containers. Every call but WakeFromWorker comes on the window's
+// thread.
 //
 // Texts are byte strings: the tool's own texts are UTF-8, paths are file-system bytes, torrent
 // names are the bytes of the metainfo file (UTF-8 or a legacy Chinese code page). Each text
@@ -52,7 +53,14 @@ public:
     // the chosen path when the user confirmed.
     virtual bool ShowOpenFileDialog(std::string_view filter, std::string& chosenPath) = 0;
 
-    // Called between the files and folders of a batch: lets the window repaint and answer the
-    // window system (not the user). False when the window has been closed: the batch ends.
-    [[nodiscard]] virtual bool KeepWindowAlive() = 0;
+    // A batch has started (true) or ended (false). While it runs, 超级按钮2 reads "停止",
+    // 超级按钮1 is disabled, and the window calls the workflow's ShowBatchProgress often (about
+    // 30 times a second) to show the batch's labels and rows.
+    virtual void SetBatchRunning(bool running) = 0;
+    // The labels and rows of one round of a batch's progress are set: the window may show them
+    // now (texts set more than once in the round are seen only as last set).
+    virtual void ProgressRoundDone() = 0;
+    // Called on the batch's worker thread when the batch has ended: the window calls the
+    // workflow's ShowBatchProgress soon, on its own thread. Must be safe on any thread.
+    virtual void WakeFromWorker() = 0;
 };

@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "tests/app/counting_heap.h"
 #include "tests/app/fake_environment.h"
+#include "tests/app/held_converter.h"
 #include "tests/walk/temp_tree.h"
 
 namespace {
@@ -60,7 +62,10 @@ TEST_F(ConversionWorkflowTest, BatchConvertsAFoldersFilesBeforeItsSubfolders)
     environment.folderAnswer = tree.Root();  // no trailing "/": the walk adds it
 
     workflow.OnBatchConversionClick();
+    EXPECT_TRUE(environment.batchRunning);
+    workflow.FinishBatch();
 
+    EXPECT_EQ(environment.batchRunningHistory, (std::vector<bool>{true, false}));
     EXPECT_EQ(environment.files, FileRows({"a.torrent", "b.torrent", "sub/c.torrent"}));
     const std::vector<Row> links = {
         {tree.Path("a.torrent"), "alpha", kAlphaLink},
@@ -142,6 +147,7 @@ TEST_F(ConversionWorkflowTest, WhatABatchConverts)
         ConversionWorkflow caseWorkflow(env);
         env.folderAnswer = caseTree.Root();
         caseWorkflow.OnBatchConversionClick();
+        caseWorkflow.FinishBatch();
 
         std::vector<Row> expected;
         for (const auto& link : c.links)
@@ -158,6 +164,7 @@ TEST_F(ConversionWorkflowTest, AFolderGivenWithItsSeparatorGetsNoSecondOne)
     tree.File("a.torrent", TorrentBytes("alpha"));
     environment.folderAnswer = tree.Root() + "/";
     workflow.OnBatchConversionClick();
+    workflow.FinishBatch();
     ASSERT_FALSE(environment.labelHistory.empty());
     EXPECT_EQ(environment.labelHistory[0], "2:正在搜索目录： " + tree.Root() + "/");
     EXPECT_EQ(environment.files, FileRows({"a.torrent"}));
@@ -173,6 +180,7 @@ TEST_F(ConversionWorkflowTest, AFolderThatCannotBeReadIsShownButYieldsNothing)
 
     const int result = RunWithoutPrivileges([&] {
         workflow.OnBatchConversionClick();
+        workflow.FinishBatch();
         const std::string root = tree.Root() + "/";
         const std::vector<std::string> labels = {
             "2:正在搜索目录： " + root,
@@ -191,6 +199,29 @@ TEST_F(ConversionWorkflowTest, AFolderThatCannotBeReadIsShownButYieldsNothing)
     if (result == 77)
         GTEST_SKIP() << "cannot drop root's privileges here";
     EXPECT_EQ(result, 0);
+}
+
+// Every file of a tree whose paths pass PATH_MAX gets its rows; those that cannot be opened by
+// their path are files that did not load, and say why.
+TEST_F(ConversionWorkflowTest, FilesPastPathMaxGetTheRowsOfAFileThatDidNotLoad)
+{
+    const std::string name(250, 'n');
+    const std::string deepest = MakeChain(tree.Root(), name, 20, TorrentBytes("alpha"));
+    ASSERT_GT(deepest.size(), static_cast<size_t>(PATH_MAX));
+    environment.folderAnswer = tree.Root();
+    workflow.OnBatchConversionClick();
+    workflow.FinishBatch();
+
+    ASSERT_EQ(environment.links.size(), 20u);
+    ASSERT_EQ(environment.linkDetails.size(), 20u);
+    for (size_t row = 0; row < 20; ++row) {
+        SCOPED_TRACE(row);
+        const bool reachable = environment.links[row][0].size() < PATH_MAX;
+        EXPECT_EQ(environment.links[row][2], reachable ? kAlphaLink : kBareLink);
+        EXPECT_EQ(environment.linkDetails[row].problem.empty(), reachable);
+    }
+    EXPECT_EQ(environment.links.back()[0], deepest + "t.torrent");
+    RemoveChain(tree.Root(), name, 20);
 }
 
 TEST_F(ConversionWorkflowTest, BatchEmptiesTheListsAndWarnsBeforeTheFolderBrowser)
@@ -212,6 +243,7 @@ TEST_F(ConversionWorkflowTest, BatchEmptiesTheListsAndWarnsBeforeTheFolderBrowse
     EXPECT_TRUE(environment.files.empty());
     EXPECT_TRUE(environment.links.empty());
     EXPECT_TRUE(environment.labelHistory.empty());
+    EXPECT_TRUE(environment.batchRunningHistory.empty());  // no batch without a folder
 }
 
 TEST_F(ConversionWorkflowTest, SingleConversionFillsOneRowInEachList)
@@ -263,6 +295,7 @@ TEST_F(ConversionWorkflowTest, ASingleConversionAfterABatchReplacesAllRows)
     tree.File("sub/c.torrent", TorrentBytes("gamma"));
     environment.folderAnswer = tree.Root();
     workflow.OnBatchConversionClick();
+    workflow.FinishBatch();
     ASSERT_EQ(environment.links.size(), 3u);
 
     environment.fileAnswer = tree.Path("sub/c.torrent");
@@ -271,19 +304,93 @@ TEST_F(ConversionWorkflowTest, ASingleConversionAfterABatchReplacesAllRows)
     EXPECT_EQ(environment.links, (std::vector<Row>{{tree.Path("sub/c.torrent"), "gamma", kGammaLink}}));
 }
 
-TEST_F(ConversionWorkflowTest, ClosingTheWindowDuringABatchEndsIt)
+TEST_F(ConversionWorkflowTest, AStopEndsTheBatchAfterTheFileInHandAndKeepsTheRows)
 {
     tree.File("a.torrent", TorrentBytes("alpha"));
     tree.File("b.torrent", TorrentBytes("beta"));
     tree.File("sub/c.torrent", TorrentBytes("gamma"));
     environment.folderAnswer = tree.Root();
-    environment.aliveAnswers = 2;  // on entering the folder and after the first file
+    HeldConverter held(2);
+    ConversionWorkflow stoppable(environment, held.Converter());
+    ReleaseOnExit releaseOnExit{held};
 
-    workflow.OnBatchConversionClick();
+    stoppable.OnBatchConversionClick();
+    held.WaitUntilInHand();
+    stoppable.OnBatchConversionClick();  // the button reads "停止" now: this click stops
+    EXPECT_EQ(environment.log.size(), 4u) << "the click during a batch shows no box again";
+    held.Release();
+    stoppable.FinishBatch();
 
     EXPECT_EQ(environment.files, FileRows({"a.torrent", "b.torrent"}));
-    EXPECT_EQ(environment.fileLabel, "正在转换BT： " + tree.Path("b.torrent"));
+    EXPECT_EQ(environment.links.size(), 2u);
+    EXPECT_EQ(environment.fileLabel, "正在转换BT： 已停止");
     EXPECT_EQ(environment.folderLabel, "正在搜索目录： " + tree.Root() + "/");
+    EXPECT_EQ(environment.batchRunningHistory, (std::vector<bool>{true, false}));
+
+    // Both buttons work again: a new batch runs to its end.
+    stoppable.OnBatchConversionClick();
+    stoppable.FinishBatch();
+    EXPECT_EQ(environment.files.size(), 3u);
+    EXPECT_EQ(environment.fileLabel, "正在转换BT： 结束");
+}
+
+TEST_F(ConversionWorkflowTest, DuringABatchTheSingleConversionAndNewPathsDoNothing)
+{
+    tree.File("a.torrent", TorrentBytes("alpha"));
+    tree.File("b.torrent", TorrentBytes("beta"));
+    environment.folderAnswer = tree.Root();
+    environment.fileAnswer = tree.Path("b.torrent");
+    HeldConverter held(1);
+    ConversionWorkflow stoppable(environment, held.Converter());
+    ReleaseOnExit releaseOnExit{held};
+
+    stoppable.OnBatchConversionClick();
+    held.WaitUntilInHand();
+    const size_t calls = environment.log.size();
+    stoppable.OnSingleConversionClick();
+    stoppable.ConvertPaths({tree.Path("b.torrent")});
+    EXPECT_EQ(environment.log.size(), calls) << "no dialog, no emptied list";
+    held.Release();
+    stoppable.FinishBatch();
+    EXPECT_EQ(environment.files, FileRows({"a.torrent", "b.torrent"}));
+}
+
+TEST_F(ConversionWorkflowTest, ConvertPathsTakesFilesOfAnyNameAndWalksFolders)
+{
+    tree.File("named.bin", TorrentBytes("alpha"));
+    tree.File("folder/b.torrent", TorrentBytes("beta"));
+    tree.File("folder/skipped.bin", TorrentBytes("gamma"));
+    tree.File("z.torrent", TorrentBytes("gamma"));
+    environment.files = {{"old", "", ""}};
+    environment.links = {{"old", "name", kAlphaLink}};
+
+    workflow.ConvertPaths({tree.Path("z.torrent"), tree.Path("folder"), "", tree.Path("named.bin"),
+                           tree.Path("missing.torrent")});
+    workflow.FinishBatch();
+
+    EXPECT_EQ(environment.log.front(), "DeleteAllRows 1");  // emptied first, no box, no browser
+    const std::vector<Row> links = {
+        {tree.Path("z.torrent"), "gamma", kGammaLink},
+        {tree.Path("folder/b.torrent"), "beta", kBetaLink},
+        {tree.Path("named.bin"), "alpha", kAlphaLink},
+        {tree.Path("missing.torrent"), "", kBareLink},
+    };
+    EXPECT_EQ(environment.links, links);
+    const std::vector<std::string> labels = {
+        "3:正在转换BT： " + tree.Path("z.torrent"),
+        "2:正在搜索目录： " + tree.Path("folder/"),
+        "3:正在转换BT： " + tree.Path("folder/b.torrent"),
+        "2:正在转换BT： 结束",
+        "3:正在转换BT： 结束",
+        "3:正在转换BT： " + tree.Path("named.bin"),
+        "3:正在转换BT： " + tree.Path("missing.torrent"),
+    };
+    EXPECT_EQ(environment.labelHistory, labels);
+    EXPECT_EQ(environment.batchRunningHistory, (std::vector<bool>{true, false}));
+
+    environment.log.clear();
+    workflow.ConvertPaths({"", ""});  // nothing to convert: the lists stay
+    EXPECT_TRUE(environment.log.empty());
 }
 
 TEST(MagnetLink, IsThePrefixAndTheInfoHashText)

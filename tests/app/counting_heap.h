@@ -2,6 +2,7 @@
 // A host heap that counts its blocks, so that a test can show every record, text and array of
 // a conversion was released.
 
+#include <atomic>
 #include <cstdlib>
 
 #include "torrent/host_heap.h"
@@ -41,7 +42,7 @@ private:
         Release(block);
     }
 
-    static inline long outstanding = 0;
-    static inline long allocated = 0;
+    static inline std::atomic<long> outstanding = 0;  // a batch allocates on its worker
+    static inline std::atomic<long> allocated = 0;
     static constexpr HostHeap kServices{Allocate, Release, ReleaseArray};
 };

@@ -18,8 +18,6 @@ public:
     // `fileAnswer`, or is cancelled when it holds no value.
     std::string folderAnswer;
     std::optional<std::string> fileAnswer;
-    // KeepWindowAlive answers true this many times, then false (the window was closed).
-    long aliveAnswers = 1L << 40;
 
     std::vector<Row> files, links;
     struct RowDetails {
@@ -30,6 +28,8 @@ public:
     std::vector<std::string> labelHistory;  // "2:" or "3:" (透明标签2/3) followed by the text
     std::vector<std::string> log;           // the calls, in order
     bool listsEmptyAtMessageBox = false;
+    std::vector<bool> batchRunningHistory;  // each SetBatchRunning
+    bool batchRunning = false;
 
     void DeleteAllRows(ResultList list) override
     {
@@ -82,7 +82,13 @@ public:
         chosenPath = *fileAnswer;
         return true;
     }
-    bool KeepWindowAlive() override { return aliveAnswers-- > 0; }
+    void SetBatchRunning(bool running) override
+    {
+        batchRunning = running;
+        batchRunningHistory.push_back(running);
+    }
+    void ProgressRoundDone() override {}
+    void WakeFromWorker() override {}  // the tests wait with FinishBatch
 
 private:
     std::vector<Row>& Rows(ResultList list) { return list == ResultList::Files ? files : links; }

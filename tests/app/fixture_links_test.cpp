@@ -68,6 +68,7 @@ TEST(FixtureLinks, EqualTheRecordedInfoHashesAndLinks)
     environment.folderAnswer = folder;
     ConversionWorkflow workflow(environment);
     workflow.OnBatchConversionClick();
+    workflow.FinishBatch();
 
     ASSERT_EQ(environment.links.size(), hashes.size());
     size_t row = 0;

@@ -2,10 +2,6 @@
 // search on a mixed tree, trees too deep or too long for paths, and the kernel's folders.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <climits>
 #include <string>
@@ -65,45 +61,6 @@ std::vector<std::string> OldWalkSteps(const std::string& root)
     std::vector<std::string> steps;
     OldWalk(root, walk, steps);
     return steps;
-}
-
-// Builds a chain of `depth` folders named `name` below `root` through descriptors, so that it
-// can pass PATH_MAX; each holds "t.torrent". Returns the path of the deepest folder.
-std::string MakeChain(const std::string& root, const std::string& name, int depth)
-{
-    int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY);
-    std::string path = root + "/";
-    for (int level = 0; level < depth; ++level) {
-        EXPECT_EQ(mkdirat(fd, name.c_str(), 0755), 0);
-        const int child = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
-        close(fd);
-        fd = child;
-        path += name + "/";
-        const int file = openat(fd, "t.torrent", O_WRONLY | O_CREAT, 0644);
-        EXPECT_EQ(write(file, "x", 1), 1);
-        close(file);
-    }
-    close(fd);
-    return path;
-}
-
-// Removes such a chain bottom up, going back with "..".
-void RemoveChain(const std::string& root, const std::string& name, int depth)
-{
-    int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY);
-    for (int level = 0; level < depth; ++level) {
-        const int child = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
-        close(fd);
-        fd = child;
-    }
-    for (int level = 0; level < depth; ++level) {
-        unlinkat(fd, "t.torrent", 0);
-        const int parent = openat(fd, "..", O_RDONLY | O_DIRECTORY);
-        close(fd);
-        fd = parent;
-        EXPECT_EQ(unlinkat(fd, name.c_str(), AT_REMOVEDIR), 0);
-    }
-    close(fd);
 }
 
 TEST(TorrentWalk, TakesTheStepsOfTheRecursiveWalkOnAMixedTree)
@@ -181,7 +138,7 @@ TEST(TorrentWalk, EveryFileOfATree5000FoldersDeepPastPathMax)
 {
     TempTree tree;
     const int depth = 5000;
-    const std::string deepest = MakeChain(tree.Root(), "d", depth);
+    const std::string deepest = MakeChain(tree.Root(), "d", depth, "x");
     ASSERT_GT(deepest.size(), static_cast<size_t>(PATH_MAX));
 
     std::vector<std::string> files;
@@ -200,7 +157,7 @@ TEST(TorrentWalk, LongNamesPastPathMaxKeepTheirFullPaths)
 {
     TempTree tree;
     const std::string name(250, 'n');
-    const std::string deepest = MakeChain(tree.Root(), name, 20);  // about 5,000 bytes
+    const std::string deepest = MakeChain(tree.Root(), name, 20, "x");  // about 5,000 bytes
     ASSERT_GT(deepest.size(), static_cast<size_t>(PATH_MAX));
 
     std::vector<std::string> steps = WalkSteps(tree.Root());
