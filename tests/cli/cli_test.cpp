@@ -3,6 +3,8 @@
 // the progress line, which only shows on a terminal.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -214,6 +216,33 @@ TEST(CliExit, StatusAndStreamsForEachOutcome)
         EXPECT_EQ(result.out, c.out) << c.arguments[0];
         EXPECT_EQ(result.err, c.err) << c.arguments[0];
     }
+}
+
+// The walk reaches folders whose paths pass PATH_MAX; their files cannot be opened by path, so
+// each gets its line on standard error and the run goes on.
+TEST(CliExit, FilesPastPathMaxAreReportedAndTheRestConverted)
+{
+    TempTree tree;
+    const std::string name(100, 'n');
+    const int depth = 45;
+    ASSERT_FALSE(MakeChain(tree.Root(), name, depth, TorrentBytes("deep")).empty());
+    std::string expectedErr;
+    int converted = 0;
+    std::string path = tree.Root() + "/";
+    for (int level = 0; level < depth; ++level) {
+        path += name + "/";
+        const std::string file = path + "t.torrent";
+        if (file.size() < PATH_MAX)
+            ++converted;
+        else
+            expectedErr += "btmagnet-cli: " + file + ": cannot open: File name too long\n";
+    }
+    const ProgramResult result = RunProgram(kCli, {"--jobs", "2", tree.Root()});
+    RemoveChain(tree.Root(), name, depth);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), converted);
+    EXPECT_GT(converted, 0);
+    EXPECT_EQ(result.err, expectedErr);
 }
 
 TEST(CliUsage, HelpGoesToStandardOutputAndExitsZero)
