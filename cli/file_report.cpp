@@ -1,0 +1,86 @@
+#include "cli/file_report.h"
+
+#include <new>
+
+#include "bencode/atom.h"
+#include "text/utf8.h"
+#include "torrent/magnet_link.h"
+#include "torrent/torrent.h"
+#include "torrent/torrent_file_info.h"
+
+namespace {
+
+// "creation date" as the library reads it (its low 32 bits, seconds since 1970 UTC), kept as
+// seconds so that it can be written in UTC; none when absent, not an integer, or negative (a
+// count the library gives no date for).
+std::optional<int64_t> CreationTimeOf(const CTorrent& torrent)
+{
+    const CAtom* value = torrent.root.Lookup("creation date");
+    if (!value || !value->IsLong())
+        return std::nullopt;
+    const auto seconds = static_cast<int32_t>(static_cast<uint32_t>(static_cast<const CAtomLong*>(value)->GetValue()));
+    if (seconds < 0)
+        return std::nullopt;
+    return seconds;
+}
+
+// The record's "\dir\file" form as "dir/file".
+std::string RelativePath(const char* recordPath)
+{
+    std::string path = TorrentTextAsUtf8(recordPath ? recordPath : "");
+    if (!path.empty() && path.front() == '\\')
+        path.erase(0, 1);
+    for (char& c : path)
+        if (c == '\\')
+            c = '/';
+    return path;
+}
+
+void TakeRecord(const TorrentFileInfo& info, FileReport& report)
+{
+    report.name = TorrentTextAsUtf8(info.name ? info.name : "");
+    report.infoHash = info.infoHash ? info.infoHash : "";
+    report.totalLength = info.totalLength;
+    report.pieceLength = info.pieceLength;
+    report.pieceCount = info.pieceCount;
+    const int32_t count = info.fileLengths->elementCount;
+    report.files.reserve(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i)
+        report.files.push_back({RelativePath(TextElements(info.filePaths)[i]), Int64Elements(info.fileLengths)[i]});
+}
+
+} // namespace
+
+std::string TorrentTextAsUtf8(std::string_view bytes)
+{
+    return IsValidUtf8(bytes) ? std::string(bytes) : Gb18030ToUtf8(bytes);
+}
+
+FileReport ReportFile(const std::string& path)
+{
+    FileReport report;
+    report.path = path;
+    TorrentFileInfo info;
+    InitTorrentFileInfo(info);
+    try {
+        // The steps of GetTorrentFileInfoWithLinks, keeping the torrent for its creation date
+        // in seconds, which the record holds only as local time.
+        CTorrent torrent;
+        const bool loaded = torrent.LoadFile(path);
+        report.outcome = LastLoadOutcome();
+        if (loaded && report.Converted()) {
+            FillTorrentFileInfo(torrent, info);
+            TorrentLinks links = LinksOf(torrent, info.infoHash ? std::string_view(info.infoHash) : std::string_view());
+            TakeRecord(info, report);
+            report.link = std::move(links.link);
+            report.fullLink = std::move(links.fullLink);
+            report.creationTime = CreationTimeOf(torrent);
+        }
+    } catch (const std::bad_alloc&) {
+        report = FileReport{};
+        report.path = path;
+        report.outcome = {LoadFailure::OutOfMemory};
+    }
+    FreeTorrentFileInfo(info);
+    return report;
+}

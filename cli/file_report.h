@@ -1,0 +1,41 @@
+#pragma once
+// What the command line says about one metainfo file: everything its output formats show,
+// read in one load.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "torrent/load_failure.h"
+
+struct ReportedFile {
+    std::string path;    // the file's path in the torrent, "/" between its parts, UTF-8
+    int64_t length = 0;
+};
+
+struct FileReport {
+    std::string path;      // file-system bytes, as given or as the walk made it
+    std::string name;      // UTF-8: the name read as the window reads it
+    std::string infoHash;  // 40 hex digits of the SHA-1 info hash; empty when not converted
+    std::string link;      // empty when not converted
+    std::string fullLink;  // empty when not converted
+    int64_t totalLength = 0;
+    int32_t pieceLength = 0;
+    int32_t pieceCount = 0;
+    std::vector<ReportedFile> files;  // the entries of a multi-file torrent, in their order
+    std::optional<int64_t> creationTime;  // seconds since 1970 UTC; none when absent
+    LoadOutcome outcome;
+
+    // A file without an info dictionary loads, but its link names no torrent: for a program
+    // that prints links that is no conversion.
+    bool Converted() const { return outcome.failure == LoadFailure::None; }
+};
+
+// Loads `path` once. Safe on any thread; the library's host heap must be registered first.
+[[nodiscard]] FileReport ReportFile(const std::string& path);
+
+// A text read from a torrent, as UTF-8: as it is when it is valid UTF-8, else read as GB18030,
+// the rule by which the window shows names.
+[[nodiscard]] std::string TorrentTextAsUtf8(std::string_view bytes);

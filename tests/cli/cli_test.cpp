@@ -1,0 +1,304 @@
+// btmagnet-cli run as a program on fixture trees: the exact bytes of each format, the order
+// whatever the number of jobs, exit statuses, standard error and usage errors; and the text of
+// the progress line, which only shows on a terminal.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "cli/progress_line.h"
+#include "tests/cli/run_program.h"
+#include "tests/walk/temp_tree.h"
+
+namespace {
+
+const std::string kCli = BTMAGNET_CLI;
+
+std::string FixtureBytes(const std::string& relative)
+{
+    std::ifstream file(std::string(BTMAGNET_FIXTURES) + "/" + relative, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), {}};
+}
+
+// A single-file torrent of length 1 with the given name and, before "info", the given
+// "creation date" integer.
+std::string DatedTorrent(std::string_view name, std::string_view creationDate)
+{
+    return "d13:creation datei" + std::string(creationDate) + "e4:infod6:lengthi1e4:name" +
+           std::to_string(name.size()) + ":" + std::string(name) + "12:piece lengthi16384e6:pieces20:" +
+           std::string(20, 'x') + "ee";
+}
+
+std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// `text` with every "{root}" replaced by `root`.
+std::string WithRoot(std::string text, const std::string& root)
+{
+    for (size_t at; (at = text.find("{root}")) != std::string::npos;)
+        text.replace(at, 6, root);
+    return text;
+}
+
+// Every kind of file a batch meets: torrents found in any letter case, a GBK name, a v2-only
+// torrent, a name and a path with the characters the formats escape, a GBK path, creation
+// dates of 0 and below 0, a file that is no bencode, one without an info dictionary, a hidden
+// folder and a file the walk passes over. The arguments add a file named without ".torrent"
+// and a path that does not exist.
+class FixtureTree {
+public:
+    FixtureTree()
+    {
+        tree.File("a.torrent", FixtureBytes("data/single_file.torrent"));
+        tree.File("B.TORRENT", FixtureBytes("data/chinese_names.torrent"));
+        tree.File("broken.torrent", "not bencode");
+        tree.File("no_info.torrent", "d3:fooi1ee");
+        tree.File("notes.txt", "d3:fooi1ee");
+        tree.File("plain", FixtureBytes("data/web_seeds.torrent"));
+        tree.File(".hidden/skip.torrent", TorrentBytes("skip"));
+        tree.File("sub/gbk.torrent", FixtureBytes("links/gbk_name.torrent"));
+        tree.File("sub/v2.torrent", FixtureBytes("links/lt_v2_only.torrent"));
+        tree.File("sub/tab\t\"q\\.torrent", DatedTorrent("line\nname\t\"q\"\\\x01", "0"));
+        tree.File("sub/\xd6\xd0\xce\xc4.torrent", DatedTorrent("gbk-path", "-5"));
+    }
+
+    std::vector<std::string> Arguments() const { return {tree.Root(), tree.Path("plain"), "missing.torrent"}; }
+
+    TempTree tree;
+};
+
+constexpr char kLinks[] =
+    "magnet:?xt=urn:btih:bb1e98d545112ab13cc9ca72460056e32cc32dbc\n"
+    "magnet:?xt=urn:btih:294a009f112b35fd6dabba025723551d081a3ab7\n"
+    "magnet:?xt=urn:btih:374a96aae32fdee77d35e4f6e521a0c336187c4e\n"
+    "magnet:?xt=urn:btih:aac17e008e7046939d0711922ce1582bb028161f\n"
+    "magnet:?xt=urn:btmh:1220fcae2919d3e71341dae2da6ce1aca92c4faeb672c29c632bac2e417c4e3021a2\n"
+    "magnet:?xt=urn:btih:61726ed6d249c31617fc55eb3608958d852abcc3\n"
+    "magnet:?xt=urn:btih:5766ed3f63e16c65ae8209daaab9d4d0c3e980b5\n";
+
+constexpr char kFullLinks[] =
+    "magnet:?xt=urn:btih:bb1e98d545112ab13cc9ca72460056e32cc32dbc&dn=notes.txt&xl=100000&tr=http%3A%2F%2Ftracker.example.org%3A6969%2Fannounce\n"
+    "magnet:?xt=urn:btih:294a009f112b35fd6dabba025723551d081a3ab7&dn=%E4%B8%AD%E6%96%87%E8%B5%84%E6%96%99&xl=6000&tr=http%3A%2F%2Ftracker.example.org%2Fannounce\n"
+    "magnet:?xt=urn:btih:374a96aae32fdee77d35e4f6e521a0c336187c4e&dn=%E4%B8%AD%E6%96%87%E5%90%8D%E7%A7%B0.txt&xl=5&tr=http%3A%2F%2Ft1.example.org%2Fannounce\n"
+    "magnet:?xt=urn:btih:aac17e008e7046939d0711922ce1582bb028161f&dn=line%0Aname%09%22q%22%5C%01&xl=1\n"
+    "magnet:?xt=urn:btmh:1220fcae2919d3e71341dae2da6ce1aca92c4faeb672c29c632bac2e417c4e3021a2&dn=v2%20only&xl=50000&tr=udp%3A%2F%2Ft2.example.org%3A6969%2Fannounce&tr=http%3A%2F%2Ft3.example.org%2Fannounce\n"
+    "magnet:?xt=urn:btih:61726ed6d249c31617fc55eb3608958d852abcc3&dn=gbk-path&xl=1\n"
+    "magnet:?xt=urn:btih:5766ed3f63e16c65ae8209daaab9d4d0c3e980b5&dn=seeded.bin&xl=40000&tr=http%3A%2F%2Ftracker.example.org%2Fannounce&ws=http%3A%2F%2Fseed1.example.org%2Ffiles%2Fseeded.bin&ws=http%3A%2F%2Fseed2.example.org%2Fseeded.bin\n";
+
+// The path keeps its bytes (the GBK one too); the name is UTF-8.
+constexpr char kTsv[] =
+    "{root}/a.torrent\tnotes.txt\tmagnet:?xt=urn:btih:bb1e98d545112ab13cc9ca72460056e32cc32dbc\t\n"
+    "{root}/B.TORRENT\t中文资料\tmagnet:?xt=urn:btih:294a009f112b35fd6dabba025723551d081a3ab7\t\n"
+    "{root}/broken.torrent\t\t\tnot bencode (decoding stopped at byte 0)\n"
+    "{root}/no_info.torrent\t\t\tno info dictionary\n"
+    "{root}/sub/gbk.torrent\t中文名称.txt\tmagnet:?xt=urn:btih:374a96aae32fdee77d35e4f6e521a0c336187c4e\t\n"
+    "{root}/sub/tab\\t\"q\\\\.torrent\tline\\nname\\t\"q\"\\\\\x01\tmagnet:?xt=urn:btih:aac17e008e7046939d0711922ce1582bb028161f\t\n"
+    "{root}/sub/v2.torrent\tv2 only\tmagnet:?xt=urn:btmh:1220fcae2919d3e71341dae2da6ce1aca92c4faeb672c29c632bac2e417c4e3021a2\t\n"
+    "{root}/sub/\xd6\xd0\xce\xc4.torrent\tgbk-path\tmagnet:?xt=urn:btih:61726ed6d249c31617fc55eb3608958d852abcc3\t\n"
+    "{root}/plain\tseeded.bin\tmagnet:?xt=urn:btih:5766ed3f63e16c65ae8209daaab9d4d0c3e980b5\t\n"
+    "missing.torrent\t\t\tcannot open: No such file or directory\n";
+
+// The GBK path is read as the window reads it; dates are UTC, null when absent or negative.
+constexpr char kJson[] =
+    "{\"path\":\"{root}/a.torrent\",\"name\":\"notes.txt\",\"infoHash\":\"bb1e98d545112ab13cc9ca72460056e32cc32dbc\",\"link\":\"magnet:?xt=urn:btih:bb1e98d545112ab13cc9ca72460056e32cc32dbc\",\"fullLink\":\"magnet:?xt=urn:btih:bb1e98d545112ab13cc9ca72460056e32cc32dbc&dn=notes.txt&xl=100000&tr=http%3A%2F%2Ftracker.example.org%3A6969%2Fannounce\",\"totalLength\":100000,\"pieceLength\":65536,\"pieceCount\":2,\"files\":[],\"creationDate\":\"2026-12-11T12:39:15Z\",\"failure\":null}\n"
+    "{\"path\":\"{root}/B.TORRENT\",\"name\":\"中文资料\",\"infoHash\":\"294a009f112b35fd6dabba025723551d081a3ab7\",\"link\":\"magnet:?xt=urn:btih:294a009f112b35fd6dabba025723551d081a3ab7\",\"fullLink\":\"magnet:?xt=urn:btih:294a009f112b35fd6dabba025723551d081a3ab7&dn=%E4%B8%AD%E6%96%87%E8%B5%84%E6%96%99&xl=6000&tr=http%3A%2F%2Ftracker.example.org%2Fannounce\",\"totalLength\":6000,\"pieceLength\":32768,\"pieceCount\":1,\"files\":[{\"path\":\"封面.jpg\",\"length\":2000},{\"path\":\"第一章/说明.txt\",\"length\":4000}],\"creationDate\":\"2026-12-11T12:39:15Z\",\"failure\":null}\n"
+    "{\"path\":\"{root}/broken.torrent\",\"name\":\"\",\"infoHash\":null,\"link\":\"\",\"fullLink\":\"\",\"totalLength\":0,\"pieceLength\":0,\"pieceCount\":0,\"files\":[],\"creationDate\":null,\"failure\":{\"code\":\"not-bencode\",\"reason\":\"not bencode (decoding stopped at byte 0)\"}}\n"
+    "{\"path\":\"{root}/no_info.torrent\",\"name\":\"\",\"infoHash\":null,\"link\":\"\",\"fullLink\":\"\",\"totalLength\":0,\"pieceLength\":0,\"pieceCount\":0,\"files\":[],\"creationDate\":null,\"failure\":{\"code\":\"no-info\",\"reason\":\"no info dictionary\"}}\n"
+    "{\"path\":\"{root}/sub/gbk.torrent\",\"name\":\"中文名称.txt\",\"infoHash\":\"374a96aae32fdee77d35e4f6e521a0c336187c4e\",\"link\":\"magnet:?xt=urn:btih:374a96aae32fdee77d35e4f6e521a0c336187c4e\",\"fullLink\":\"magnet:?xt=urn:btih:374a96aae32fdee77d35e4f6e521a0c336187c4e&dn=%E4%B8%AD%E6%96%87%E5%90%8D%E7%A7%B0.txt&xl=5&tr=http%3A%2F%2Ft1.example.org%2Fannounce\",\"totalLength\":5,\"pieceLength\":16384,\"pieceCount\":1,\"files\":[],\"creationDate\":null,\"failure\":null}\n"
+    "{\"path\":\"{root}/sub/tab\\t\\\"q\\\\.torrent\",\"name\":\"line\\nname\\t\\\"q\\\"\\\\\\u0001\",\"infoHash\":\"aac17e008e7046939d0711922ce1582bb028161f\",\"link\":\"magnet:?xt=urn:btih:aac17e008e7046939d0711922ce1582bb028161f\",\"fullLink\":\"magnet:?xt=urn:btih:aac17e008e7046939d0711922ce1582bb028161f&dn=line%0Aname%09%22q%22%5C%01&xl=1\",\"totalLength\":1,\"pieceLength\":16384,\"pieceCount\":1,\"files\":[],\"creationDate\":\"1970-01-01T00:00:00Z\",\"failure\":null}\n"
+    "{\"path\":\"{root}/sub/v2.torrent\",\"name\":\"v2 only\",\"infoHash\":\"f55d8c1654ac531a4429b9e8ecadc9a7bb9a34ac\",\"link\":\"magnet:?xt=urn:btmh:1220fcae2919d3e71341dae2da6ce1aca92c4faeb672c29c632bac2e417c4e3021a2\",\"fullLink\":\"magnet:?xt=urn:btmh:1220fcae2919d3e71341dae2da6ce1aca92c4faeb672c29c632bac2e417c4e3021a2&dn=v2%20only&xl=50000&tr=udp%3A%2F%2Ft2.example.org%3A6969%2Fannounce&tr=http%3A%2F%2Ft3.example.org%2Fannounce\",\"totalLength\":0,\"pieceLength\":16384,\"pieceCount\":0,\"files\":[],\"creationDate\":null,\"failure\":null}\n"
+    "{\"path\":\"{root}/sub/中文.torrent\",\"name\":\"gbk-path\",\"infoHash\":\"61726ed6d249c31617fc55eb3608958d852abcc3\",\"link\":\"magnet:?xt=urn:btih:61726ed6d249c31617fc55eb3608958d852abcc3\",\"fullLink\":\"magnet:?xt=urn:btih:61726ed6d249c31617fc55eb3608958d852abcc3&dn=gbk-path&xl=1\",\"totalLength\":1,\"pieceLength\":16384,\"pieceCount\":1,\"files\":[],\"creationDate\":null,\"failure\":null}\n"
+    "{\"path\":\"{root}/plain\",\"name\":\"seeded.bin\",\"infoHash\":\"5766ed3f63e16c65ae8209daaab9d4d0c3e980b5\",\"link\":\"magnet:?xt=urn:btih:5766ed3f63e16c65ae8209daaab9d4d0c3e980b5\",\"fullLink\":\"magnet:?xt=urn:btih:5766ed3f63e16c65ae8209daaab9d4d0c3e980b5&dn=seeded.bin&xl=40000&tr=http%3A%2F%2Ftracker.example.org%2Fannounce&ws=http%3A%2F%2Fseed1.example.org%2Ffiles%2Fseeded.bin&ws=http%3A%2F%2Fseed2.example.org%2Fseeded.bin\",\"totalLength\":40000,\"pieceLength\":65536,\"pieceCount\":1,\"files\":[],\"creationDate\":null,\"failure\":null}\n"
+    "{\"path\":\"missing.torrent\",\"name\":\"\",\"infoHash\":null,\"link\":\"\",\"fullLink\":\"\",\"totalLength\":0,\"pieceLength\":0,\"pieceCount\":0,\"files\":[],\"creationDate\":null,\"failure\":{\"code\":\"cannot-open\",\"reason\":\"cannot open: No such file or directory\"}}\n";
+
+// Every format writes the same lines on standard error, one for each file that did not convert.
+constexpr char kErrors[] =
+    "btmagnet-cli: {root}/broken.torrent: not bencode (decoding stopped at byte 0)\n"
+    "btmagnet-cli: {root}/no_info.torrent: no info dictionary\n"
+    "btmagnet-cli: missing.torrent: cannot open: No such file or directory\n";
+
+TEST(CliFormats, EachFormatGivesItsExactBytesAndTheSameErrors)
+{
+    const FixtureTree fixture;
+    const std::string& root = fixture.tree.Root();
+    struct Case {
+        std::vector<std::string> options;
+        const char* out;
+    };
+    const Case cases[] = {
+        {{}, kLinks},
+        {{"--format=link", "-j", "1"}, kLinks},
+        {{"--full"}, kFullLinks},
+        {{"--format=tsv"}, kTsv},
+        {{"--format", "json", "--jobs", "3"}, kJson},
+    };
+    for (const Case& c : cases) {
+        const ProgramResult result = RunProgram(kCli, Concat(c.options, fixture.Arguments()));
+        const std::string shown = c.options.empty() ? "(no options)" : c.options[0];
+        EXPECT_EQ(result.out, WithRoot(c.out, root)) << shown;
+        EXPECT_EQ(result.err, WithRoot(kErrors, root)) << shown;
+        EXPECT_EQ(result.status, 1) << shown;
+    }
+}
+
+// Files of very different sizes, so that with several jobs later files finish first; broken
+// files among them, so that standard error keeps the order too.
+TEST(CliOrder, OneJobAndFourJobsWriteTheSameBytesInTheWalksOrder)
+{
+    TempTree tree;
+    std::string expectedPaths;
+    for (const char* folder : {"d0", "d1/deeper", "d2"}) {
+        for (int i = 0; i < 40; ++i) {
+            const std::string relative = std::string(folder) + "/f" + std::to_string(100 + i) + ".torrent";
+            if (i % 9 == 4) {
+                tree.File(relative, "d4:infoi1ee");  // not a dictionary under "info": loads, no name
+            } else if (i % 7 == 3) {
+                tree.File(relative, "broken");
+            } else {
+                const size_t pieces = i % 5 == 0 ? 100000 : 1;  // 2 MB of piece hashes, or 20 bytes
+                tree.File(relative, "d4:infod6:lengthi1e4:name1:x12:piece lengthi16384e6:pieces" +
+                                        std::to_string(pieces * 20) + ":" + std::string(pieces * 20, 'x') +
+                                        "ee");
+            }
+            expectedPaths += tree.Path(relative) + "\n";
+        }
+    }
+    const ProgramResult one = RunProgram(kCli, {"--format=tsv", "--jobs", "1", tree.Root()});
+    const ProgramResult four = RunProgram(kCli, {"--format=tsv", "--jobs", "4", tree.Root()});
+    EXPECT_EQ(one.out, four.out);
+    EXPECT_EQ(one.err, four.err);
+    EXPECT_EQ(one.status, 1);
+    EXPECT_EQ(four.status, 1);
+    std::string paths;
+    for (size_t start = 0; start < four.out.size();) {
+        const size_t end = four.out.find('\n', start);
+        paths += four.out.substr(start, four.out.find('\t', start) - start) + "\n";
+        start = end + 1;
+    }
+    EXPECT_EQ(paths, expectedPaths);
+}
+
+TEST(CliExit, StatusAndStreamsForEachOutcome)
+{
+    TempTree tree;
+    tree.File("good.torrent", TorrentBytes("good"));
+    tree.File("bad.torrent", "i1e");
+    tree.Folder("empty");
+    const std::string good = "magnet:?xt=urn:btih:6a066bdbdee263b99928db60a11de3734df1f3f7\n";  // SHA-1 of its info
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        std::string out;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{tree.Path("good.torrent")}, 0, good, ""},
+        {{tree.Path("empty")}, 0, "", ""},
+        {{tree.Path("good.torrent"), tree.Path("bad.torrent")}, 1, good,
+         "btmagnet-cli: " + tree.Path("bad.torrent") + ": the top level is not a dictionary\n"},
+        {{tree.Path("empty"), tree.Path("empty/none.torrent")}, 1, "",
+         "btmagnet-cli: " + tree.Path("empty/none.torrent") + ": cannot open: No such file or directory\n"},
+        // After "--" a name that begins with "-" is a path.
+        {{"--", "-dash.torrent"}, 1, "",
+         "btmagnet-cli: -dash.torrent: cannot open: No such file or directory\n"},
+        {{"--version"}, 0, "btmagnet-cli 0.1.0\n", ""},
+    };
+    for (const Case& c : cases) {
+        const ProgramResult result = RunProgram(kCli, c.arguments);
+        EXPECT_EQ(result.status, c.status) << c.arguments[0];
+        EXPECT_EQ(result.out, c.out) << c.arguments[0];
+        EXPECT_EQ(result.err, c.err) << c.arguments[0];
+    }
+}
+
+// The walk reaches folders whose paths pass PATH_MAX; their files cannot be opened by path, so
+// each gets its line on standard error and the run goes on.
+TEST(CliExit, FilesPastPathMaxAreReportedAndTheRestConverted)
+{
+    TempTree tree;
+    const std::string name(100, 'n');
+    const int depth = 45;
+    ASSERT_FALSE(MakeChain(tree.Root(), name, depth, TorrentBytes("deep")).empty());
+    std::string expectedErr;
+    int converted = 0;
+    std::string path = tree.Root() + "/";
+    for (int level = 0; level < depth; ++level) {
+        path += name + "/";
+        const std::string file = path + "t.torrent";
+        if (file.size() < PATH_MAX)
+            ++converted;
+        else
+            expectedErr += "btmagnet-cli: " + file + ": cannot open: File name too long\n";
+    }
+    const ProgramResult result = RunProgram(kCli, {"--jobs", "2", tree.Root()});
+    RemoveChain(tree.Root(), name, depth);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), converted);
+    EXPECT_GT(converted, 0);
+    EXPECT_EQ(result.err, expectedErr);
+}
+
+TEST(CliUsage, HelpGoesToStandardOutputAndExitsZero)
+{
+    const ProgramResult result = RunProgram(kCli, {"--help"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    for (const char* part : {"Usage: btmagnet-cli [OPTIONS] PATH...", "--full", "--format", "--jobs", "--version",
+                             "\"\\\" is written \"\\\\\"", "Exit status: 0"})
+        EXPECT_NE(result.out.find(part), std::string::npos) << part;
+}
+
+TEST(CliUsage, ErrorsExitTwoWithOneLineAndAHintToHelp)
+{
+    const std::vector<std::string> cases[] = {
+        {},
+        {"--format=xml", "a.torrent"},
+        {"--format"},
+        {"--jobs", "0", "a.torrent"},
+        {"--jobs", "many", "a.torrent"},
+        {"--bogus", "a.torrent"},
+    };
+    for (const std::vector<std::string>& arguments : cases) {
+        const ProgramResult result = RunProgram(kCli, arguments);
+        const std::string shown = arguments.empty() ? "(none)" : arguments[0];
+        EXPECT_EQ(result.status, 2) << shown;
+        EXPECT_EQ(result.out, "") << shown;
+        const size_t firstLineEnd = result.err.find('\n');
+        ASSERT_NE(firstLineEnd, std::string::npos) << shown;
+        EXPECT_EQ(result.err.rfind("btmagnet-cli: ", 0), 0u) << result.err;
+        EXPECT_EQ(result.err.substr(firstLineEnd + 1), "Try 'btmagnet-cli --help' for more information.\n") << shown;
+    }
+}
+
+TEST(ProgressText, FitsTheTerminalAndShowsNoControlCharacters)
+{
+    struct Case {
+        uint64_t files;
+        double seconds;
+        std::string folder;
+        size_t width;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {1500, 2.0, "/data/t/", 80, "1500 files, 750 files/s, searching /data/t/"},
+        {3, 0.0, "", 80, "3 files, 0 files/s"},
+        {10, 1.0, "/a/line\nbreak\t/", 80, "10 files, 10 files/s, searching /a/line?break?/"},
+        // The start of a long folder goes; the line stays one column short of the width.
+        {10, 1.0, "/very/long/folder/name/", 40, "10 files, 10 files/s, searching ...ame/"},
+        // A cut never splits a UTF-8 character.
+        {10, 1.0, "/中文中文/", 40, "10 files, 10 files/s, searching ...文/"},
+        {10, 1.0, "/中文中文/", 38, "10 files, 10 files/s, searching .../"},
+        {10, 1.0, "/x/", 10, "10 files,"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ProgressText(c.files, c.seconds, c.folder, c.width), c.expected) << c.folder << " " << c.width;
+}
+
+} // namespace
