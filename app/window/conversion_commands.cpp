@@ -143,10 +143,10 @@ void WindowEnvironment::WakeFromWorker()
     QMetaObject::invokeMethod(&progressTimer_, showProgress_, Qt::QueuedConnection);
 }
 
-ConversionCommands::ConversionCommands(MainWindow* window, FileConverter convert)
+ConversionCommands::ConversionCommands(MainWindow* window, FileConverter convert, int converters)
     : QObject(window),
       environment_(*window, [this] { workflow_.ShowBatchProgress(); }),
-      workflow_(environment_, std::move(convert))
+      workflow_(environment_, std::move(convert), converters)
 {
     connect(window->SingleButton(), &QAbstractButton::clicked, this,
             [this] { workflow_.OnSingleConversionClick(); });

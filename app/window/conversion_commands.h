@@ -65,8 +65,9 @@ class ConversionCommands final : public QObject {
 
 public:
     // Connects 超级按钮1, 超级按钮2, Esc and drops of `window`, whose child it becomes.
-    // `convert` turns one file into its rows on the batch's worker.
-    explicit ConversionCommands(MainWindow* window, FileConverter convert = ConvertFile);
+    // `convert` turns one file into its rows on the batch's worker, with `converters` threads.
+    explicit ConversionCommands(MainWindow* window, FileConverter convert = ConvertFile,
+                                int converters = DefaultConverters());
 
     // Empties both lists, then converts `paths` as one batch, in their order: a folder is
     // walked as by 超级按钮2, anything else converted as a file. Paths are file-system bytes.

@@ -24,8 +24,8 @@ std::string MagnetLink(const char* infoHash)
     return Joined(kMagnetLinkPrefix, TextOrEmpty(infoHash));
 }
 
-ConversionWorkflow::ConversionWorkflow(WorkflowEnvironment& environment, FileConverter convert)
-    : environment_(environment), convert_(std::move(convert))
+ConversionWorkflow::ConversionWorkflow(WorkflowEnvironment& environment, FileConverter convert, int converters)
+    : environment_(environment), convert_(std::move(convert)), converters_(converters)
 {
 }
 
@@ -78,7 +78,7 @@ void ConversionWorkflow::StartBatch(std::vector<BatchItem> items)
 {
     environment_.SetBatchRunning(true);
     batch_ = std::make_unique<BatchRun>(std::move(items), convert_,
-                                        [this] { environment_.WakeFromWorker(); });
+                                        [this] { environment_.WakeFromWorker(); }, converters_);
 }
 
 void ConversionWorkflow::StopBatch()

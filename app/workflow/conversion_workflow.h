@@ -33,8 +33,10 @@ inline constexpr std::string_view kStoppedLabel = "正在转换BT： 已停止";
 class ConversionWorkflow final {
 public:
     // The torrent library's host heap must be registered before the first click. `convert`
-    // turns one file into its rows on the batch's worker (ConvertFile unless a test says else).
-    explicit ConversionWorkflow(WorkflowEnvironment& environment, FileConverter convert = ConvertFile);
+    // turns one file into its rows on the batch's worker (ConvertFile unless a test says else),
+    // with `converters` threads.
+    explicit ConversionWorkflow(WorkflowEnvironment& environment, FileConverter convert = ConvertFile,
+                                int converters = DefaultConverters());
     // Waits for a batch's worker still busy with its file in hand.
     ~ConversionWorkflow();
     ConversionWorkflow(const ConversionWorkflow&) = delete;
@@ -68,6 +70,7 @@ private:
 
     WorkflowEnvironment& environment_;
     FileConverter convert_;
+    const int converters_;
     std::unique_ptr<BatchRun> batch_;
     std::vector<BatchEvent> events_;  // kept between calls: its buffer is reused
 };

@@ -311,7 +311,7 @@ TEST_F(ConversionWorkflowTest, AStopEndsTheBatchAfterTheFileInHandAndKeepsTheRow
     tree.File("sub/c.torrent", TorrentBytes("gamma"));
     environment.folderAnswer = tree.Root();
     HeldConverter held(2);
-    ConversionWorkflow stoppable(environment, held.Converter());
+    ConversionWorkflow stoppable(environment, held.Converter(), 1);
     ReleaseOnExit releaseOnExit{held};
 
     stoppable.OnBatchConversionClick();
@@ -334,6 +334,57 @@ TEST_F(ConversionWorkflowTest, AStopEndsTheBatchAfterTheFileInHandAndKeepsTheRow
     EXPECT_EQ(environment.fileLabel, "正在转换BT： 结束");
 }
 
+// With a helper converting ahead, the window still gets every label and row in the walk's order.
+TEST_F(ConversionWorkflowTest, TwoConvertersShowWhatOneShows)
+{
+    for (int folder = 0; folder < 6; ++folder)
+        for (int file = 0; file < 9; ++file)
+            tree.File("f" + std::to_string(folder) + (folder % 2 ? "/deeper/" : "/") + std::to_string(file) + ".torrent",
+                      file == 4 ? "not bencode" : TorrentBytes("n" + std::to_string(folder * 10 + file)));
+    tree.Folder("f2/empty");
+    tree.File("top.torrent", TorrentBytes("top"));
+    std::vector<FakeEnvironment> environments(2);
+    for (int converters : {1, 2}) {
+        FakeEnvironment& env = environments[converters - 1];
+        env.folderAnswer = tree.Root();
+        ConversionWorkflow counted(env, ConvertFile, converters);
+        counted.OnBatchConversionClick();
+        counted.FinishBatch();
+    }
+    EXPECT_EQ(environments[0].links.size(), 55u);
+    EXPECT_EQ(environments[1].links, environments[0].links);
+    EXPECT_EQ(environments[1].files, environments[0].files);
+    EXPECT_EQ(environments[1].labelHistory, environments[0].labelHistory);
+}
+
+TEST_F(ConversionWorkflowTest, AStopWithTwoConvertersKeepsTheRowsInOrder)
+{
+    std::vector<std::string> all;
+    for (int file = 0; file < 200; ++file) {
+        const std::string name = "t" + std::to_string(1000 + file) + ".torrent";
+        tree.File(name, TorrentBytes(name));
+        all.push_back(name);
+    }
+    environment.folderAnswer = tree.Root();
+    HeldConverter held(3);
+    ConversionWorkflow stoppable(environment, held.Converter(), 2);
+    ReleaseOnExit releaseOnExit{held};
+
+    stoppable.OnBatchConversionClick();
+    held.WaitUntilInHand();
+    stoppable.StopBatch();
+    held.Release();
+    stoppable.FinishBatch();
+
+    const size_t shown = environment.files.size();
+    EXPECT_GE(shown, 2u);
+    EXPECT_LT(shown, 40u) << "the converters went no further ahead than a few dozen files";
+    all.resize(shown);
+    EXPECT_EQ(environment.files, FileRows(all));
+    EXPECT_EQ(environment.links.size(), shown);
+    EXPECT_EQ(environment.fileLabel, "正在转换BT： 已停止");
+}
+
 TEST_F(ConversionWorkflowTest, DuringABatchTheSingleConversionAndNewPathsDoNothing)
 {
     tree.File("a.torrent", TorrentBytes("alpha"));
@@ -341,7 +392,7 @@ TEST_F(ConversionWorkflowTest, DuringABatchTheSingleConversionAndNewPathsDoNothi
     environment.folderAnswer = tree.Root();
     environment.fileAnswer = tree.Path("b.torrent");
     HeldConverter held(1);
-    ConversionWorkflow stoppable(environment, held.Converter());
+    ConversionWorkflow stoppable(environment, held.Converter(), 1);
     ReleaseOnExit releaseOnExit{held};
 
     stoppable.OnBatchConversionClick();

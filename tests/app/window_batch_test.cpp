@@ -43,7 +43,8 @@ protected:
     void SetUp() override
     {
         ShownWindow::SetUp();
-        commands = new ConversionCommands(window, held.Converter());  // a child of the window
+        // One converter: the file in hand is the one the held converter holds.
+        commands = new ConversionCommands(window, held.Converter(), 1);  // a child of the window
     }
     void TearDown() override
     {
