@@ -4,6 +4,7 @@
 
 #include "bencode/atom.h"
 #include "text/utf8.h"
+#include "torrent/link_parts.h"
 #include "torrent/magnet_link.h"
 #include "torrent/torrent.h"
 #include "torrent/torrent_file_info.h"
@@ -70,8 +71,12 @@ FileReport ReportFile(const std::string& path)
         report.outcome = LastLoadOutcome();
         if (loaded && report.Converted()) {
             FillTorrentFileInfo(torrent, info);
-            TorrentLinks links = LinksOf(torrent, info.infoHash ? std::string_view(info.infoHash) : std::string_view());
+            TorrentLinks links = LinksOf(torrent, info.infoHash ? std::string_view(info.infoHash) : std::string_view(),
+                                         info.totalLength);
             TakeRecord(info, report);
+            // A v2-only torrent has no v1 length in the record; its size is its file tree's.
+            if (report.totalLength == 0)
+                report.totalLength = ContentLengthOf(torrent, info.totalLength);
             report.link = std::move(links.link);
             report.fullLink = std::move(links.fullLink);
             report.creationTime = CreationTimeOf(torrent);
