@@ -28,7 +28,7 @@ std::optional<int64_t> CreationTimeOf(const CTorrent& torrent)
 // The record's "\dir\file" form as "dir/file".
 std::string RelativePath(const char* recordPath)
 {
-    std::string path = TorrentTextAsUtf8(recordPath ? recordPath : "");
+    std::string path = TextAsUtf8(recordPath ? recordPath : "");
     if (!path.empty() && path.front() == '\\')
         path.erase(0, 1);
     for (char& c : path)
@@ -39,7 +39,7 @@ std::string RelativePath(const char* recordPath)
 
 void TakeRecord(const TorrentFileInfo& info, FileReport& report)
 {
-    report.name = TorrentTextAsUtf8(info.name ? info.name : "");
+    report.name = TextAsUtf8(info.name ? info.name : "");
     report.infoHash = info.infoHash ? info.infoHash : "";
     report.totalLength = info.totalLength;
     report.pieceLength = info.pieceLength;
@@ -51,11 +51,6 @@ void TakeRecord(const TorrentFileInfo& info, FileReport& report)
 }
 
 } // namespace
-
-std::string TorrentTextAsUtf8(std::string_view bytes)
-{
-    return IsValidUtf8(bytes) ? std::string(bytes) : Gb18030ToUtf8(bytes);
-}
 
 FileReport ReportFile(const std::string& path)
 {

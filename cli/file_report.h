@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "torrent/load_failure.h"
@@ -35,7 +34,3 @@ struct FileReport {
 
 // Loads `path` once. Safe on any thread; the library's host heap must be registered first.
 [[nodiscard]] FileReport ReportFile(const std::string& path);
-
-// A text read from a torrent, as UTF-8: as it is when it is valid UTF-8, else read as GB18030,
-// the rule by which the window shows names.
-[[nodiscard]] std::string TorrentTextAsUtf8(std::string_view bytes);

@@ -136,7 +136,7 @@ std::string PathAsUtf8(std::string_view path)
     while (true) {
         const size_t slash = path.find('/', start);
         const std::string_view part = path.substr(start, slash == std::string_view::npos ? slash : slash - start);
-        out += IsValidUtf8(part) ? std::string(part) : Gb18030ToUtf8(part);
+        out += TextAsUtf8(part);
         if (slash == std::string_view::npos)
             return out;
         out += '/';

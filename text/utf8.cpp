@@ -105,3 +105,8 @@ std::string Gb18030ToUtf8(std::string_view bytes)
     out.resize(static_cast<size_t>(outNext - out.data()));
     return out;
 }
+
+std::string TextAsUtf8(std::string_view bytes)
+{
+    return IsValidUtf8(bytes) ? std::string(bytes) : Gb18030ToUtf8(bytes);
+}

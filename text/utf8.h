@@ -14,3 +14,7 @@ bool IsValidUtf8(std::string_view bytes);
 // U+FFFD, and decoding goes on with the next byte: one unreadable byte does not hide the rest
 // of a name. Empty only for an empty input (or when the C library has no GB18030 converter).
 std::string Gb18030ToUtf8(std::string_view bytes);
+
+// A text of unknown encoding as UTF-8: as it is when it is valid UTF-8, otherwise read as
+// GB18030, the encoding of older Chinese torrents and file names.
+std::string TextAsUtf8(std::string_view bytes);

@@ -162,10 +162,7 @@ ByteString NameAsUtf8(const CTorrent& torrent)
     const std::string_view utf8Name = TextOf(torrent.infoDict, "name.utf-8");
     if (!utf8Name.empty() && IsValidUtf8(utf8Name))
         return ByteString(utf8Name);
-    const std::string_view name = TextOf(torrent.infoDict, "name");
-    if (IsValidUtf8(name))
-        return ByteString(name);
-    return Gb18030ToUtf8(name);
+    return TextAsUtf8(TextOf(torrent.infoDict, "name"));
 }
 
 ByteString PercentEncode(std::string_view bytes)
