@@ -8,6 +8,7 @@
 #include "torrent/magnet_link.h"
 #include "torrent/torrent.h"
 #include "torrent/torrent_file_info.h"
+#include "torrent/torrent_links.h"
 
 namespace {
 
@@ -59,15 +60,12 @@ FileReport ReportFile(const std::string& path)
     TorrentFileInfo info;
     InitTorrentFileInfo(info);
     try {
-        // The steps of GetTorrentFileInfoWithLinks, keeping the torrent for its creation date
-        // in seconds, which the record holds only as local time.
+        // The torrent stays for its creation date in seconds, which the record holds only as
+        // local time.
         CTorrent torrent;
-        const bool loaded = torrent.LoadFile(path);
-        report.outcome = LastLoadOutcome();
-        if (loaded && report.Converted()) {
-            FillTorrentFileInfo(torrent, info);
-            TorrentLinks links = LinksOf(torrent, info.infoHash ? std::string_view(info.infoHash) : std::string_view(),
-                                         info.totalLength);
+        TorrentLinks links;
+        report.outcome = LoadTorrentWithLinks(path.c_str(), torrent, info, links);
+        if (report.Converted()) {
             TakeRecord(info, report);
             // A v2-only torrent has no v1 length in the record; its size is its file tree's.
             if (report.totalLength == 0)

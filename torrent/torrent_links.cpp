@@ -25,6 +25,18 @@ void SetBareLinks(TorrentLinks& links) noexcept
 
 } // namespace
 
+LoadOutcome LoadTorrentWithLinks(const char* path, CTorrent& torrent, TorrentFileInfo& info, TorrentLinks& links)
+{
+    const bool loaded = torrent.LoadFile(path);
+    const LoadOutcome outcome = LastLoadOutcome();
+    if (loaded) {
+        FillTorrentFileInfo(torrent, info);
+        links = LinksOf(torrent, info.infoHash ? std::string_view(info.infoHash) : std::string_view(),
+                        info.totalLength);
+    }
+    return outcome;
+}
+
 TorrentFileInfo* GetTorrentFileInfoWithLinks(const char* path, TorrentLinks& links)
 {
     auto* info = static_cast<TorrentFileInfo*>(RegisteredHostHeap().allocate(sizeof(TorrentFileInfo)));
@@ -39,13 +51,7 @@ TorrentFileInfo* GetTorrentFileInfoWithLinks(const char* path, TorrentLinks& lin
     LoadOutcome outcome;
     try {
         CTorrent torrent;
-        const bool loaded = torrent.LoadFile(path);
-        outcome = LastLoadOutcome();
-        if (loaded) {
-            FillTorrentFileInfo(torrent, *info);
-            links = LinksOf(torrent, info->infoHash ? std::string_view(info->infoHash) : std::string_view(),
-                            info->totalLength);
-        }
+        outcome = LoadTorrentWithLinks(path, torrent, *info, links);
     } catch (const std::bad_alloc&) {
         FreeTorrentFileInfo(*info);
         InitTorrentFileInfo(*info);

@@ -1,11 +1,20 @@
 #pragma once
 // One load of a metainfo file for the window and the command line: the record and both links.
 
+#include "torrent/load_failure.h"
 #include "torrent/magnet_link.h"
 #include "torrent/torrent_file_info.h"
+
+class CTorrent;
 
 // Like GetTorrentFileInfo (a new record block from the shared heap, never null, that the caller
 // frees and releases), and fills `links` from the same load. For a file that does not load both
 // links are the bare kBtihPrefix, running out of memory included (LastLoadOutcome() then says
 // out-of-memory); nothing throws.
 [[nodiscard]] TorrentFileInfo* GetTorrentFileInfoWithLinks(const char* path, TorrentLinks& links);
+
+// The load behind GetTorrentFileInfoWithLinks, for a caller that reads more from the same
+// torrent: loads `path` into `torrent` and, when it loads, fills the empty record `info` (as
+// InitTorrentFileInfo leaves it) and `links`. Gives the load's outcome. std::bad_alloc passes
+// through; the caller owns `info` and frees it in every case.
+LoadOutcome LoadTorrentWithLinks(const char* path, CTorrent& torrent, TorrentFileInfo& info, TorrentLinks& links);
