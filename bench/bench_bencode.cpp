@@ -37,10 +37,26 @@ std::string Int(int64_t v)
 struct Builder {
     std::string bytes;
 
-    Builder& Raw(const char* s) { bytes += s; return *this; }
-    Builder& Str(const std::string& s) { bytes += ::Str(s); return *this; }
-    Builder& Int(int64_t v) { bytes += ::Int(v); return *this; }
-    Builder& Doc(const std::string& encoded) { bytes += encoded; return *this; }
+    Builder& Raw(const char* s)
+    {
+        bytes += s;
+        return *this;
+    }
+    Builder& Str(const std::string& s)
+    {
+        bytes += ::Str(s);
+        return *this;
+    }
+    Builder& Int(int64_t v)
+    {
+        bytes += ::Int(v);
+        return *this;
+    }
+    Builder& Doc(const std::string& encoded)
+    {
+        bytes += encoded;
+        return *this;
+    }
 };
 
 // A single-file torrent: one 200 KB pieces string and a few hundred small entries (trackers
@@ -95,7 +111,10 @@ const std::string& Document(int64_t which)
     return which == 0 ? torrent : multiFile;
 }
 
-const char* DocumentName(int64_t which) { return which == 0 ? "torrent" : "multi_file"; }
+const char* DocumentName(int64_t which)
+{
+    return which == 0 ? "torrent" : "multi_file";
+}
 
 void BM_Decode(benchmark::State& state)
 {
@@ -187,7 +206,7 @@ private:
     std::map<std::string, std::map<std::string, double>> secondsPerRun_;
 };
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

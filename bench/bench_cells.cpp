@@ -27,9 +27,9 @@ QString MegabyteOfLines()
 
 ListView* LinkList(const QString& name)
 {
-    auto* list = new ListView({{QStringLiteral("种子位置"), 100}, {QStringLiteral("名称"), 100},
-                               {QStringLiteral("磁力链接地址"), 570}},
-                              ListView::Selection::WholeRow, nullptr);
+    auto* list = new ListView(
+        {{QStringLiteral("种子位置"), 100}, {QStringLiteral("名称"), 100}, {QStringLiteral("磁力链接地址"), 570}},
+        ListView::Selection::WholeRow, nullptr);
     list->resize(672, 132);
     const int row = list->AppendRow();
     list->SetCell(row, 0, QStringLiteral("/home/user/下载/a.torrent"));

@@ -118,7 +118,7 @@ int main(int argc, char** argv)
     const long idleBefore = ResidentKilobytes();
     RunBatch(*commands, *commands, {heavyTree.Path("heavy/heavy.torrent")});
     const long idleAfter = ResidentKilobytes();
-    std::printf("idle resident memory: %.1f MB before, %.1f MB after a %d MB info dictionary\n",
-                idleBefore / 1024.0, idleAfter / 1024.0, heavyMegabytes);
+    std::printf("idle resident memory: %.1f MB before, %.1f MB after a %d MB info dictionary\n", idleBefore / 1024.0,
+                idleAfter / 1024.0, heavyMegabytes);
     return 0;
 }

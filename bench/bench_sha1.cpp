@@ -18,7 +18,8 @@
 
 namespace {
 
-const std::vector<uint8_t>& Buffer(size_t size) {
+const std::vector<uint8_t>& Buffer(size_t size)
+{
     static std::map<size_t, std::vector<uint8_t>> buffers;
     std::vector<uint8_t>& buffer = buffers[size];
     if (buffer.size() != size) {
@@ -30,7 +31,8 @@ const std::vector<uint8_t>& Buffer(size_t size) {
     return buffer;
 }
 
-void DigestOurs(benchmark::State& state, bool scalar) {
+void DigestOurs(benchmark::State& state, bool scalar)
+{
     if (!scalar && !Sha1HardwareCompressionAvailable()) {
         state.SkipWithError("this CPU has no SHA instructions");
         return;
@@ -49,17 +51,20 @@ void DigestOurs(benchmark::State& state, bool scalar) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
 }
 
-void Accelerated(benchmark::State& state) {
+void Accelerated(benchmark::State& state)
+{
     DigestOurs(state, false);
 }
 
-void Scalar(benchmark::State& state) {
+void Scalar(benchmark::State& state)
+{
     DigestOurs(state, true);
 }
 
 // OpenSSL at its leanest: the digest fetched once and one context reused, so that small
 // buffers do not pay for a lookup per call, which the one-shot SHA1() does.
-void OpenSSL(benchmark::State& state) {
+void OpenSSL(benchmark::State& state)
+{
     const std::vector<uint8_t>& buffer = Buffer(static_cast<size_t>(state.range(0)));
     EVP_MD* sha1 = EVP_MD_fetch(nullptr, "SHA1", nullptr);
     EVP_MD_CTX* context = EVP_MD_CTX_new();
@@ -89,7 +94,8 @@ class SummaryReporter : public benchmark::ConsoleReporter {
 public:
     SummaryReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
 
-    void ReportRuns(const std::vector<Run>& runs) override {
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
@@ -102,7 +108,8 @@ public:
         }
     }
 
-    void PrintSummary() const {
+    void PrintSummary() const
+    {
         std::printf("\nSHA-1, MB/s (10^6 bytes/s) and ratio to OpenSSL\n");
         std::printf("%-12s", "buffer");
         for (const char* name : kNames)
@@ -124,7 +131,8 @@ public:
     }
 
 private:
-    double Rate(const std::string& name, const std::string& arg) const {
+    double Rate(const std::string& name, const std::string& arg) const
+    {
         const auto byName = rates_.find(name);
         if (byName == rates_.end())
             return 0;
@@ -137,7 +145,8 @@ private:
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

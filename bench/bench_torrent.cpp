@@ -61,8 +61,8 @@ public:
 
     std::string Word()
     {
-        static const char* const kWords[] = {"season", "disc",   "track", "chapter", "extras", "sample", "cover",
-                                             "subs",   "part",   "中文",  "第一集",  "音乐",   "readme", "video"};
+        static const char* const kWords[] = {"season", "disc", "track", "chapter", "extras", "sample", "cover",
+                                             "subs",   "part", "中文",  "第一集",  "音乐",   "readme", "video"};
         return kWords[rng_() % (sizeof kWords / sizeof *kWords)] + std::to_string(rng_() % 1000);
     }
 
@@ -103,7 +103,8 @@ public:
         info += "4:name" + Str(Word() + " " + Word()) + "12:piece length" + Int(pieceLength) + "6:pieces" +
                 Str(RandomBytes(static_cast<size_t>(pieceCount) * 20)) + "e";
 
-        std::string doc = "d8:announce" + Str("http://tracker" + std::to_string(Uniform(1, 9)) + ".example.org:6969/announce");
+        std::string doc =
+            "d8:announce" + Str("http://tracker" + std::to_string(Uniform(1, 9)) + ".example.org:6969/announce");
         doc += "13:announce-listl";
         for (int tier = static_cast<int>(Uniform(1, 6)); tier > 0; --tier)
             doc += "l" + Str("udp://tracker" + std::to_string(tier) + ".example.net:1337/announce") + "e";
@@ -163,8 +164,8 @@ void SetRates(benchmark::State& state)
 {
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(corpus->files().size()));
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(corpus->totalBytes()));
-    state.counters["files/s"] = benchmark::Counter(static_cast<double>(corpus->files().size()),
-                                                   benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["files/s"] =
+        benchmark::Counter(static_cast<double>(corpus->files().size()), benchmark::Counter::kIsIterationInvariantRate);
 }
 
 // Reads each whole file and digests the bytes of its info dictionary.
@@ -332,7 +333,7 @@ void PrintLine(const char* label, const PassTime& time, double files, double meg
                 megabytes / time.realSeconds);
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

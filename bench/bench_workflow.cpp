@@ -22,14 +22,14 @@
 #include <string>
 #include <vector>
 
-#include "app/window/conversion_commands.h"
-#include "app/workflow/conversion_workflow.h"
 #include "app/toolkit/folder_browser.h"
 #include "app/toolkit/list_view.h"
-#include "app/window/main_window.h"
 #include "app/toolkit/message_box.h"
 #include "app/toolkit/super_btn.h"
 #include "app/toolkit/text_codec.h"
+#include "app/window/conversion_commands.h"
+#include "app/window/main_window.h"
+#include "app/workflow/conversion_workflow.h"
 #include "torrent/host_heap.h"
 #include "torrent/torrent_file_info.h"
 
@@ -160,7 +160,10 @@ public:
     enum Call { Delete, Append, Cell, Label, Count };
     double seconds[Count] = {};
 
-    void DeleteAllRows(ResultList list) override { Time(Delete, [&] { inner_.DeleteAllRows(list); }); }
+    void DeleteAllRows(ResultList list) override
+    {
+        Time(Delete, [&] { inner_.DeleteAllRows(list); });
+    }
     int AppendRow(ResultList list) override
     {
         int row = -1;
@@ -186,7 +189,10 @@ public:
         return inner_.ShowOpenFileDialog(filter, path);
     }
     void SetBatchRunning(bool running) override { inner_.SetBatchRunning(running); }
-    void ProgressRoundDone() override { Time(Label, [&] { inner_.ProgressRoundDone(); }); }
+    void ProgressRoundDone() override
+    {
+        Time(Label, [&] { inner_.ProgressRoundDone(); });
+    }
     void WakeFromWorker() override { inner_.WakeFromWorker(); }
 
 private:
@@ -266,7 +272,8 @@ int main(int argc, char** argv)
     const double lib = Median(library), flow = Median(workflow), win = Median(batch);
     std::printf("%d torrents in %d folders, median of %d rounds\n", files, (files + 99) / 100, rounds);
     std::printf("  library alone (GetTorrentFileInfo + link): %8.1f ms  %6.1f us/file\n", lib * 1e3, lib * 1e6 / files);
-    std::printf("  workflow, no window (walk + records):      %8.1f ms  %6.1f us/file\n", flow * 1e3, flow * 1e6 / files);
+    std::printf("  workflow, no window (walk + records):      %8.1f ms  %6.1f us/file\n", flow * 1e3,
+                flow * 1e6 / files);
     std::printf("  window batch (offscreen, click to paint):  %8.1f ms  %6.1f us/file\n", win * 1e3, win * 1e6 / files);
     std::printf("  ratio window / library: %.2fx (goal <= 1.10x)\n", win / lib);
     return 0;

@@ -88,7 +88,7 @@ bool ReadWhole(const char* path, std::vector<char>& buffer, size_t& size)
     return ok;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

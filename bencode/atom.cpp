@@ -3,12 +3,12 @@
 #include "bencode/atom_arena.h"
 
 #include <charconv>
-#include <typeinfo>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <limits>
+#include <new>
 #include <tuple>
+#include <typeinfo>
 #include <utility>
 
 namespace {
@@ -51,14 +51,20 @@ CAtom* CloneAtom(const CAtom& atom)
     return nullptr;
 }
 
-} // namespace
+}  // namespace
 
 static_assert(alignof(CAtomInt) <= kTreeAlignment && alignof(CAtomLong) <= kTreeAlignment &&
               alignof(CAtomString) <= kTreeAlignment && alignof(CAtomList) <= kTreeAlignment &&
               alignof(CAtomDicti) <= kTreeAlignment);
 
-void* CAtom::operator new(size_t size) { return AllocateTreeMemory(size); }
-void CAtom::operator delete(void* value) noexcept { ReleaseTreeMemory(value); }
+void* CAtom::operator new(size_t size)
+{
+    return AllocateTreeMemory(size);
+}
+void CAtom::operator delete(void* value) noexcept
+{
+    ReleaseTreeMemory(value);
+}
 
 int64_t StringEncodedSize(int64_t length)
 {
@@ -71,14 +77,32 @@ ByteString CAtomInt::AsText() const
     return DecimalText(static_cast<int32_t>(static_cast<uint32_t>(value)));
 }
 
-int32_t CAtomInt::ContentSize() const { return static_cast<int32_t>(AsText().size()); }
-int32_t CAtomInt::BencodedSize() const { return ContentSize() + 2; }
+int32_t CAtomInt::ContentSize() const
+{
+    return static_cast<int32_t>(AsText().size());
+}
+int32_t CAtomInt::BencodedSize() const
+{
+    return ContentSize() + 2;
+}
 
-ByteString CAtomLong::AsText() const { return DecimalText(value); }
-int32_t CAtomLong::ContentSize() const { return static_cast<int32_t>(AsText().size()); }
-int32_t CAtomLong::BencodedSize() const { return ContentSize() + 2; }
+ByteString CAtomLong::AsText() const
+{
+    return DecimalText(value);
+}
+int32_t CAtomLong::ContentSize() const
+{
+    return static_cast<int32_t>(AsText().size());
+}
+int32_t CAtomLong::BencodedSize() const
+{
+    return ContentSize() + 2;
+}
 
-CAtomString::CAtomString(const char* data, int32_t len) { SetBytes(data, len); }
+CAtomString::CAtomString(const char* data, int32_t len)
+{
+    SetBytes(data, len);
+}
 
 CAtomString* CAtomString::Borrowing(const char* data, int32_t len)
 {
@@ -91,7 +115,10 @@ CAtomString* CAtomString::Borrowing(const char* data, int32_t len)
     return atom;
 }
 
-CAtomString::CAtomString(const CAtomString& other) : CAtom(other) { SetBytes(other.bytes, other.length); }
+CAtomString::CAtomString(const CAtomString& other) : CAtom(other)
+{
+    SetBytes(other.bytes, other.length);
+}
 
 CAtomString::~CAtomString()
 {
@@ -99,9 +126,15 @@ CAtomString::~CAtomString()
         delete[] bytes;
 }
 
-int32_t CAtomString::BencodedSize() const { return SizeOrInvalid(StringEncodedSize(length)); }
+int32_t CAtomString::BencodedSize() const
+{
+    return SizeOrInvalid(StringEncodedSize(length));
+}
 
-int32_t CAtomString::ContentSize() const { return length; }
+int32_t CAtomString::ContentSize() const
+{
+    return length;
+}
 
 ByteString CAtomString::AsText() const
 {
@@ -157,7 +190,10 @@ CAtomList::CAtomList(const CAtomList& other) : CAtom(other)
     }
 }
 
-CAtomList::~CAtomList() { Clear(); }
+CAtomList::~CAtomList()
+{
+    Clear();
+}
 
 int32_t CAtomList::BencodedSize() const
 {
@@ -223,7 +259,10 @@ CAtomDicti& CAtomDicti::operator=(const CAtomDicti& other)
     return *this;
 }
 
-CAtomDicti::~CAtomDicti() { Clear(); }
+CAtomDicti::~CAtomDicti()
+{
+    Clear();
+}
 
 int32_t CAtomDicti::BencodedSize() const
 {

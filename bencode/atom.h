@@ -132,8 +132,7 @@ public:
     // Raw byte order: std::string compares bytes as unsigned values, shorter prefix first. The
     // comparison is transparent, so a key is looked up without being copied into a string.
     // Its nodes live where the values do (bencode/atom_arena.h).
-    using Entries =
-        std::map<ByteString, CAtom*, std::less<>, TreeAllocator<std::pair<const ByteString, CAtom*>>>;
+    using Entries = std::map<ByteString, CAtom*, std::less<>, TreeAllocator<std::pair<const ByteString, CAtom*>>>;
 
     CAtomDicti() = default;
     CAtomDicti(const CAtomDicti& other);             // deep copy

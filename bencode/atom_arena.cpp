@@ -24,7 +24,7 @@ struct SpareRelease {
 };
 thread_local SpareRelease spareRelease;
 
-} // namespace
+}  // namespace
 
 struct AtomArena::Block {
     Block* previous;
@@ -36,7 +36,7 @@ namespace {
 // The header of each block, rounded up so that the space after it stays aligned.
 constexpr size_t kBlockHeaderSize = (sizeof(AtomArena::Block) + kAlignment - 1) & ~(kAlignment - 1);
 
-} // namespace
+}  // namespace
 
 AtomArena::~AtomArena()
 {
@@ -83,10 +83,19 @@ void AtomArena::Swap(AtomArena& other) noexcept
     std::swap(end_, other.end_);
 }
 
-ArenaScope::ArenaScope(AtomArena& arena) : previous_(currentArena) { currentArena = &arena; }
-ArenaScope::~ArenaScope() { currentArena = previous_; }
+ArenaScope::ArenaScope(AtomArena& arena) : previous_(currentArena)
+{
+    currentArena = &arena;
+}
+ArenaScope::~ArenaScope()
+{
+    currentArena = previous_;
+}
 
-AtomArena* CurrentAtomArena() noexcept { return currentArena; }
+AtomArena* CurrentAtomArena() noexcept
+{
+    return currentArena;
+}
 
 namespace {
 
@@ -95,12 +104,13 @@ constexpr size_t kOriginTagSize = kTreeAlignment;
 constexpr uintptr_t kFromHeap = 0;
 constexpr uintptr_t kFromArena = 1;
 
-} // namespace
+}  // namespace
 
 void* AllocateTreeMemory(size_t size)
 {
     AtomArena* arena = currentArena;
-    auto* block = static_cast<char*>(arena ? arena->Allocate(size + kOriginTagSize) : ::operator new(size + kOriginTagSize));
+    auto* block =
+        static_cast<char*>(arena ? arena->Allocate(size + kOriginTagSize) : ::operator new(size + kOriginTagSize));
     *reinterpret_cast<uintptr_t*>(block) = arena ? kFromArena : kFromHeap;
     return block + kOriginTagSize;
 }

@@ -16,10 +16,16 @@ namespace {
 
 constexpr int64_t kMaxEncodedSize = std::numeric_limits<int32_t>::max();
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 // Whitespace as strtoll skips it in the C locale.
-bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool IsSpace(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 // The answer of the last forward search for one kind of byte: the first match at or after
 // `from` is at `found` (the buffer length when there is none), so every later search that
@@ -395,7 +401,7 @@ CAtom* DecodeWith(KindDecoder decode, const char* buf, uint32_t len, uint32_t po
     return DecodeCatching(decode, ctx, pos).value.release();
 }
 
-} // namespace
+}  // namespace
 
 CAtom* DecodeFile(const char* path, DecodeStatus* status)
 {
@@ -449,11 +455,26 @@ bool DecodeDocumentFile(const char* path, DecodedDocument& document) noexcept
     return true;
 }
 
-CAtom* Decode(const char* buf, uint32_t len, uint32_t pos) { return DecodeWith(DecodeAt, buf, len, pos); }
-CAtom* DecodeInteger(const char* buf, uint32_t len, uint32_t pos) { return DecodeWith(DecodeIntegerAt, buf, len, pos); }
-CAtom* DecodeString(const char* buf, uint32_t len, uint32_t pos) { return DecodeWith(DecodeStringAt, buf, len, pos); }
-CAtom* DecodeList(const char* buf, uint32_t len, uint32_t pos) { return DecodeWith(DecodeListAt, buf, len, pos); }
-CAtom* DecodeDicti(const char* buf, uint32_t len, uint32_t pos) { return DecodeWith(DecodeDictiAt, buf, len, pos); }
+CAtom* Decode(const char* buf, uint32_t len, uint32_t pos)
+{
+    return DecodeWith(DecodeAt, buf, len, pos);
+}
+CAtom* DecodeInteger(const char* buf, uint32_t len, uint32_t pos)
+{
+    return DecodeWith(DecodeIntegerAt, buf, len, pos);
+}
+CAtom* DecodeString(const char* buf, uint32_t len, uint32_t pos)
+{
+    return DecodeWith(DecodeStringAt, buf, len, pos);
+}
+CAtom* DecodeList(const char* buf, uint32_t len, uint32_t pos)
+{
+    return DecodeWith(DecodeListAt, buf, len, pos);
+}
+CAtom* DecodeDicti(const char* buf, uint32_t len, uint32_t pos)
+{
+    return DecodeWith(DecodeDictiAt, buf, len, pos);
+}
 
 int FindBytes(const char* range, int32_t rangeLen, const char* pattern, int32_t patternLen, int32_t* offset)
 {

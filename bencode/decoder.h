@@ -49,5 +49,4 @@ inline constexpr int64_t kWorkFloor = 4096;
 
 // 1 and the offset of the first occurrence of the pattern in the range; 0 and offset 0 when
 // it occurs nowhere.
-int FindBytes(const char* range, int32_t rangeLen, const char* pattern, int32_t patternLen,
-              int32_t* offset);
+int FindBytes(const char* range, int32_t rangeLen, const char* pattern, int32_t patternLen, int32_t* offset);

@@ -1,10 +1,10 @@
 #include "bencode/encoder.h"
 
 #include <charconv>
-#include <typeinfo>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <typeinfo>
 
 namespace {
 
@@ -31,7 +31,10 @@ public:
         return Put(digits, static_cast<size_t>(end - digits));
     }
     // "<length>:<bytes>", the form of string values and dictionary keys.
-    bool PutString(const char* data, size_t n) { return PutDecimal(static_cast<int64_t>(n)) && Put(':') && Put(data, n); }
+    bool PutString(const char* data, size_t n)
+    {
+        return PutDecimal(static_cast<int64_t>(n)) && Put(':') && Put(data, n);
+    }
     bool Full() const { return cur_ == end_; }
 
 private:
@@ -121,7 +124,7 @@ bool EncodeAtom(const CAtom& atom, char** out, int32_t* outLen, bool throwWithou
     return true;
 }
 
-} // namespace
+}  // namespace
 
 // A CAtomInt on its own is written with its full 64-bit value and the length of that text.
 bool EncodeInt(const CAtomInt& atom, char** out, int32_t* outLen)
@@ -144,8 +147,23 @@ bool EncodeInt(const CAtomInt& atom, char** out, int32_t* outLen)
     return true;
 }
 
-bool EncodeLong(const CAtomLong& atom, char** out, int32_t* outLen) { return EncodeAtom(atom, out, outLen); }
-bool EncodeString(const CAtomString& atom, char** out, int32_t* outLen) { return EncodeAtom(atom, out, outLen); }
-bool EncodeList(const CAtomList& atom, char** out, int32_t* outLen) { return EncodeAtom(atom, out, outLen); }
-bool EncodeDicti(const CAtomDicti& atom, char** out, int32_t* outLen) { return EncodeAtom(atom, out, outLen); }
-bool EncodeDictiOrThrow(const CAtomDicti& atom, char** out, int32_t* outLen) { return EncodeAtom(atom, out, outLen, true); }
+bool EncodeLong(const CAtomLong& atom, char** out, int32_t* outLen)
+{
+    return EncodeAtom(atom, out, outLen);
+}
+bool EncodeString(const CAtomString& atom, char** out, int32_t* outLen)
+{
+    return EncodeAtom(atom, out, outLen);
+}
+bool EncodeList(const CAtomList& atom, char** out, int32_t* outLen)
+{
+    return EncodeAtom(atom, out, outLen);
+}
+bool EncodeDicti(const CAtomDicti& atom, char** out, int32_t* outLen)
+{
+    return EncodeAtom(atom, out, outLen);
+}
+bool EncodeDictiOrThrow(const CAtomDicti& atom, char** out, int32_t* outLen)
+{
+    return EncodeAtom(atom, out, outLen, true);
+}

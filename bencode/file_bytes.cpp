@@ -43,7 +43,7 @@ private:
     int fd_;
 };
 
-} // namespace
+}  // namespace
 
 FileBytes::FileBytes(FileBytes&& other) noexcept
     : data_(std::move(other.data_)), size_(std::exchange(other.size_, 0)), capacity_(std::exchange(other.capacity_, 0))
@@ -61,7 +61,10 @@ FileBytes& FileBytes::operator=(FileBytes&& other) noexcept
     return *this;
 }
 
-FileBytes::~FileBytes() { GiveBackStorage(); }
+FileBytes::~FileBytes()
+{
+    GiveBackStorage();
+}
 
 void FileBytes::GiveBackStorage() noexcept
 {

@@ -2,7 +2,6 @@
 
 #include <CLI/CLI.hpp>
 
-
 namespace {
 
 constexpr char kFooter[] = R"(Each PATH is a metainfo file, converted whatever its name, or a folder, searched with its
@@ -23,7 +22,7 @@ Formats (one line per file, each ending in LF):
 A file that does not convert also gets the line "btmagnet-cli: PATH: reason" on standard
 error. Exit status: 0 when every file converted, 1 when any did not, 2 for a usage error.)";
 
-} // namespace
+}  // namespace
 
 std::variant<CliOptions, CliExit> ParseCommandLine(int argc, const char* const* argv, int defaultJobs)
 {

@@ -51,7 +51,7 @@ void TakeRecord(const TorrentFileInfo& info, FileReport& report)
         report.files.push_back({RelativePath(TextElements(info.filePaths)[i]), Int64Elements(info.fileLengths)[i]});
 }
 
-} // namespace
+}  // namespace
 
 FileReport ReportFile(const std::string& path)
 {

@@ -10,7 +10,7 @@
 #include "torrent/load_failure.h"
 
 struct ReportedFile {
-    std::string path;    // the file's path in the torrent, "/" between its parts, UTF-8
+    std::string path;  // the file's path in the torrent, "/" between its parts, UTF-8
     int64_t length = 0;
 };
 
@@ -23,7 +23,7 @@ struct FileReport {
     int64_t totalLength = 0;
     int32_t pieceLength = 0;
     int32_t pieceCount = 0;
-    std::vector<ReportedFile> files;  // the entries of a multi-file torrent, in their order
+    std::vector<ReportedFile> files;      // the entries of a multi-file torrent, in their order
     std::optional<int64_t> creationTime;  // seconds since 1970 UTC; none when absent
     LoadOutcome outcome;
 

@@ -101,7 +101,7 @@ void AddPath(const std::string& path, OrderedBatch& batch, OutputSink& sink)
     }
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

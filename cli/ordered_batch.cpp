@@ -8,7 +8,7 @@ namespace {
 constexpr size_t kSlotsPerJob = 16;
 constexpr auto kIdleTick = std::chrono::milliseconds(100);
 
-} // namespace
+}  // namespace
 
 // The adding thread is one of the jobs: when it would wait, it converts a file itself, so
 // `jobs` threads convert and no thread sleeps while there is work.
@@ -19,7 +19,10 @@ OrderedBatch::OrderedBatch(int jobs, Convert convert, BatchSink& sink)
         workers_.emplace_back([this] { Work(); });
 }
 
-OrderedBatch::~OrderedBatch() { Stop(); }
+OrderedBatch::~OrderedBatch()
+{
+    Stop();
+}
 
 void OrderedBatch::Stop()
 {

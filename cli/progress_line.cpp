@@ -16,15 +16,18 @@ size_t TerminalWidth()
     return 80;
 }
 
-bool IsUtf8Continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+bool IsUtf8Continuation(char c)
+{
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
 
-} // namespace
+}  // namespace
 
 std::string ProgressText(uint64_t filesDone, double seconds, const std::string& folder, size_t width)
 {
     const double rate = seconds > 0 ? static_cast<double>(filesDone) / seconds : 0;
-    std::string text = std::to_string(filesDone) + " files, " + std::to_string(static_cast<uint64_t>(rate)) +
-                       " files/s";
+    std::string text =
+        std::to_string(filesDone) + " files, " + std::to_string(static_cast<uint64_t>(rate)) + " files/s";
     if (!folder.empty())
         text += ", searching ";
     // Columns are counted as bytes: a multi-byte character then takes less than it is given.
@@ -45,7 +48,9 @@ std::string ProgressText(uint64_t filesDone, double seconds, const std::string& 
     return text;
 }
 
-ProgressLine::ProgressLine(bool terminal) : terminal_(terminal), start_(Clock::now()), lastDrawn_(start_) {}
+ProgressLine::ProgressLine(bool terminal) : terminal_(terminal), start_(Clock::now()), lastDrawn_(start_)
+{
+}
 
 void ProgressLine::Update()
 {

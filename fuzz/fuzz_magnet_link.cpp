@@ -55,9 +55,8 @@ void CheckFullLink(std::string_view full, std::string_view link)
     Check(full.starts_with(link));
     for (size_t i = 0; i < full.size(); ++i) {
         const char c = full[i];
-        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                           c == '-' || c == '.' || c == '_' || c == '~' || c == ':' || c == '?' || c == '=' ||
-                           c == '&';
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                           c == '.' || c == '_' || c == '~' || c == ':' || c == '?' || c == '=' || c == '&';
         if (c == '%') {
             Check(i + 2 < full.size());
             Check(std::string_view("0123456789ABCDEF").find(full[i + 1]) != std::string_view::npos);
@@ -69,7 +68,7 @@ void CheckFullLink(std::string_view full, std::string_view link)
     }
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

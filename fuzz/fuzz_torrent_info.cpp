@@ -36,7 +36,7 @@ void CheckText(Text text)
     Check(text == nullptr || text[0] != '\0');  // never an allocated empty text
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -23,7 +23,8 @@ thread_local uint32_t t_schedule[16];
 
 // Step t of the 80: a..e rotate one place per step, so step t sees them shifted by t.
 template <int T>
-[[gnu::always_inline]] inline void Step(uint32_t (&v)[5], uint32_t (&w)[16]) {
+[[gnu::always_inline]] inline void Step(uint32_t (&v)[5], uint32_t (&w)[16])
+{
     uint32_t& a = v[(80 - T) % 5];
     uint32_t& b = v[(81 - T) % 5];
     uint32_t& c = v[(82 - T) % 5];
@@ -51,14 +52,15 @@ template <int T>
 }
 
 template <int... T>
-[[gnu::always_inline]] inline void EightySteps(uint32_t (&v)[5], uint32_t (&w)[16],
-                                               std::integer_sequence<int, T...>) {
+[[gnu::always_inline]] inline void EightySteps(uint32_t (&v)[5], uint32_t (&w)[16], std::integer_sequence<int, T...>)
+{
     (Step<T>(v, w), ...);
 }
 
 std::atomic<bool> g_forceScalar{false};
 
-bool DetectShaNi() {
+bool DetectShaNi()
+{
 #if defined(BTMAGNET_SHA1_SHANI)
     unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
     if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx) || !(ecx & (1u << 19)))  // SSE4.1
@@ -73,24 +75,29 @@ bool DetectShaNi() {
 
 }  // namespace
 
-bool Sha1HardwareCompressionAvailable() {
+bool Sha1HardwareCompressionAvailable()
+{
     static const bool available = DetectShaNi();
     return available;
 }
 
-void UseScalarSha1Compression(bool scalar) {
+void UseScalarSha1Compression(bool scalar)
+{
     g_forceScalar.store(scalar, std::memory_order_relaxed);
 }
 
-CSHA1::CSHA1() {
+CSHA1::CSHA1()
+{
     Reset();
 }
 
-CSHA1::~CSHA1() {
+CSHA1::~CSHA1()
+{
     Reset();
 }
 
-void CSHA1::Reset() {
+void CSHA1::Reset()
+{
     state[0] = 0x67452301;
     state[1] = 0xEFCDAB89;
     state[2] = 0x98BADCFE;
@@ -100,7 +107,8 @@ void CSHA1::Reset() {
     count[1] = 0;
 }
 
-void CSHA1::AddData(const uint8_t* data, uint32_t len) {
+void CSHA1::AddData(const uint8_t* data, uint32_t len)
+{
     if (len == 0)
         return;  // nothing to add, and `data` may then be null (an empty container's data())
     const uint32_t position = (count[0] >> 3) & 63;
@@ -126,7 +134,8 @@ void CSHA1::AddData(const uint8_t* data, uint32_t len) {
     }
 }
 
-void CSHA1::Finish() {
+void CSHA1::Finish()
+{
     uint8_t bitCount[8];  // big-endian: high word first
     for (int i = 0; i < 8; ++i)
         bitCount[i] = static_cast<uint8_t>(count[i < 4 ? 1 : 0] >> ((3 - (i & 3)) * 8));
@@ -149,11 +158,13 @@ void CSHA1::Finish() {
     ProcessBlocks(state, block, 1);
 }
 
-void CSHA1::CopyDigest(uint8_t* out20) const {
+void CSHA1::CopyDigest(uint8_t* out20) const
+{
     std::memcpy(out20, digest, sizeof digest);
 }
 
-void CSHA1::FormatDigest(char* text, uint8_t kind) const {
+void CSHA1::FormatDigest(char* text, uint8_t kind) const
+{
     char* end = text + std::strlen(text);
     switch (kind) {
     case DigestHex:
@@ -171,8 +182,9 @@ void CSHA1::FormatDigest(char* text, uint8_t kind) const {
     }
 }
 
-void CSHA1::ProcessBlock(uint32_t state[5], const uint8_t block[64]) {
-    uint32_t (&w)[16] = t_schedule;
+void CSHA1::ProcessBlock(uint32_t state[5], const uint8_t block[64])
+{
+    uint32_t(&w)[16] = t_schedule;
     std::memcpy(w, block, 64);
     if constexpr (std::endian::native == std::endian::little)
         for (uint32_t& word : w)
@@ -186,7 +198,8 @@ void CSHA1::ProcessBlock(uint32_t state[5], const uint8_t block[64]) {
     state[4] += v[4];
 }
 
-void CSHA1::ProcessBlocks(uint32_t state[5], const uint8_t* data, size_t blocks) {
+void CSHA1::ProcessBlocks(uint32_t state[5], const uint8_t* data, size_t blocks)
+{
 #if defined(BTMAGNET_SHA1_SHANI)
     if (Sha1HardwareCompressionAvailable() && !g_forceScalar.load(std::memory_order_relaxed)) {
         CompressBlocksShaNi(state, data, blocks);

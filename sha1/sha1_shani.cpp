@@ -12,14 +12,13 @@ namespace {
 // later quads are made from the earlier ones as soon as their inputs exist, so that the
 // schedule work overlaps the rounds.
 template <int K>
-[[gnu::always_inline]] inline void FourRounds(__m128i& abcd, __m128i& previous, __m128i (&w)[4],
-                                              const uint8_t* data) {
+[[gnu::always_inline]] inline void FourRounds(__m128i& abcd, __m128i& previous, __m128i (&w)[4], const uint8_t* data)
+{
     if constexpr (K < 4) {
         // The message words are big-endian: reverse the 16 bytes so word 4k lands in the
         // highest lane, where the round instruction takes the first word.
         const __m128i reverse = _mm_set_epi64x(0x0001020304050607LL, 0x08090a0b0c0d0e0fLL);
-        w[K] = _mm_shuffle_epi8(
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * K)), reverse);
+        w[K] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * K)), reverse);
     }
     // E of these rounds: the chaining value's E added to the first word for k = 0, A of four
     // rounds ago rotated by 30 and added to the first word otherwise.
@@ -35,15 +34,16 @@ template <int K>
 }
 
 template <int... K>
-[[gnu::always_inline]] inline void EightyRounds(__m128i& abcd, __m128i& previous, __m128i (&w)[4],
-                                                const uint8_t* data,
-                                                std::integer_sequence<int, K...>) {
+[[gnu::always_inline]] inline void EightyRounds(__m128i& abcd, __m128i& previous, __m128i (&w)[4], const uint8_t* data,
+                                                std::integer_sequence<int, K...>)
+{
     (FourRounds<K>(abcd, previous, w, data), ...);
 }
 
 }  // namespace
 
-void CompressBlocksShaNi(uint32_t state[5], const uint8_t* data, size_t blocks) {
+void CompressBlocksShaNi(uint32_t state[5], const uint8_t* data, size_t blocks)
+{
     // A..D reversed so A is in the highest lane; E alone in the highest lane of its own register.
     __m128i abcd = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(state)), 0x1B);
     __m128i e = _mm_set_epi32(static_cast<int>(state[4]), 0, 0, 0);

@@ -30,7 +30,7 @@ public:
     iconv_t handle;
 };
 
-} // namespace
+}  // namespace
 
 // Lead byte ranges and the allowed range of the second byte, as the Unicode standard's table of
 // well-formed byte sequences gives them; the bytes after the second are plain continuations.
@@ -50,13 +50,13 @@ bool IsValidUtf8(std::string_view bytes)
         } else if (lead >= 0xE0 && lead <= 0xEF) {
             continuationCount = 2;
             if (lead == 0xE0)
-                secondLow = 0xA0;   // shorter forms are overlong
+                secondLow = 0xA0;  // shorter forms are overlong
             else if (lead == 0xED)
                 secondHigh = 0x9F;  // U+D800 to U+DFFF are surrogates
         } else if (lead >= 0xF0 && lead <= 0xF4) {
             continuationCount = 3;
             if (lead == 0xF0)
-                secondLow = 0x90;   // overlong
+                secondLow = 0x90;  // overlong
             else if (lead == 0xF4)
                 secondHigh = 0x8F;  // above U+10FFFF
         } else {

@@ -4,13 +4,13 @@
 //   ... --lit                                    the same with the pointer on the close box
 // tools/screenshot.sh runs the second form under a virtual X server on a small sample tree.
 
-#include "app/window/conversion_commands.h"
 #include "app/toolkit/folder_browser.h"
-#include "app/window/main_window.h"
 #include "app/toolkit/message_box.h"
 #include "app/toolkit/qt_translations.h"
 #include "app/toolkit/super_btn.h"
 #include "app/toolkit/text_codec.h"
+#include "app/window/conversion_commands.h"
+#include "app/window/main_window.h"
 #include "torrent/host_heap.h"
 
 #include <QApplication>
@@ -52,17 +52,14 @@ int main(int argc, char** argv)
 
     if (!out.isEmpty()) {
         if (lit)
-            QTimer::singleShot(500, &window, [&window] {
-                QCursor::setPos(window.mapToGlobal(QPoint(window.width() - 20, 20)));
-            });
+            QTimer::singleShot(500, &window,
+                               [&window] { QCursor::setPos(window.mapToGlobal(QPoint(window.width() - 20, 20))); });
         // Once the window is on the screen and painted, take what the screen shows.
         QTimer::singleShot(1500, &window, [&window, &app, out] {
             const QRect frame = window.frameGeometry();
-            const QPixmap shot = window.screen()->grabWindow(0, frame.x(), frame.y(),
-                                                             frame.width(), frame.height());
+            const QPixmap shot = window.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
             const bool saved = shot.save(out, "PNG");
-            std::fprintf(stderr, "%s %s\n", saved ? "saved" : "could not save",
-                         BytesFromPath(out).constData());
+            std::fprintf(stderr, "%s %s\n", saved ? "saved" : "could not save", BytesFromPath(out).constData());
             app.exit(saved ? 0 : 1);
         });
     }

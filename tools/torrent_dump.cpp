@@ -105,10 +105,11 @@ void PrintReadable(const TorrentFileInfo& info, const TorrentLinks& links)
     std::printf("  full link:    %s\n", links.fullLink.c_str());
     std::printf("  files:        %" PRId32 "\n", info.fileLengths->elementCount);
     for (int32_t i = 0; i < info.fileLengths->elementCount; ++i)
-        std::printf("    %14" PRId64 "  %s\n", Int64Elements(info.fileLengths)[i], OrNone(TextElements(info.filePaths)[i]));
+        std::printf("    %14" PRId64 "  %s\n", Int64Elements(info.fileLengths)[i],
+                    OrNone(TextElements(info.filePaths)[i]));
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

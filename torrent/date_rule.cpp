@@ -7,10 +7,10 @@ constexpr int32_t kDaysBeforeMonth[13] = {0, 31, 59, 90, 120, 151, 181, 212, 243
 // The day count, by the formula below, of 1899-12-30, the zero of the convention.
 constexpr int32_t kDayZero = 693959;
 
-} // namespace
+}  // namespace
 
-std::optional<DateTime> DateTimeFromFields(uint16_t year, uint16_t month, uint16_t day, uint16_t hour,
-                                           uint16_t minute, uint16_t second)
+std::optional<DateTime> DateTimeFromFields(uint16_t year, uint16_t month, uint16_t day, uint16_t hour, uint16_t minute,
+                                           uint16_t second)
 {
     if (year > 9999 || month < 1 || month > 12)
         return std::nullopt;

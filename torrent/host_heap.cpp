@@ -40,7 +40,7 @@ constexpr HostHeap kProcessHeap{ProcessAllocate, ProcessRelease, ProcessReleaseA
 // Until a host registers its own, the library uses the process heap.
 HostHeap registeredHeap = kProcessHeap;
 
-} // namespace
+}  // namespace
 
 void RegisterHostHeap(const HostHeap& heap)
 {

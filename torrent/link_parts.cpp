@@ -34,8 +34,7 @@ void AppendOnce(const CAtomString& text, std::vector<ByteString>& list)
 
 int64_t SaturatingAdd(int64_t total, int64_t length)
 {
-    return length > std::numeric_limits<int64_t>::max() - total ? std::numeric_limits<int64_t>::max()
-                                                                  : total + length;
+    return length > std::numeric_limits<int64_t>::max() - total ? std::numeric_limits<int64_t>::max() : total + length;
 }
 
 // The sum of the lengths of a v2 "file tree": folders are dictionaries of names, and a file is
@@ -68,7 +67,7 @@ std::optional<int64_t> FileTreeLength(const CAtomDicti& info)
     return total;
 }
 
-} // namespace
+}  // namespace
 
 std::vector<ByteString> TrackerUrlsOf(const CTorrent& torrent)
 {

@@ -15,23 +15,35 @@ std::string SystemErrorText(int error)
     return strerror_r(error, buffer, sizeof buffer);
 }
 
-} // namespace
+}  // namespace
 
 const char* FailureCode(LoadFailure failure)
 {
     switch (failure) {
-    case LoadFailure::None: return nullptr;
-    case LoadFailure::CannotOpen: return "cannot-open";
-    case LoadFailure::NotRegularFile: return "not-regular-file";
-    case LoadFailure::TooLarge: return "too-large";
-    case LoadFailure::ReadError: return "read-error";
-    case LoadFailure::NotBencode: return "not-bencode";
-    case LoadFailure::TooDeep: return "too-deep";
-    case LoadFailure::TooManyValues: return "too-many-values";
-    case LoadFailure::OverBudget: return "over-budget";
-    case LoadFailure::OutOfMemory: return "out-of-memory";
-    case LoadFailure::NotDictionary: return "not-dictionary";
-    case LoadFailure::NoInfoDictionary: return "no-info";
+    case LoadFailure::None:
+        return nullptr;
+    case LoadFailure::CannotOpen:
+        return "cannot-open";
+    case LoadFailure::NotRegularFile:
+        return "not-regular-file";
+    case LoadFailure::TooLarge:
+        return "too-large";
+    case LoadFailure::ReadError:
+        return "read-error";
+    case LoadFailure::NotBencode:
+        return "not-bencode";
+    case LoadFailure::TooDeep:
+        return "too-deep";
+    case LoadFailure::TooManyValues:
+        return "too-many-values";
+    case LoadFailure::OverBudget:
+        return "over-budget";
+    case LoadFailure::OutOfMemory:
+        return "out-of-memory";
+    case LoadFailure::NotDictionary:
+        return "not-dictionary";
+    case LoadFailure::NoInfoDictionary:
+        return "no-info";
     }
     return nullptr;
 }
@@ -39,26 +51,41 @@ const char* FailureCode(LoadFailure failure)
 std::string DescribeFailure(const LoadOutcome& outcome)
 {
     switch (outcome.failure) {
-    case LoadFailure::None: return {};
+    case LoadFailure::None:
+        return {};
     case LoadFailure::CannotOpen:
         return outcome.systemError ? "cannot open: " + SystemErrorText(outcome.systemError) : "cannot open";
-    case LoadFailure::NotRegularFile: return "not a regular file";
-    case LoadFailure::TooLarge: return "larger than " + std::to_string(kMaxFileSize / (1024 * 1024)) + " MiB";
+    case LoadFailure::NotRegularFile:
+        return "not a regular file";
+    case LoadFailure::TooLarge:
+        return "larger than " + std::to_string(kMaxFileSize / (1024 * 1024)) + " MiB";
     case LoadFailure::ReadError:
         return outcome.systemError ? "read error: " + SystemErrorText(outcome.systemError) : "read error";
     case LoadFailure::NotBencode:
         return outcome.offset >= 0 ? "not bencode (decoding stopped at byte " + std::to_string(outcome.offset) + ")"
                                    : "not bencode";
-    case LoadFailure::TooDeep: return "nested deeper than " + std::to_string(kMaxNestingDepth);
-    case LoadFailure::TooManyValues: return "more than " + std::to_string(kMaxValueCount) + " values";
-    case LoadFailure::OverBudget: return "too much work to decode for its size";
-    case LoadFailure::OutOfMemory: return "out of memory";
-    case LoadFailure::NotDictionary: return "the top level is not a dictionary";
-    case LoadFailure::NoInfoDictionary: return "no info dictionary";
+    case LoadFailure::TooDeep:
+        return "nested deeper than " + std::to_string(kMaxNestingDepth);
+    case LoadFailure::TooManyValues:
+        return "more than " + std::to_string(kMaxValueCount) + " values";
+    case LoadFailure::OverBudget:
+        return "too much work to decode for its size";
+    case LoadFailure::OutOfMemory:
+        return "out of memory";
+    case LoadFailure::NotDictionary:
+        return "the top level is not a dictionary";
+    case LoadFailure::NoInfoDictionary:
+        return "no info dictionary";
     }
     return {};
 }
 
-LoadOutcome LastLoadOutcome() { return lastOutcome; }
+LoadOutcome LastLoadOutcome()
+{
+    return lastOutcome;
+}
 
-void SetLastLoadOutcome(const LoadOutcome& outcome) noexcept { lastOutcome = outcome; }
+void SetLastLoadOutcome(const LoadOutcome& outcome) noexcept
+{
+    lastOutcome = outcome;
+}

@@ -6,18 +6,18 @@
 #include <string>
 
 enum class LoadFailure : uint8_t {
-    None,             // the file loaded
-    CannotOpen,       // systemError = errno of open/stat
+    None,        // the file loaded
+    CannotOpen,  // systemError = errno of open/stat
     NotRegularFile,
-    TooLarge,         // more than kMaxFileSize (100 MiB)
-    ReadError,        // systemError = errno of read
-    NotBencode,       // offset = byte where decoding stopped, -1 when unknown
-    TooDeep,          // nested deeper than kMaxNestingDepth
-    TooManyValues,    // more than kMaxValueCount
-    OverBudget,       // over the work budget
+    TooLarge,       // more than kMaxFileSize (100 MiB)
+    ReadError,      // systemError = errno of read
+    NotBencode,     // offset = byte where decoding stopped, -1 when unknown
+    TooDeep,        // nested deeper than kMaxNestingDepth
+    TooManyValues,  // more than kMaxValueCount
+    OverBudget,     // over the work budget
     OutOfMemory,
-    NotDictionary,    // the top level is not a dictionary
-    NoInfoDictionary, // a WARNING: the file loads, but its link names no torrent
+    NotDictionary,     // the top level is not a dictionary
+    NoInfoDictionary,  // a WARNING: the file loads, but its link names no torrent
 };
 
 struct LoadOutcome {

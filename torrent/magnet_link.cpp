@@ -139,7 +139,7 @@ std::string_view TextOf(const CAtomDicti& info, const char* key)
     return {text->bytes, static_cast<size_t>(text->length)};
 }
 
-} // namespace
+}  // namespace
 
 ByteString MagnetLinkOf(const CTorrent& torrent)
 {

@@ -15,14 +15,14 @@ namespace {
 LoadOutcome OutcomeOf(const DecodeStatus& status)
 {
     static constexpr LoadFailure kFailures[] = {
-        LoadFailure::None,         LoadFailure::CannotOpen, LoadFailure::NotRegularFile, LoadFailure::TooLarge,
-        LoadFailure::ReadError,    LoadFailure::NotBencode, LoadFailure::TooDeep,        LoadFailure::TooManyValues,
-        LoadFailure::OverBudget,   LoadFailure::OutOfMemory,
+        LoadFailure::None,       LoadFailure::CannotOpen,  LoadFailure::NotRegularFile, LoadFailure::TooLarge,
+        LoadFailure::ReadError,  LoadFailure::NotBencode,  LoadFailure::TooDeep,        LoadFailure::TooManyValues,
+        LoadFailure::OverBudget, LoadFailure::OutOfMemory,
     };
     return {kFailures[static_cast<size_t>(status.error)], status.systemError, status.offset};
 }
 
-} // namespace
+}  // namespace
 
 // The values live in arena_, which as a member would go before them.
 CTorrent::~CTorrent()
@@ -122,8 +122,7 @@ ByteString CTorrent::EscapeBytes(const uint8_t* bytes, int32_t count)
     for (int32_t i = 0; i < count; ++i) {
         const uint8_t byte = bytes[i];
         const bool plain = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
-                           (byte >= '0' && byte <= '9') || byte == '-' || byte == '_' ||
-                           byte == '.' || byte == '/';
+                           (byte >= '0' && byte <= '9') || byte == '-' || byte == '_' || byte == '.' || byte == '/';
         if (plain) {
             result += static_cast<char>(byte);
         } else {

@@ -26,18 +26,18 @@ struct TrackerAddress {
 };
 
 struct FileEntry {
-    ByteString path;      // a backslash before each element of "path"
-    int64_t length = 0;   // never negative
-    int32_t position = 0; // index of the entry in "files", from 0
+    ByteString path;       // a backslash before each element of "path"
+    int64_t length = 0;    // never negative
+    int32_t position = 0;  // index of the entry in "files", from 0
 };
 
 // Local time as the C library's broken-down time gives it.
 struct BrokenDownTime {
-    int32_t second = 0;          // 0-59
-    int32_t minute = 0;          // 0-59
-    int32_t hour = 0;            // 0-23
-    int32_t dayOfMonth = 0;      // 1-31; 0 only in the value that stands for "no time"
-    int32_t month = 0;           // 0-11, January = 0
+    int32_t second = 0;      // 0-59
+    int32_t minute = 0;      // 0-59
+    int32_t hour = 0;        // 0-23
+    int32_t dayOfMonth = 0;  // 1-31; 0 only in the value that stands for "no time"
+    int32_t month = 0;       // 0-11, January = 0
     int32_t yearsSince1900 = 0;
     int32_t dayOfWeek = 0;       // 0-6, Sunday = 0
     int32_t dayOfYear = 0;       // 0-365

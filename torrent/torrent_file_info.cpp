@@ -1,8 +1,8 @@
 // TorrentFileInfo: a CTorrent's answers shaped into one record in the shared heap.
 #include "torrent/torrent_file_info.h"
 
-#include <cstdio>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <string_view>
@@ -69,14 +69,14 @@ DateTime CreationDateOf(const CTorrent& torrent)
     const BrokenDownTime time = torrent.GetCreationDate();
     if (!time.HasTime())
         return kEmptyDateTime;
-    const auto date = DateTimeFromFields(static_cast<uint16_t>(time.yearsSince1900 + 1900),
-                                         static_cast<uint16_t>(time.month + 1),
-                                         static_cast<uint16_t>(time.dayOfMonth), static_cast<uint16_t>(time.hour),
-                                         static_cast<uint16_t>(time.minute), static_cast<uint16_t>(time.second));
+    const auto date =
+        DateTimeFromFields(static_cast<uint16_t>(time.yearsSince1900 + 1900), static_cast<uint16_t>(time.month + 1),
+                           static_cast<uint16_t>(time.dayOfMonth), static_cast<uint16_t>(time.hour),
+                           static_cast<uint16_t>(time.minute), static_cast<uint16_t>(time.second));
     return date.value_or(kEmptyDateTime);
 }
 
-} // namespace
+}  // namespace
 
 // Throws std::bad_alloc when memory runs out on the way.
 void FillTorrentFileInfo(const CTorrent& torrent, TorrentFileInfo& info)

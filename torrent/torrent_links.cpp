@@ -23,7 +23,7 @@ void SetBareLinks(TorrentLinks& links) noexcept
     }
 }
 
-} // namespace
+}  // namespace
 
 LoadOutcome LoadTorrentWithLinks(const char* path, CTorrent& torrent, TorrentFileInfo& info, TorrentLinks& links)
 {
@@ -31,8 +31,8 @@ LoadOutcome LoadTorrentWithLinks(const char* path, CTorrent& torrent, TorrentFil
     const LoadOutcome outcome = LastLoadOutcome();
     if (loaded) {
         FillTorrentFileInfo(torrent, info);
-        links = LinksOf(torrent, info.infoHash ? std::string_view(info.infoHash) : std::string_view(),
-                        info.totalLength);
+        links =
+            LinksOf(torrent, info.infoHash ? std::string_view(info.infoHash) : std::string_view(), info.totalLength);
     }
     return outcome;
 }

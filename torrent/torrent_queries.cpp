@@ -84,11 +84,20 @@ bool ReadFileEntry(const CAtom& element, int64_t& length, ByteString* path)
     return true;
 }
 
-} // namespace
+}  // namespace
 
-ByteString CTorrent::GetComment() const { return TextOf(root, "comment"); }
-ByteString CTorrent::GetCreatedBy() const { return TextOf(root, "created by"); }
-ByteString CTorrent::GetName() const { return TextOf(infoDict, "name"); }
+ByteString CTorrent::GetComment() const
+{
+    return TextOf(root, "comment");
+}
+ByteString CTorrent::GetCreatedBy() const
+{
+    return TextOf(root, "created by");
+}
+ByteString CTorrent::GetName() const
+{
+    return TextOf(infoDict, "name");
+}
 
 int32_t CTorrent::GetPieceLength() const
 {
@@ -134,8 +143,8 @@ int64_t CTorrent::GetTotalLength() const
         if (!ReadFileEntry(*element, length, nullptr))
             return 0;  // all or nothing: no entries, so nothing to sum
         // Lengths are never negative, so only the upper bound can be crossed.
-        total = length > std::numeric_limits<int64_t>::max() - total ? std::numeric_limits<int64_t>::max()
-                                                                       : total + length;
+        total =
+            length > std::numeric_limits<int64_t>::max() - total ? std::numeric_limits<int64_t>::max() : total + length;
     }
     return total;
 }
@@ -160,7 +169,7 @@ void CTorrent::GetFileEntries(std::vector<FileEntry>& entries) const
 }
 
 int32_t CTorrent::VisitFileEntries(void* context, void (*visit)(void* context, int32_t position, int32_t count,
-                                                                 int64_t length, std::string_view path)) const
+                                                                int64_t length, std::string_view path)) const
 {
     const CAtomList* files = FilesList(infoDict);
     if (!files)

@@ -50,7 +50,7 @@ void AddTracker(ByteString url, bool normalize, std::vector<TrackerAddress>& tra
         trackers.push_back(std::move(address));
 }
 
-} // namespace
+}  // namespace
 
 void CTorrent::ToLower(ByteString& text)
 {

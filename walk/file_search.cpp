@@ -56,9 +56,8 @@ bool WildcardMatches(std::string_view wildcard, std::string_view name)
         if (w < wildcard.size() && wildcard[w] == '*') {
             starW = w++;
             starN = n;
-        } else if (w < wildcard.size() &&
-                   (wildcard[w] == '?' || FoldCase(static_cast<unsigned char>(wildcard[w])) ==
-                                              FoldCase(static_cast<unsigned char>(name[n])))) {
+        } else if (w < wildcard.size() && (wildcard[w] == '?' || FoldCase(static_cast<unsigned char>(wildcard[w])) ==
+                                                                     FoldCase(static_cast<unsigned char>(name[n])))) {
             ++w;
             ++n;
         } else if (starW != std::string_view::npos) {
@@ -93,8 +92,7 @@ std::string SearchHandle::FindFirst(std::string_view pattern, SearchKind kind)
     const size_t slash = pattern.rfind('/');
     const std::string folder =
         slash == std::string_view::npos ? std::string(".") : std::string(pattern.substr(0, slash + 1));
-    const std::string_view wildcard =
-        slash == std::string_view::npos ? pattern : pattern.substr(slash + 1);
+    const std::string_view wildcard = slash == std::string_view::npos ? pattern : pattern.substr(slash + 1);
 
     const int folderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folderFd < 0)
@@ -126,8 +124,7 @@ std::string SearchHandle::FindFirst(std::string_view pattern, SearchKind kind)
     std::sort(entries_.begin(), entries_.end(),
               [](const Entry& a, const Entry& b) { return NameOrderLess(a.name, b.name); });
     std::sort(dots.begin(), dots.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
-    entries_.insert(entries_.begin(), std::make_move_iterator(dots.begin()),
-                    std::make_move_iterator(dots.end()));
+    entries_.insert(entries_.begin(), std::make_move_iterator(dots.begin()), std::make_move_iterator(dots.end()));
     kind_ = kind;
     open_ = true;
     return FindNext();
@@ -139,8 +136,7 @@ std::string SearchHandle::FindNext()
         Entry& entry = entries_[next_++];
         // A folder entered since the listing was read (through another link) is passed over
         // here, when it is offered, not when the listing was read.
-        if (kind_ == SearchKind::Folders && !IsDotEntry(entry.name) &&
-            walk_.WasEntered(entry.device, entry.inode))
+        if (kind_ == SearchKind::Folders && !IsDotEntry(entry.name) && walk_.WasEntered(entry.device, entry.inode))
             continue;
         return std::move(entry.name);
     }

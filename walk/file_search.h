@@ -32,10 +32,7 @@ enum class SearchKind {
 class FolderWalk final {
 public:
     void Enter(dev_t device, ino_t inode) { entered_.emplace(device, inode); }
-    [[nodiscard]] bool WasEntered(dev_t device, ino_t inode) const
-    {
-        return entered_.count({device, inode}) != 0;
-    }
+    [[nodiscard]] bool WasEntered(dev_t device, ino_t inode) const { return entered_.count({device, inode}) != 0; }
 
 private:
     std::set<std::pair<dev_t, ino_t>> entered_;

@@ -161,8 +161,7 @@ bool TorrentWalk::Enter(std::string name, int fd)
         fd = -1;
     }
     // Only a mount point can start another file system: the check runs where the device changes.
-    if (fd >= 0 && (parent == nullptr || self.st_dev != parent->device) &&
-        IsVirtualFileSystem(fd, self.st_dev)) {
+    if (fd >= 0 && (parent == nullptr || self.st_dev != parent->device) && IsVirtualFileSystem(fd, self.st_dev)) {
         close(fd);
         if (parent != nullptr)
             return false;

@@ -9,8 +9,7 @@
 
 class QWidget;
 
-class CommonDlg final : public QObject
-{
+class CommonDlg final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CommonDlg)
 

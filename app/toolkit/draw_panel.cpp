@@ -6,7 +6,7 @@
 
 DrawPanel::DrawPanel(QWidget* parent) : QWidget(parent)
 {
-    setMouseTracking(true);  // pointer moves arrive without a button held
+    setMouseTracking(true);                 // pointer moves arrive without a button held
     setAttribute(Qt::WA_OpaquePaintEvent);  // the panel paints every pixel itself
     QFont plain = font();
     plain.setStyleStrategy(QFont::NoAntialias);
@@ -97,8 +97,7 @@ void DrawPanel::paintEvent(QPaintEvent* event)
     QPainter screen(this);
     const qreal ratio = m_picture.devicePixelRatio();
     for (const QRect& part : event->region()) {
-        const QRectF source(part.x() * ratio, part.y() * ratio, part.width() * ratio,
-                            part.height() * ratio);
+        const QRectF source(part.x() * ratio, part.y() * ratio, part.width() * ratio, part.height() * ratio);
         screen.drawImage(QRectF(part), m_picture, source);
     }
 }

@@ -15,8 +15,7 @@
 
 class QPainter;
 
-class DrawPanel final : public QWidget
-{
+class DrawPanel final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DrawPanel)
 
@@ -74,6 +73,6 @@ private:
     QColor m_textColor{Qt::black};
 
     QImage m_picture;
-    QRegion m_pendingFlush;           // drawn outside a paint event, not yet on the screen
+    QRegion m_pendingFlush;                // drawn outside a paint event, not yet on the screen
     const QRegion* m_paintClip = nullptr;  // set while the paint handler runs
 };

@@ -20,8 +20,7 @@ QString BrowseForFolder(const QString& title)
         return path;
     }
     // Without an owner the dialog is modal to the whole application.
-    return QFileDialog::getExistingDirectory(nullptr, title, QDir::homePath(),
-                                             QFileDialog::ShowDirsOnly);
+    return QFileDialog::getExistingDirectory(nullptr, title, QDir::homePath(), QFileDialog::ShowDirsOnly);
 }
 
 namespace FolderBrowser {

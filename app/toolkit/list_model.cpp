@@ -74,7 +74,13 @@ int ListModel::AppendRow()
     ++rowCount_;
     if (!showNewRowsPosted_) {
         showNewRowsPosted_ = true;
-        QMetaObject::invokeMethod(this, [this] { showNewRowsPosted_ = false; ShowNewRows(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                showNewRowsPosted_ = false;
+                ShowNewRows();
+            },
+            Qt::QueuedConnection);
     }
     return row;
 }
@@ -85,7 +91,7 @@ void ListModel::SetCell(int row, int column, const QString& text)
         return;
     cells_[size_t(row) * size_t(columnCount_) + size_t(column)] = text;
     if (row >= shownRows_)
-        return;  // the views read the cell when they hear of its row
+        return;                                          // the views read the cell when they hear of its row
     static const QList<int> kTextOnly{Qt::DisplayRole};  // shared, not built for every cell
     const QModelIndex cell = index(row, column);
     emit dataChanged(cell, cell, kTextOnly);

@@ -17,8 +17,7 @@
 #include <QStringList>
 #include <vector>
 
-class ListModel final : public QAbstractTableModel
-{
+class ListModel final : public QAbstractTableModel {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ListModel)
 
@@ -67,8 +66,8 @@ private:
     const QStringList titles_;
     const int columnCount_;
     int rowCount_ = 0;
-    int shownRows_ = 0;               // the rows the views know of
-    bool showNewRowsPosted_ = false;  // a ShowNewRows waits in the event queue
-    std::vector<QString> cells_;  // row after row, columnCount_ cells each
+    int shownRows_ = 0;                // the rows the views know of
+    bool showNewRowsPosted_ = false;   // a ShowNewRows waits in the event queue
+    std::vector<QString> cells_;       // row after row, columnCount_ cells each
     std::vector<RowDetails> details_;  // up to the last row that has any
 };

@@ -10,8 +10,7 @@
 
 class ListModel;
 
-class ListView final : public QTreeView
-{
+class ListView final : public QTreeView {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ListView)
 
@@ -21,8 +20,8 @@ public:
         int width;
     };
     enum class Selection {
-        Cell,     // a click selects the cell that was hit
-        WholeRow, // a click anywhere in the row selects it and highlights the whole row
+        Cell,      // a click selects the cell that was hit
+        WholeRow,  // a click anywhere in the row selects it and highlights the whole row
     };
     ListView(const QList<Column>& columns, Selection selection, QWidget* parent);
 

@@ -2,8 +2,7 @@
 
 #include <QCursor>
 
-PopupMenu::PopupMenu(const QString& title, QWidget* parent)
-    : QObject(parent), m_menu(new QMenu(title, parent))
+PopupMenu::PopupMenu(const QString& title, QWidget* parent) : QObject(parent), m_menu(new QMenu(title, parent))
 {
 }
 

@@ -5,8 +5,7 @@
 #include <functional>
 #include <vector>
 
-class PopupMenu final : public QObject
-{
+class PopupMenu final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(PopupMenu)
 

@@ -50,8 +50,7 @@ void SuperBtn::paintEvent(QPaintEvent*)
     painter.setPen(fg);
     painter.drawRect(rect().adjusted(0, 0, -1, -1));  // the flat button's border
     const int shift = isDown() ? 1 : 0;               // a pressed button's text sinks a pixel
-    painter.drawText(rect().translated(shift, shift), Qt::AlignCenter,
-                     text());
+    painter.drawText(rect().translated(shift, shift), Qt::AlignCenter, text());
 }
 
 void SuperBtn::enterEvent(QEnterEvent* event)

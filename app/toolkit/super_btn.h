@@ -6,8 +6,7 @@
 #include <QAbstractButton>
 #include <QColor>
 
-class SuperBtn final : public QAbstractButton
-{
+class SuperBtn final : public QAbstractButton {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SuperBtn)
 

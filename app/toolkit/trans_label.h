@@ -4,8 +4,7 @@
 
 #include <QLabel>
 
-class TransLabel final : public QLabel
-{
+class TransLabel final : public QLabel {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TransLabel)
 

@@ -13,8 +13,7 @@ int g_requests = 0;
 
 // Runs while the left button is held: either the window system moves the window (and only the
 // end is watched for), or the window is moved to follow the pointer.
-class PointerFollower final : public QObject
-{
+class PointerFollower final : public QObject {
 public:
     PointerFollower(QWidget* window, QPoint anchor, bool follow)
         : m_window(window), m_follow(follow), m_start(window->pos()), m_anchor(anchor)

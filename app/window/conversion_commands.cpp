@@ -5,11 +5,11 @@
 #include "app/toolkit/common_dlg.h"
 #include "app/toolkit/folder_browser.h"
 #include "app/toolkit/list_view.h"
-#include "app/window/main_window.h"
 #include "app/toolkit/message_box.h"
 #include "app/toolkit/super_btn.h"
 #include "app/toolkit/text_codec.h"
 #include "app/toolkit/trans_label.h"
+#include "app/window/main_window.h"
 
 namespace {
 
@@ -85,7 +85,8 @@ void WindowEnvironment::SetRowDetails(int linkRow, std::string_view fullLink, st
 void WindowEnvironment::SetLabelText(StatusLabel label, std::string_view text, std::string_view path)
 {
     if (!window_.BatchRunning()) {
-        Label(window_, label)->setText(lastLabelText_.Get(text, TextOrigin::Text) + lastPath_.Get(path, TextOrigin::Path));
+        Label(window_, label)
+            ->setText(lastLabelText_.Get(text, TextOrigin::Text) + lastPath_.Get(path, TextOrigin::Path));
         return;
     }
     PendingLabel& pending = pendingLabels_[static_cast<int>(label)];
@@ -101,8 +102,9 @@ void WindowEnvironment::ProgressRoundDone()
         if (!pending.changed)
             continue;
         pending.changed = false;
-        Label(window_, label)->setText(lastLabelText_.Get(pending.text, TextOrigin::Text) +
-                                       lastPath_.Get(pending.path, TextOrigin::Path));
+        Label(window_, label)
+            ->setText(lastLabelText_.Get(pending.text, TextOrigin::Text) +
+                      lastPath_.Get(pending.path, TextOrigin::Path));
     }
     window_.FileList()->ShowNewRows();  // this round's paint shows them
     window_.LinkList()->ShowNewRows();
@@ -144,12 +146,10 @@ void WindowEnvironment::WakeFromWorker()
 }
 
 ConversionCommands::ConversionCommands(MainWindow* window, FileConverter convert, int converters)
-    : QObject(window),
-      environment_(*window, [this] { workflow_.ShowBatchProgress(); }),
+    : QObject(window), environment_(*window, [this] { workflow_.ShowBatchProgress(); }),
       workflow_(environment_, std::move(convert), converters)
 {
-    connect(window->SingleButton(), &QAbstractButton::clicked, this,
-            [this] { workflow_.OnSingleConversionClick(); });
+    connect(window->SingleButton(), &QAbstractButton::clicked, this, [this] { workflow_.OnSingleConversionClick(); });
     connect(window->BatchButton(), &QAbstractButton::clicked, this,
             [this] { workflow_.OnBatchConversionClick(); });  // 停止 while a batch runs
     connect(window, &MainWindow::StopRequested, this, [this] { workflow_.StopBatch(); });

@@ -15,12 +15,12 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QMimeData>
-#include <QUrl>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QMimeData>
 #include <QScreen>
 #include <QShortcut>
+#include <QUrl>
 
 namespace {
 
@@ -90,30 +90,28 @@ MainWindow::MainWindow() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint
 
     m_caption = Named(new DrawPanel(this), QStringLiteral("画板1"), QRect(1, 0, 680, 50));
     m_caption->SetBackColor(ColorFromBgr(kGreen));
-    m_singleButton = Named(new SuperBtn(QStringLiteral("单个BT转换"), m_caption),
-                           QStringLiteral("超级按钮1"), QRect(81, 24, 72, 24));
-    m_batchButton = Named(new SuperBtn(QStringLiteral("批量转换"), m_caption),
-                          QStringLiteral("超级按钮2"), QRect(177, 24, 72, 24));
+    m_singleButton = Named(new SuperBtn(QStringLiteral("单个BT转换"), m_caption), QStringLiteral("超级按钮1"),
+                           QRect(81, 24, 72, 24));
+    m_batchButton =
+        Named(new SuperBtn(QStringLiteral("批量转换"), m_caption), QStringLiteral("超级按钮2"), QRect(177, 24, 72, 24));
     // There is no chat group; the label invites users to say what goes wrong or could be better.
     m_invitation = Named(new TransLabel(QStringLiteral("遇到问题或有新的想法？\n"
                                                        "欢迎反馈，帮我们改进这个工具。"),
                                         TransLabel::Lines::Several, m_caption),
                          QStringLiteral("透明标签4"), QRect(367, 17, 208, 32));
-    m_folderLabel = Named(new TransLabel(QString(), TransLabel::Lines::One, this),
-                          QStringLiteral("透明标签2"), QRect(5, 51, 664, 20));
-    m_fileLabel = Named(new TransLabel(QString(), TransLabel::Lines::One, this),
-                        QStringLiteral("透明标签3"), QRect(5, 71, 664, 20));
-    m_fileList = Named(new ListView({{QStringLiteral("本地BT文件位置"), 650}},
-                                    ListView::Selection::Cell, this),
+    m_folderLabel = Named(new TransLabel(QString(), TransLabel::Lines::One, this), QStringLiteral("透明标签2"),
+                          QRect(5, 51, 664, 20));
+    m_fileLabel = Named(new TransLabel(QString(), TransLabel::Lines::One, this), QStringLiteral("透明标签3"),
+                        QRect(5, 71, 664, 20));
+    m_fileList = Named(new ListView({{QStringLiteral("本地BT文件位置"), 650}}, ListView::Selection::Cell, this),
                        QStringLiteral("超级列表框1"), QRect(5, 89, 672, 132));
-    m_linkHeading = Named(new TransLabel(QStringLiteral("↓↓↓转换后的磁力链接地址↓↓↓"),
-                                         TransLabel::Lines::One, this),
+    m_linkHeading = Named(new TransLabel(QStringLiteral("↓↓↓转换后的磁力链接地址↓↓↓"), TransLabel::Lines::One, this),
                           QStringLiteral("透明标签1"), QRect(203, 220, 192, 24));
-    m_linkList = Named(new ListView({{QStringLiteral("种子位置"), 100},
-                                     {QStringLiteral("名称"), 100},
-                                     {QStringLiteral("磁力链接地址"), 570}},
-                                    ListView::Selection::WholeRow, this),
-                       QStringLiteral("超级列表框2"), QRect(5, 244, 672, 132));
+    m_linkList = Named(
+        new ListView(
+            {{QStringLiteral("种子位置"), 100}, {QStringLiteral("名称"), 100}, {QStringLiteral("磁力链接地址"), 570}},
+            ListView::Selection::WholeRow, this),
+        QStringLiteral("超级列表框2"), QRect(5, 244, 672, 132));
     m_openFileDialog = new CommonDlg(this);
     m_openFileDialog->setObjectName(QStringLiteral("通用对话框1"));
 
@@ -164,8 +162,7 @@ void MainWindow::SetBatchRunning(bool running)
 
 bool MainWindow::InCloseBox(int x, int y, int w)
 {
-    return double(x) - double(w - 35) > 1e-7 && double(x) - double(w - 5) < -1e-7 && y > 0 &&
-           y < 35;
+    return double(x) - double(w - 35) > 1e-7 && double(x) - double(w - 5) < -1e-7 && y > 0 && y < 35;
 }
 
 void MainWindow::PaintCaption(int, int, int, int)

@@ -16,8 +16,7 @@ class PopupMenu;
 class SuperBtn;
 class TransLabel;
 
-class MainWindow final : public QWidget
-{
+class MainWindow final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(MainWindow)
 
@@ -27,12 +26,12 @@ public:
     ~MainWindow() override;
 
     // The controls the conversion commands work with.
-    SuperBtn* SingleButton() const { return m_singleButton; }  // 超级按钮1 "单个BT转换"
-    SuperBtn* BatchButton() const { return m_batchButton; }    // 超级按钮2 "批量转换"
-    TransLabel* FolderLabel() const { return m_folderLabel; }  // 透明标签2: folder searched
-    TransLabel* FileLabel() const { return m_fileLabel; }      // 透明标签3: file converted
-    ListView* FileList() const { return m_fileList; }          // 超级列表框1: paths
-    ListView* LinkList() const { return m_linkList; }          // 超级列表框2: path, name, link
+    SuperBtn* SingleButton() const { return m_singleButton; }       // 超级按钮1 "单个BT转换"
+    SuperBtn* BatchButton() const { return m_batchButton; }         // 超级按钮2 "批量转换"
+    TransLabel* FolderLabel() const { return m_folderLabel; }       // 透明标签2: folder searched
+    TransLabel* FileLabel() const { return m_fileLabel; }           // 透明标签3: file converted
+    ListView* FileList() const { return m_fileList; }               // 超级列表框1: paths
+    ListView* LinkList() const { return m_linkList; }               // 超级列表框2: path, name, link
     CommonDlg* OpenFileDialog() const { return m_openFileDialog; }  // 通用对话框1
 
     // While a batch runs, 超级按钮2 reads "停止", 超级按钮1 is disabled, and Esc asks for a

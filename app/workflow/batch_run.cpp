@@ -73,9 +73,7 @@ private:
 };
 
 BatchRun::BatchRun(std::vector<BatchItem> items, FileConverter convert, std::function<void()> ended, int converters)
-    : convert_(std::move(convert)),
-      converters_(converters),
-      onEnded_(std::move(ended)),
+    : convert_(std::move(convert)), converters_(converters), onEnded_(std::move(ended)),
       worker_([this, items = std::move(items)]() mutable { Work(std::move(items)); })
 {
 }

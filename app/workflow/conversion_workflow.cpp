@@ -77,8 +77,8 @@ void ConversionWorkflow::ConvertPaths(const std::vector<std::string>& paths)
 void ConversionWorkflow::StartBatch(std::vector<BatchItem> items)
 {
     environment_.SetBatchRunning(true);
-    batch_ = std::make_unique<BatchRun>(std::move(items), convert_,
-                                        [this] { environment_.WakeFromWorker(); }, converters_);
+    batch_ = std::make_unique<BatchRun>(
+        std::move(items), convert_, [this] { environment_.WakeFromWorker(); }, converters_);
 }
 
 void ConversionWorkflow::StopBatch()

@@ -24,29 +24,50 @@ std::string Grouped(int64_t number)
 const char* ChineseReason(int error)
 {
     switch (error) {
-    case ENOENT: return "文件或文件夹不存在";
-    case EACCES: return "没有读取权限";
-    case EPERM: return "操作不被允许";
-    case EISDIR: return "这是一个文件夹";
-    case ENOTDIR: return "路径中有一部分不是文件夹";
-    case ENAMETOOLONG: return "路径或文件名太长";
-    case ELOOP: return "符号链接层数太多";
+    case ENOENT:
+        return "文件或文件夹不存在";
+    case EACCES:
+        return "没有读取权限";
+    case EPERM:
+        return "操作不被允许";
+    case EISDIR:
+        return "这是一个文件夹";
+    case ENOTDIR:
+        return "路径中有一部分不是文件夹";
+    case ENAMETOOLONG:
+        return "路径或文件名太长";
+    case ELOOP:
+        return "符号链接层数太多";
     case EMFILE:
-    case ENFILE: return "打开的文件太多";
-    case ENOMEM: return "内存不足";
-    case EIO: return "输入/输出错误";
+    case ENFILE:
+        return "打开的文件太多";
+    case ENOMEM:
+        return "内存不足";
+    case EIO:
+        return "输入/输出错误";
     case ENXIO:
-    case ENODEV: return "设备不存在";
-    case EBUSY: return "设备或资源忙";
-    case ETXTBSY: return "文件正被使用";
-    case EOVERFLOW: return "文件太大";
-    case EINVAL: return "参数无效";
-    case EAGAIN: return "资源暂时不可用";
-    case EINTR: return "操作被中断";
-    case ESTALE: return "网络文件句柄已失效";
-    case ETIMEDOUT: return "操作超时";
-    case EROFS: return "只读文件系统";
-    default: return nullptr;
+    case ENODEV:
+        return "设备不存在";
+    case EBUSY:
+        return "设备或资源忙";
+    case ETXTBSY:
+        return "文件正被使用";
+    case EOVERFLOW:
+        return "文件太大";
+    case EINVAL:
+        return "参数无效";
+    case EAGAIN:
+        return "资源暂时不可用";
+    case EINTR:
+        return "操作被中断";
+    case ESTALE:
+        return "网络文件句柄已失效";
+    case ETIMEDOUT:
+        return "操作超时";
+    case EROFS:
+        return "只读文件系统";
+    default:
+        return nullptr;
     }
 }
 

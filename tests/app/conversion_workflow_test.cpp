@@ -193,8 +193,8 @@ TEST_F(ConversionWorkflowTest, AFolderThatCannotBeReadIsShownButYieldsNothing)
             "2:正在转换BT： 结束",
             "3:正在转换BT： 结束",
         };
-        return environment.files == FileRows({"a.torrent", "open/c.torrent"}) &&
-               environment.labelHistory == labels && CountingHeap::Outstanding() == 0;
+        return environment.files == FileRows({"a.torrent", "open/c.torrent"}) && environment.labelHistory == labels &&
+               CountingHeap::Outstanding() == 0;
     });
     if (result == 77)
         GTEST_SKIP() << "cannot drop root's privileges here";
@@ -256,14 +256,9 @@ TEST_F(ConversionWorkflowTest, SingleConversionFillsOneRowInEachList)
     workflow.OnSingleConversionClick();
 
     const std::vector<std::string> calls = {
-        "DeleteAllRows 1",
-        "DeleteAllRows 2",
-        "OpenFileDialog 种子文件(*.torrent)|*.torrent",
-        "SetCell 1 column 0 path",
-        "SetCell 2 column 0 path",
-        "SetCell 2 column 2 text",
-        "SetCell 2 column 1 text",
-        "SetRowDetails 2",
+        "DeleteAllRows 1",         "DeleteAllRows 2",         "OpenFileDialog 种子文件(*.torrent)|*.torrent",
+        "SetCell 1 column 0 path", "SetCell 2 column 0 path", "SetCell 2 column 2 text",
+        "SetCell 2 column 1 text", "SetRowDetails 2",
     };
     EXPECT_EQ(environment.log, calls);
     EXPECT_EQ(environment.files, FileRows({"a.torrent"}));
@@ -339,7 +334,8 @@ TEST_F(ConversionWorkflowTest, TwoConvertersShowWhatOneShows)
 {
     for (int folder = 0; folder < 6; ++folder)
         for (int file = 0; file < 9; ++file)
-            tree.File("f" + std::to_string(folder) + (folder % 2 ? "/deeper/" : "/") + std::to_string(file) + ".torrent",
+            tree.File("f" + std::to_string(folder) + (folder % 2 ? "/deeper/" : "/") + std::to_string(file) +
+                          ".torrent",
                       file == 4 ? "not bencode" : TorrentBytes("n" + std::to_string(folder * 10 + file)));
     tree.Folder("f2/empty");
     tree.File("top.torrent", TorrentBytes("top"));
@@ -415,8 +411,8 @@ TEST_F(ConversionWorkflowTest, ConvertPathsTakesFilesOfAnyNameAndWalksFolders)
     environment.files = {{"old", "", ""}};
     environment.links = {{"old", "name", kAlphaLink}};
 
-    workflow.ConvertPaths({tree.Path("z.torrent"), tree.Path("folder"), "", tree.Path("named.bin"),
-                           tree.Path("missing.torrent")});
+    workflow.ConvertPaths(
+        {tree.Path("z.torrent"), tree.Path("folder"), "", tree.Path("named.bin"), tree.Path("missing.torrent")});
     workflow.FinishBatch();
 
     EXPECT_EQ(environment.log.front(), "DeleteAllRows 1");  // emptied first, no box, no browser

@@ -10,8 +10,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialogButtonBox>
-#include <QPushButton>
 #include <QFileDialog>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 namespace {
@@ -47,7 +47,8 @@ TEST(PathFromBytes, ShowsEachFolderInItsEncodingAndKeepsTheBytes)
     const Case cases[] = {
         {"utf-8", QByteArray("/home/lin/\xe4\xb8\x8b\xe8\xbd\xbd/a.torrent"),
          QStringLiteral("/home/lin/下载/a.torrent")},
-        {"gbk file in a utf-8 folder", QByteArray("/home/lin/\xe4\xb8\x8b\xe8\xbd\xbd/\xbc\xcd\xc2\xbc\xc6\xac.torrent"),
+        {"gbk file in a utf-8 folder",
+         QByteArray("/home/lin/\xe4\xb8\x8b\xe8\xbd\xbd/\xbc\xcd\xc2\xbc\xc6\xac.torrent"),
          QStringLiteral("/home/lin/下载/纪录片.torrent")},
         {"gbk folder", QByteArray("/mnt/\xd6\xd0\xce\xc4/a.torrent"), QStringLiteral("/mnt/中文/a.torrent")},
         {"gbk folder with separator", QByteArray("/mnt/\xd6\xd0\xce\xc4/"), QStringLiteral("/mnt/中文/")},
@@ -80,8 +81,7 @@ TEST(CommonDlg, TurnsTheFilterIntoQtsForm)
     dialog.SetFilter(QStringLiteral("种子文件(*.torrent)|*.torrent"));
     EXPECT_EQ(dialog.QtNameFilters(), QStringList{QStringLiteral("种子文件(*.torrent)")});
     dialog.SetFilter(QStringLiteral("A|*.a;*.b|B|*.c"));
-    EXPECT_EQ(dialog.QtNameFilters(),
-              (QStringList{QStringLiteral("A (*.a *.b)"), QStringLiteral("B (*.c)")}));
+    EXPECT_EQ(dialog.QtNameFilters(), (QStringList{QStringLiteral("A (*.a *.b)"), QStringLiteral("B (*.c)")}));
 }
 
 TEST(CommonDlg, AnswersFromTheSeamAndKeepsTheConfirmedPath)

@@ -1,8 +1,8 @@
 #include "tests/app/qt_test_support.h"
 
-#include "app/window/main_window.h"
 #include "app/toolkit/message_box.h"
 #include "app/toolkit/qt_translations.h"
+#include "app/window/main_window.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -12,8 +12,7 @@ namespace {
 
 // The QApplication of the test run. GoogleTest lists the tests without running environments,
 // so listing needs no display.
-class QtEnvironment final : public ::testing::Environment
-{
+class QtEnvironment final : public ::testing::Environment {
 public:
     void SetUp() override
     {
@@ -32,8 +31,7 @@ private:
     std::unique_ptr<QApplication> m_app;
 };
 
-[[maybe_unused]] ::testing::Environment* const g_qt =
-    ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+[[maybe_unused]] ::testing::Environment* const g_qt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 }  // namespace
 

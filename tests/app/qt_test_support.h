@@ -19,8 +19,7 @@ QImage ScreenOf(const QWidget& window);
 
 // Runs `answer` on each popup menu or modal dialog that opens while it lives, then closes that
 // popup or dialog if `answer` left it open. Counts what it saw.
-class ModalWatcher final
-{
+class ModalWatcher final {
 public:
     explicit ModalWatcher(std::function<void(QWidget*)> answer = {});
     ~ModalWatcher();
@@ -35,8 +34,7 @@ private:
 };
 
 // A shown, exposed and active main window, with the tool's ending recorded instead of done.
-class ShownWindow : public ::testing::Test
-{
+class ShownWindow : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;

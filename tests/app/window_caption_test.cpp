@@ -4,10 +4,10 @@
 #include "app/toolkit/colour.h"
 #include "app/toolkit/draw_panel.h"
 #include "app/toolkit/list_view.h"
-#include "app/window/main_window.h"
 #include "app/toolkit/super_btn.h"
 #include "app/toolkit/trans_label.h"
 #include "app/toolkit/window_move.h"
+#include "app/window/main_window.h"
 #include "tests/app/qt_test_support.h"
 
 #include <QApplication>
@@ -39,16 +39,14 @@ TEST(CloseBox, TestCoversTheBoxWithoutItsLeftColumnAndTheRowsAboveIt)
     };
     // W = 688: the outline occupies columns 653..682 and rows 5..34.
     const Case cases[] = {
-        {653, 20, false}, {654, 20, true},  {682, 20, true}, {683, 20, false},
-        {667, 0, false},  {667, 1, true},   {667, 4, true},  {667, 34, true},
-        {667, 35, false}, {654, 1, true},   {682, 34, true}, {646, 20, false},
+        {653, 20, false}, {654, 20, true}, {682, 20, true},  {683, 20, false}, {667, 0, false}, {667, 1, true},
+        {667, 4, true},   {667, 34, true}, {667, 35, false}, {654, 1, true},   {682, 34, true}, {646, 20, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(MainWindow::InCloseBox(c.x, c.y, 688), c.inside) << c.x << ", " << c.y;
 }
 
-class Window : public ShownWindow
-{
+class Window : public ShownWindow {
 protected:
     QColor CaptionPixel(int x, int y) const { return ScreenOf(*window).pixelColor(x, y); }
     void MoveOverCaption(int x, int y) { QTest::mouseMove(Control<DrawPanel>("画板1"), {x, y}); }
@@ -74,14 +72,10 @@ TEST_F(Window, ControlsHaveTheirKindParentAndPlace)
         QRect geometry;
     };
     const Place places[] = {
-        {"画板1", nullptr, {0, 0, 688, 50}},
-        {"超级按钮1", "画板1", {81, 24, 72, 24}},
-        {"超级按钮2", "画板1", {177, 24, 72, 24}},
-        {"透明标签4", "画板1", {367, 17, 208, 32}},
-        {"透明标签2", nullptr, {5, 51, 664, 20}},
-        {"透明标签3", nullptr, {5, 71, 664, 20}},
-        {"超级列表框1", nullptr, {5, 89, 672, 132}},
-        {"透明标签1", nullptr, {203, 220, 192, 24}},
+        {"画板1", nullptr, {0, 0, 688, 50}},          {"超级按钮1", "画板1", {81, 24, 72, 24}},
+        {"超级按钮2", "画板1", {177, 24, 72, 24}},    {"透明标签4", "画板1", {367, 17, 208, 32}},
+        {"透明标签2", nullptr, {5, 51, 664, 20}},     {"透明标签3", nullptr, {5, 71, 664, 20}},
+        {"超级列表框1", nullptr, {5, 89, 672, 132}},  {"透明标签1", nullptr, {203, 220, 192, 24}},
         {"超级列表框2", nullptr, {5, 244, 672, 132}},
     };
     for (const Place& p : places) {
@@ -108,7 +102,7 @@ TEST_F(Window, ControlsHaveTheirKindParentAndPlace)
 TEST_F(Window, ShowsItsColours)
 {
     const QImage screen = ScreenOf(*window);
-    EXPECT_EQ(screen.pixelColor(2, 395), kWindowBack);   // below the lower list
+    EXPECT_EQ(screen.pixelColor(2, 395), kWindowBack);    // below the lower list
     EXPECT_EQ(screen.pixelColor(300, 45), kCaptionBlue);  // caption, below the buttons
     EXPECT_EQ(Control<DrawPanel>("画板1")->BackColor(), kCaptionBlue);
     for (const char* name : {"透明标签1", "透明标签4"})
@@ -181,8 +175,7 @@ TEST_F(Window, RedrawingTheCaptionOverItselfKeepsItsLook)
     // On the screen too: the title (left of the buttons and the label) and the close box.
     for (const QRect part : {QRect(0, 0, 360, 24), QRect(600, 0, 88, 50)}) {
         const QImage expected = rest.copy(part).convertToFormat(QImage::Format_RGB32);
-        EXPECT_SOON(ScreenOf(*window).copy(part).convertToFormat(QImage::Format_RGB32) ==
-                    expected);
+        EXPECT_SOON(ScreenOf(*window).copy(part).convertToFormat(QImage::Format_RGB32) == expected);
     }
 }
 

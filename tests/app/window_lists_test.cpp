@@ -2,10 +2,10 @@
 
 #include "app/toolkit/clipboard.h"
 #include "app/toolkit/list_view.h"
-#include "app/window/main_window.h"
 #include "app/toolkit/message_box.h"
 #include "app/toolkit/popup_menu.h"
 #include "app/toolkit/text_codec.h"
+#include "app/window/main_window.h"
 #include "tests/app/qt_test_support.h"
 
 #include <QAbstractButton>
@@ -28,8 +28,7 @@ QString Link(int n)
     return QStringLiteral("magnet:?xt=urn:btih:%1").arg(n, 40, 16, QLatin1Char('0'));
 }
 
-class Lists : public ShownWindow
-{
+class Lists : public ShownWindow {
 protected:
     void SetUp() override
     {
@@ -101,8 +100,7 @@ TEST_F(Lists, HaveTheirColumnsAndSettings)
     AddRows(1);
     for (ListView* list : {upper, lower}) {
         const QModelIndex cell = list->model()->index(0, 0);
-        EXPECT_EQ(list->model()->flags(cell) & ~Qt::ItemNeverHasChildren,
-                  Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        EXPECT_EQ(list->model()->flags(cell) & ~Qt::ItemNeverHasChildren, Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         EXPECT_FALSE(cell.data(Qt::CheckStateRole).isValid());
         EXPECT_FALSE(cell.data(Qt::DecorationRole).isValid());
         EXPECT_EQ(cell.data().toString(), QStringLiteral("/t/0.torrent"));
@@ -119,7 +117,7 @@ TEST_F(Lists, RowOperations)
     EXPECT_EQ(lower->RowCount(), 2);
     EXPECT_EQ(lower->GetCell(1, 2), Link(7));
     EXPECT_EQ(lower->GetCell(0, 2), QString());
-    EXPECT_EQ(lower->GetCell(2, 0), QString());   // one past the last row
+    EXPECT_EQ(lower->GetCell(2, 0), QString());  // one past the last row
     EXPECT_EQ(lower->GetCell(-1, 0), QString());
     const QString longText(100000, QLatin1Char('x'));
     lower->SetCell(0, 1, longText);
@@ -160,7 +158,7 @@ TEST_F(Lists, NewRowsReachTheViewTogetherWithTheirCells)
 TEST_F(Lists, RowsKeepTheirOrderAndShowNamesInEitherEncoding)
 {
     const QByteArray utf8("\xe7\xba\xaa\xe5\xbd\x95\xe7\x89\x87");  // 纪录片 in UTF-8
-    const QByteArray gbk("\xbc\xcd\xc2\xbc\xc6\xac");              // 纪录片 in GBK
+    const QByteArray gbk("\xbc\xcd\xc2\xbc\xc6\xac");               // 纪录片 in GBK
     for (const QByteArray& name : {QByteArray("zeta"), utf8, gbk, QByteArray("alpha")})
         lower->SetCell(lower->AppendRow(), 1, TextFromBytes(name));
     EXPECT_EQ(lower->GetCell(0, 1), QStringLiteral("zeta"));
@@ -224,13 +222,11 @@ TEST_F(Lists, MenuOpensBesideThePointerAndRunsTheChosenItemAfterClosing)
     const QPoint at = CellCentre(lower, 0, 0);
     RightClick(lower->viewport(), at);
     EXPECT_EQ(menuAt, lower->viewport()->mapToGlobal(at) + QPoint(3, 3));
-    EXPECT_EQ(items, (QStringList{QStringLiteral("复制当前链接"), QStringLiteral("复制全部链接"),
-                                  QStringLiteral("--"), QStringLiteral("复制当前完整链接"),
-                                  QStringLiteral("复制全部完整链接")}));
-    EXPECT_EQ(Clipboard(), Link(0) + QStringLiteral("\r\n") + Link(1) + QStringLiteral("\r\n") +
-                               Link(2) + QStringLiteral("\r\n"));
-    EXPECT_EQ(MessageBox::TakeAnsweredTexts(),
-              QStringList{kCopied + QStringLiteral("本次共复制链接 3  条")});
+    EXPECT_EQ(items, (QStringList{QStringLiteral("复制当前链接"), QStringLiteral("复制全部链接"), QStringLiteral("--"),
+                                  QStringLiteral("复制当前完整链接"), QStringLiteral("复制全部完整链接")}));
+    EXPECT_EQ(Clipboard(),
+              Link(0) + QStringLiteral("\r\n") + Link(1) + QStringLiteral("\r\n") + Link(2) + QStringLiteral("\r\n"));
+    EXPECT_EQ(MessageBox::TakeAnsweredTexts(), QStringList{kCopied + QStringLiteral("本次共复制链接 3  条")});
 }
 
 TEST_F(Lists, CopyCurrentLinkCopiesTheCellAlone)
@@ -250,17 +246,14 @@ TEST_F(Lists, CopyAllLinksEndsEveryLinkWithCrLfAndCountsThem)
     MessageBox::SetNextAnswer();
     window->CopyAllLinks();
     EXPECT_EQ(Clipboard(), Link(0) + QStringLiteral("\r\n"));
-    EXPECT_EQ(MessageBox::TakeAnsweredTexts(),
-              QStringList{kCopied + QStringLiteral("本次共复制链接 1  条")});
+    EXPECT_EQ(MessageBox::TakeAnsweredTexts(), QStringList{kCopied + QStringLiteral("本次共复制链接 1  条")});
 
     lower->SetCell(lower->AppendRow(), 2, QString());  // an empty link adds only CR LF
     lower->SetCell(lower->AppendRow(), 2, QStringLiteral("magnet:?xt=urn:btih:"));
     MessageBox::SetNextAnswer();
     window->CopyAllLinks();
-    EXPECT_EQ(Clipboard(),
-              Link(0) + QStringLiteral("\r\n\r\nmagnet:?xt=urn:btih:\r\n"));
-    EXPECT_EQ(MessageBox::TakeAnsweredTexts(),
-              QStringList{kCopied + QStringLiteral("本次共复制链接 3  条")});
+    EXPECT_EQ(Clipboard(), Link(0) + QStringLiteral("\r\n\r\nmagnet:?xt=urn:btih:\r\n"));
+    EXPECT_EQ(MessageBox::TakeAnsweredTexts(), QStringList{kCopied + QStringLiteral("本次共复制链接 3  条")});
 }
 
 TEST_F(Lists, CopyCommandsDoNothingWithoutASelection)
@@ -317,8 +310,7 @@ QString FullLink(int n)
     return Link(n) + QStringLiteral("&dn=%E4%B8%AD%20%1&tr=udp%3A%2F%2Ft.example%3A80").arg(n);
 }
 
-class FullLinks : public Lists
-{
+class FullLinks : public Lists {
 protected:
     void AddRowsWithFullLinks(int count)
     {
@@ -419,8 +411,7 @@ TEST_F(FullLinks, FullLinkCommandsFollowTheRulesOfTheOthers)
     EXPECT_EQ(MessageBox::TakeAnsweredTexts(), QStringList{kCopied + QStringLiteral("本次共复制链接 3  条")});
 }
 
-class Cells : public Lists
-{
+class Cells : public Lists {
 protected:
     // The tooltip Qt shows over a cell.
     QString ToolTipOver(ListView* list, int row, int column)

@@ -42,7 +42,7 @@ TEST_F(WindowRowsTest, ShowGbkPathsAndWhyAFileDidNotLoad)
     ListView* files = window->FileList();
     ListView* links = window->LinkList();
     EXPECT_SOON(links->RowCount() == 2 && window->FileLabel()->text() == QStringLiteral("正在转换BT： 结束"));
-    EXPECT_EQ(MessageBox::TakeAnsweredTexts().size(), 1);  // the warning before the browser
+    EXPECT_EQ(MessageBox::TakeAnsweredTexts().size(), 1);                  // the warning before the browser
     const QString shownPath = Root() + QStringLiteral("/纪录片.torrent");  // names sort by bytes
     EXPECT_EQ(files->GetCell(1, 0), shownPath);
     EXPECT_EQ(links->GetCell(1, 0), shownPath);

@@ -38,7 +38,7 @@ TEST(AtomArena, ArenaAndHeapValuesMixInOneTree)
         list->Append(new CAtomLong(i));
     EXPECT_EQ(Encoded(*tree).substr(0, 12), "d1:ali1ei2ei");
     EXPECT_EQ(CAtomDicti(*tree).BencodedSize(), tree->BencodedSize());  // a copy is all heap
-    tree.reset();  // every value goes before the arena does
+    tree.reset();                                                       // every value goes before the arena does
 }
 
 TEST(AtomArena, ScopesNestAndLargeValuesGetBlocksOfTheirOwn)
@@ -59,4 +59,4 @@ TEST(AtomArena, ScopesNestAndLargeValuesGetBlocksOfTheirOwn)
     moved.Swap(inner);  // the blocks go with the swap and are released once
 }
 
-} // namespace
+}  // namespace

@@ -232,4 +232,4 @@ TEST(AtomModel, SizesThatDoNotFitThirtyTwoBitsAreInvalid)
         static_cast<CAtomString*>(entry.second)->length = 0;
 }
 
-} // namespace
+}  // namespace

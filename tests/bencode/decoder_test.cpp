@@ -72,9 +72,9 @@ TEST(Decoder, Table)
         {"l", "le"},
         {"li1e", "li1ee"},
         {"lli1eee", "lli1eee"},
-        {"li007ee", std::nullopt},   // moves on by 3 (i7e) and meets "7", which has no ":"
-        {"l04:spame", std::nullopt}, // moves on by 6 (4:spam) and meets "m"
-        {"lie", "li0ee"},            // i0e is longer than "ie": the next position is past the end
+        {"li007ee", std::nullopt},    // moves on by 3 (i7e) and meets "7", which has no ":"
+        {"l04:spame", std::nullopt},  // moves on by 6 (4:spam) and meets "m"
+        {"lie", "li0ee"},             // i0e is longer than "ie": the next position is past the end
         // dictionaries
         {"de", "de"},
         {"d1:ai1ee", "d1:ai1ee"},
@@ -143,8 +143,8 @@ TEST(Decoder, FindBytes)
         int32_t offset;
     };
     const Case cases[] = {
-        {"i12e", "e", 1, 3}, {"i12e", "i", 1, 0}, {"i12", "e", 0, 0},       {"", "e", 0, 0},
-        {"aabab", "ab", 1, 1}, {"aaa", "ab", 0, 0}, {"a", "ab", 0, 0},      {"a\0:"s, ":", 1, 2},
+        {"i12e", "e", 1, 3},   {"i12e", "i", 1, 0}, {"i12", "e", 0, 0}, {"", "e", 0, 0},
+        {"aabab", "ab", 1, 1}, {"aaa", "ab", 0, 0}, {"a", "ab", 0, 0},  {"a\0:"s, ":", 1, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.range) + " / " + c.pattern);
@@ -160,9 +160,8 @@ class DecodeFileTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("bencode_decode_file_" + std::to_string(::getpid()) + "_" +
-                testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = std::filesystem::temp_directory_path() / ("bencode_decode_file_" + std::to_string(::getpid()) + "_" +
+                                                         testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir_);
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }
@@ -191,4 +190,4 @@ TEST_F(DecodeFileTest, MissingOrEmptyFileGivesNull)
     EXPECT_EQ(DecodeFile(nullptr), nullptr);
 }
 
-} // namespace
+}  // namespace

@@ -104,4 +104,4 @@ TEST(Encoder, IntOutsideThirtyTwoBits)
     EXPECT_EQ(Encoded(inRange), "li-2147483648ee");
 }
 
-} // namespace
+}  // namespace

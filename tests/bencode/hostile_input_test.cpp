@@ -31,7 +31,10 @@ std::string Repeat(const std::string& s, size_t n)
     return out;
 }
 
-size_t ItemCount(const CAtom& atom) { return static_cast<const CAtomList&>(atom).Items().size(); }
+size_t ItemCount(const CAtom& atom)
+{
+    return static_cast<const CAtomList&>(atom).Items().size();
+}
 
 TEST(HostileInput, NestingDepthIsBounded)
 {
@@ -111,9 +114,8 @@ class HostileFileTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("bencode_hostile_" + std::to_string(::getpid()) + "_" +
-                testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = std::filesystem::temp_directory_path() / ("bencode_hostile_" + std::to_string(::getpid()) + "_" +
+                                                         testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir_);
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }
@@ -152,7 +154,7 @@ TEST_F(HostileFileTest, OnlyRegularFilesAreRead)
     }
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -194,4 +196,4 @@ TEST(HostileInput, ModestRereadsFitTheBudget)
     EXPECT_TRUE(DecodeAll("l" + nested + "e"));
 }
 
-} // namespace
+}  // namespace

@@ -80,7 +80,8 @@ inline std::string SizeFault(const CAtom& atom)
 {
     const std::string bytes = Encoded(atom);
     if (static_cast<int64_t>(bytes.size()) != atom.BencodedSize())
-        return "encoded " + std::to_string(bytes.size()) + " bytes, BencodedSize " + std::to_string(atom.BencodedSize());
+        return "encoded " + std::to_string(bytes.size()) + " bytes, BencodedSize " +
+               std::to_string(atom.BencodedSize());
     if (auto* list = dynamic_cast<const CAtomList*>(&atom)) {
         for (const CAtom* item : list->Items()) {
             if (std::string fault = SizeFault(*item); !fault.empty())
@@ -114,4 +115,4 @@ inline std::string RoundTripFault(const char* data, uint32_t size)
     return {};
 }
 
-} // namespace bencode_test
+}  // namespace bencode_test

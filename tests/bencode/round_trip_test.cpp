@@ -17,7 +17,10 @@ using bencode_test::Encoded;
 using bencode_test::RoundTripFault;
 using bencode_test::TreesEqual;
 
-std::string Fault(const std::string& bytes) { return RoundTripFault(bytes.data(), static_cast<uint32_t>(bytes.size())); }
+std::string Fault(const std::string& bytes)
+{
+    return RoundTripFault(bytes.data(), static_cast<uint32_t>(bytes.size()));
+}
 
 std::string RandomBytes(std::mt19937& rng, size_t maxLen, bool allowZero)
 {
@@ -33,7 +36,11 @@ std::unique_ptr<CAtom> RandomTree(std::mt19937& rng, int depth)
 {
     const int kind = std::uniform_int_distribution<int>(0, depth > 0 ? 3 : 1)(rng);
     if (kind == 0) {
-        const int64_t values[] = {0, -1, 7, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(),
+        const int64_t values[] = {0,
+                                  -1,
+                                  7,
+                                  std::numeric_limits<int64_t>::min(),
+                                  std::numeric_limits<int64_t>::max(),
                                   static_cast<int64_t>(rng()) - static_cast<int64_t>(rng())};
         return std::make_unique<CAtomLong>(values[rng() % std::size(values)]);
     }
@@ -62,10 +69,18 @@ std::string Mutate(std::mt19937& rng, std::string bytes)
     for (int i = 0; i < edits && !bytes.empty(); ++i) {
         const size_t at = rng() % bytes.size();
         switch (rng() % 4) {
-        case 0: bytes.insert(at, 1, *kInserts[rng() % std::size(kInserts)]); break;
-        case 1: bytes.erase(at, 1); break;
-        case 2: bytes[at] = static_cast<char>(rng()); break;
-        default: bytes.resize(at); break;
+        case 0:
+            bytes.insert(at, 1, *kInserts[rng() % std::size(kInserts)]);
+            break;
+        case 1:
+            bytes.erase(at, 1);
+            break;
+        case 2:
+            bytes[at] = static_cast<char>(rng());
+            break;
+        default:
+            bytes.resize(at);
+            break;
         }
     }
     return bytes;
@@ -80,7 +95,8 @@ TEST(RoundTrip, SeedCorpus)
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         SCOPED_TRACE(entry.path().filename().string());
         EXPECT_EQ(Fault(bytes), "");
-        const bool decodes = std::unique_ptr<CAtom>(Decode(bytes.data(), static_cast<uint32_t>(bytes.size()), 0)) != nullptr;
+        const bool decodes =
+            std::unique_ptr<CAtom>(Decode(bytes.data(), static_cast<uint32_t>(bytes.size()), 0)) != nullptr;
         // The hostile seeds are those the work budget refuses.
         if (entry.path().filename().string().rfind("hostile_", 0) == 0) {
             EXPECT_FALSE(decodes);
@@ -110,10 +126,11 @@ TEST(RoundTrip, GeneratedDocuments)
             const std::string mutant = Mutate(rng, bytes);
             SCOPED_TRACE(testing::PrintToString(mutant));
             EXPECT_EQ(Fault(mutant), "");
-            mutantsDecoded += std::unique_ptr<CAtom>(Decode(mutant.data(), static_cast<uint32_t>(mutant.size()), 0)) != nullptr;
+            mutantsDecoded +=
+                std::unique_ptr<CAtom>(Decode(mutant.data(), static_cast<uint32_t>(mutant.size()), 0)) != nullptr;
         }
     }
     EXPECT_GT(mutantsDecoded, 1000);  // the mutants do exercise the non-canonical paths
 }
 
-} // namespace
+}  // namespace

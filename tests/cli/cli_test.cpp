@@ -29,8 +29,8 @@ std::string FixtureBytes(const std::string& relative)
 std::string DatedTorrent(std::string_view name, std::string_view creationDate)
 {
     return "d13:creation datei" + std::string(creationDate) + "e4:infod6:lengthi1e4:name" +
-           std::to_string(name.size()) + ":" + std::string(name) + "12:piece lengthi16384e6:pieces20:" +
-           std::string(20, 'x') + "ee";
+           std::to_string(name.size()) + ":" + std::string(name) +
+           "12:piece lengthi16384e6:pieces20:" + std::string(20, 'x') + "ee";
 }
 
 std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b)
@@ -74,23 +74,28 @@ public:
     TempTree tree;
 };
 
-constexpr char kLinks[] =
-    "magnet:?xt=urn:btih:bb1e98d545112ab13cc9ca72460056e32cc32dbc\n"
-    "magnet:?xt=urn:btih:294a009f112b35fd6dabba025723551d081a3ab7\n"
-    "magnet:?xt=urn:btih:374a96aae32fdee77d35e4f6e521a0c336187c4e\n"
-    "magnet:?xt=urn:btih:aac17e008e7046939d0711922ce1582bb028161f\n"
-    "magnet:?xt=urn:btmh:1220fcae2919d3e71341dae2da6ce1aca92c4faeb672c29c632bac2e417c4e3021a2\n"
-    "magnet:?xt=urn:btih:61726ed6d249c31617fc55eb3608958d852abcc3\n"
-    "magnet:?xt=urn:btih:5766ed3f63e16c65ae8209daaab9d4d0c3e980b5\n";
+constexpr char kLinks[] = "magnet:?xt=urn:btih:bb1e98d545112ab13cc9ca72460056e32cc32dbc\n"
+                          "magnet:?xt=urn:btih:294a009f112b35fd6dabba025723551d081a3ab7\n"
+                          "magnet:?xt=urn:btih:374a96aae32fdee77d35e4f6e521a0c336187c4e\n"
+                          "magnet:?xt=urn:btih:aac17e008e7046939d0711922ce1582bb028161f\n"
+                          "magnet:?xt=urn:btmh:1220fcae2919d3e71341dae2da6ce1aca92c4faeb672c29c632bac2e417c4e3021a2\n"
+                          "magnet:?xt=urn:btih:61726ed6d249c31617fc55eb3608958d852abcc3\n"
+                          "magnet:?xt=urn:btih:5766ed3f63e16c65ae8209daaab9d4d0c3e980b5\n";
 
 constexpr char kFullLinks[] =
-    "magnet:?xt=urn:btih:bb1e98d545112ab13cc9ca72460056e32cc32dbc&dn=notes.txt&xl=100000&tr=http%3A%2F%2Ftracker.example.org%3A6969%2Fannounce\n"
-    "magnet:?xt=urn:btih:294a009f112b35fd6dabba025723551d081a3ab7&dn=%E4%B8%AD%E6%96%87%E8%B5%84%E6%96%99&xl=6000&tr=http%3A%2F%2Ftracker.example.org%2Fannounce\n"
-    "magnet:?xt=urn:btih:374a96aae32fdee77d35e4f6e521a0c336187c4e&dn=%E4%B8%AD%E6%96%87%E5%90%8D%E7%A7%B0.txt&xl=5&tr=http%3A%2F%2Ft1.example.org%2Fannounce\n"
+    "magnet:?xt=urn:btih:bb1e98d545112ab13cc9ca72460056e32cc32dbc&dn=notes.txt&xl=100000&tr=http%3A%2F%2Ftracker."
+    "example.org%3A6969%2Fannounce\n"
+    "magnet:?xt=urn:btih:294a009f112b35fd6dabba025723551d081a3ab7&dn=%E4%B8%AD%E6%96%87%E8%B5%84%E6%96%99&xl=6000&tr="
+    "http%3A%2F%2Ftracker.example.org%2Fannounce\n"
+    "magnet:?xt=urn:btih:374a96aae32fdee77d35e4f6e521a0c336187c4e&dn=%E4%B8%AD%E6%96%87%E5%90%8D%E7%A7%B0.txt&xl=5&tr="
+    "http%3A%2F%2Ft1.example.org%2Fannounce\n"
     "magnet:?xt=urn:btih:aac17e008e7046939d0711922ce1582bb028161f&dn=line%0Aname%09%22q%22%5C%01&xl=1\n"
-    "magnet:?xt=urn:btmh:1220fcae2919d3e71341dae2da6ce1aca92c4faeb672c29c632bac2e417c4e3021a2&dn=v2%20only&xl=50000&tr=udp%3A%2F%2Ft2.example.org%3A6969%2Fannounce&tr=http%3A%2F%2Ft3.example.org%2Fannounce\n"
+    "magnet:?xt=urn:btmh:1220fcae2919d3e71341dae2da6ce1aca92c4faeb672c29c632bac2e417c4e3021a2&dn=v2%20only&xl=50000&tr="
+    "udp%3A%2F%2Ft2.example.org%3A6969%2Fannounce&tr=http%3A%2F%2Ft3.example.org%2Fannounce\n"
     "magnet:?xt=urn:btih:61726ed6d249c31617fc55eb3608958d852abcc3&dn=gbk-path&xl=1\n"
-    "magnet:?xt=urn:btih:5766ed3f63e16c65ae8209daaab9d4d0c3e980b5&dn=seeded.bin&xl=40000&tr=http%3A%2F%2Ftracker.example.org%2Fannounce&ws=http%3A%2F%2Fseed1.example.org%2Ffiles%2Fseeded.bin&ws=http%3A%2F%2Fseed2.example.org%2Fseeded.bin\n";
+    "magnet:?xt=urn:btih:5766ed3f63e16c65ae8209daaab9d4d0c3e980b5&dn=seeded.bin&xl=40000&tr=http%3A%2F%2Ftracker."
+    "example.org%2Fannounce&ws=http%3A%2F%2Fseed1.example.org%2Ffiles%2Fseeded.bin&ws=http%3A%2F%2Fseed2.example.org%"
+    "2Fseeded.bin\n";
 
 // The path keeps its bytes (the GBK one too); the name is UTF-8.
 constexpr char kTsv[] =
@@ -99,30 +104,76 @@ constexpr char kTsv[] =
     "{root}/broken.torrent\t\t\tnot bencode (decoding stopped at byte 0)\n"
     "{root}/no_info.torrent\t\t\tno info dictionary\n"
     "{root}/sub/gbk.torrent\t中文名称.txt\tmagnet:?xt=urn:btih:374a96aae32fdee77d35e4f6e521a0c336187c4e\t\n"
-    "{root}/sub/tab\\t\"q\\\\.torrent\tline\\nname\\t\"q\"\\\\\x01\tmagnet:?xt=urn:btih:aac17e008e7046939d0711922ce1582bb028161f\t\n"
-    "{root}/sub/v2.torrent\tv2 only\tmagnet:?xt=urn:btmh:1220fcae2919d3e71341dae2da6ce1aca92c4faeb672c29c632bac2e417c4e3021a2\t\n"
+    "{root}/sub/"
+    "tab\\t\"q\\\\.torrent\tline\\nname\\t\"q\"\\\\\x01\tmagnet:?xt=urn:btih:"
+    "aac17e008e7046939d0711922ce1582bb028161f\t\n"
+    "{root}/sub/v2.torrent\tv2 "
+    "only\tmagnet:?xt=urn:btmh:1220fcae2919d3e71341dae2da6ce1aca92c4faeb672c29c632bac2e417c4e3021a2\t\n"
     "{root}/sub/\xd6\xd0\xce\xc4.torrent\tgbk-path\tmagnet:?xt=urn:btih:61726ed6d249c31617fc55eb3608958d852abcc3\t\n"
     "{root}/plain\tseeded.bin\tmagnet:?xt=urn:btih:5766ed3f63e16c65ae8209daaab9d4d0c3e980b5\t\n"
     "missing.torrent\t\t\tcannot open: No such file or directory\n";
 
 // The GBK path is read as the window reads it; dates are UTC, null when absent or negative.
 constexpr char kJson[] =
-    "{\"path\":\"{root}/a.torrent\",\"name\":\"notes.txt\",\"infoHash\":\"bb1e98d545112ab13cc9ca72460056e32cc32dbc\",\"link\":\"magnet:?xt=urn:btih:bb1e98d545112ab13cc9ca72460056e32cc32dbc\",\"fullLink\":\"magnet:?xt=urn:btih:bb1e98d545112ab13cc9ca72460056e32cc32dbc&dn=notes.txt&xl=100000&tr=http%3A%2F%2Ftracker.example.org%3A6969%2Fannounce\",\"totalLength\":100000,\"pieceLength\":65536,\"pieceCount\":2,\"files\":[],\"creationDate\":\"2026-12-11T12:39:15Z\",\"failure\":null}\n"
-    "{\"path\":\"{root}/B.TORRENT\",\"name\":\"中文资料\",\"infoHash\":\"294a009f112b35fd6dabba025723551d081a3ab7\",\"link\":\"magnet:?xt=urn:btih:294a009f112b35fd6dabba025723551d081a3ab7\",\"fullLink\":\"magnet:?xt=urn:btih:294a009f112b35fd6dabba025723551d081a3ab7&dn=%E4%B8%AD%E6%96%87%E8%B5%84%E6%96%99&xl=6000&tr=http%3A%2F%2Ftracker.example.org%2Fannounce\",\"totalLength\":6000,\"pieceLength\":32768,\"pieceCount\":1,\"files\":[{\"path\":\"封面.jpg\",\"length\":2000},{\"path\":\"第一章/说明.txt\",\"length\":4000}],\"creationDate\":\"2026-12-11T12:39:15Z\",\"failure\":null}\n"
-    "{\"path\":\"{root}/broken.torrent\",\"name\":\"\",\"infoHash\":null,\"link\":\"\",\"fullLink\":\"\",\"totalLength\":0,\"pieceLength\":0,\"pieceCount\":0,\"files\":[],\"creationDate\":null,\"failure\":{\"code\":\"not-bencode\",\"reason\":\"not bencode (decoding stopped at byte 0)\"}}\n"
-    "{\"path\":\"{root}/no_info.torrent\",\"name\":\"\",\"infoHash\":null,\"link\":\"\",\"fullLink\":\"\",\"totalLength\":0,\"pieceLength\":0,\"pieceCount\":0,\"files\":[],\"creationDate\":null,\"failure\":{\"code\":\"no-info\",\"reason\":\"no info dictionary\"}}\n"
-    "{\"path\":\"{root}/sub/gbk.torrent\",\"name\":\"中文名称.txt\",\"infoHash\":\"374a96aae32fdee77d35e4f6e521a0c336187c4e\",\"link\":\"magnet:?xt=urn:btih:374a96aae32fdee77d35e4f6e521a0c336187c4e\",\"fullLink\":\"magnet:?xt=urn:btih:374a96aae32fdee77d35e4f6e521a0c336187c4e&dn=%E4%B8%AD%E6%96%87%E5%90%8D%E7%A7%B0.txt&xl=5&tr=http%3A%2F%2Ft1.example.org%2Fannounce\",\"totalLength\":5,\"pieceLength\":16384,\"pieceCount\":1,\"files\":[],\"creationDate\":null,\"failure\":null}\n"
-    "{\"path\":\"{root}/sub/tab\\t\\\"q\\\\.torrent\",\"name\":\"line\\nname\\t\\\"q\\\"\\\\\\u0001\",\"infoHash\":\"aac17e008e7046939d0711922ce1582bb028161f\",\"link\":\"magnet:?xt=urn:btih:aac17e008e7046939d0711922ce1582bb028161f\",\"fullLink\":\"magnet:?xt=urn:btih:aac17e008e7046939d0711922ce1582bb028161f&dn=line%0Aname%09%22q%22%5C%01&xl=1\",\"totalLength\":1,\"pieceLength\":16384,\"pieceCount\":1,\"files\":[],\"creationDate\":\"1970-01-01T00:00:00Z\",\"failure\":null}\n"
-    "{\"path\":\"{root}/sub/v2.torrent\",\"name\":\"v2 only\",\"infoHash\":\"f55d8c1654ac531a4429b9e8ecadc9a7bb9a34ac\",\"link\":\"magnet:?xt=urn:btmh:1220fcae2919d3e71341dae2da6ce1aca92c4faeb672c29c632bac2e417c4e3021a2\",\"fullLink\":\"magnet:?xt=urn:btmh:1220fcae2919d3e71341dae2da6ce1aca92c4faeb672c29c632bac2e417c4e3021a2&dn=v2%20only&xl=50000&tr=udp%3A%2F%2Ft2.example.org%3A6969%2Fannounce&tr=http%3A%2F%2Ft3.example.org%2Fannounce\",\"totalLength\":50000,\"pieceLength\":16384,\"pieceCount\":0,\"files\":[],\"creationDate\":null,\"failure\":null}\n"
-    "{\"path\":\"{root}/sub/中文.torrent\",\"name\":\"gbk-path\",\"infoHash\":\"61726ed6d249c31617fc55eb3608958d852abcc3\",\"link\":\"magnet:?xt=urn:btih:61726ed6d249c31617fc55eb3608958d852abcc3\",\"fullLink\":\"magnet:?xt=urn:btih:61726ed6d249c31617fc55eb3608958d852abcc3&dn=gbk-path&xl=1\",\"totalLength\":1,\"pieceLength\":16384,\"pieceCount\":1,\"files\":[],\"creationDate\":null,\"failure\":null}\n"
-    "{\"path\":\"{root}/plain\",\"name\":\"seeded.bin\",\"infoHash\":\"5766ed3f63e16c65ae8209daaab9d4d0c3e980b5\",\"link\":\"magnet:?xt=urn:btih:5766ed3f63e16c65ae8209daaab9d4d0c3e980b5\",\"fullLink\":\"magnet:?xt=urn:btih:5766ed3f63e16c65ae8209daaab9d4d0c3e980b5&dn=seeded.bin&xl=40000&tr=http%3A%2F%2Ftracker.example.org%2Fannounce&ws=http%3A%2F%2Fseed1.example.org%2Ffiles%2Fseeded.bin&ws=http%3A%2F%2Fseed2.example.org%2Fseeded.bin\",\"totalLength\":40000,\"pieceLength\":65536,\"pieceCount\":1,\"files\":[],\"creationDate\":null,\"failure\":null}\n"
-    "{\"path\":\"missing.torrent\",\"name\":\"\",\"infoHash\":null,\"link\":\"\",\"fullLink\":\"\",\"totalLength\":0,\"pieceLength\":0,\"pieceCount\":0,\"files\":[],\"creationDate\":null,\"failure\":{\"code\":\"cannot-open\",\"reason\":\"cannot open: No such file or directory\"}}\n";
+    "{\"path\":\"{root}/"
+    "a.torrent\",\"name\":\"notes.txt\",\"infoHash\":\"bb1e98d545112ab13cc9ca72460056e32cc32dbc\",\"link\":\"magnet:?"
+    "xt=urn:btih:bb1e98d545112ab13cc9ca72460056e32cc32dbc\",\"fullLink\":\"magnet:?xt=urn:btih:"
+    "bb1e98d545112ab13cc9ca72460056e32cc32dbc&dn=notes.txt&xl=100000&tr=http%3A%2F%2Ftracker.example.org%3A6969%"
+    "2Fannounce\",\"totalLength\":100000,\"pieceLength\":65536,\"pieceCount\":2,\"files\":[],\"creationDate\":\"2026-"
+    "12-11T12:39:15Z\",\"failure\":null}\n"
+    "{\"path\":\"{root}/"
+    "B.TORRENT\",\"name\":\"中文资料\",\"infoHash\":\"294a009f112b35fd6dabba025723551d081a3ab7\",\"link\":\"magnet:?xt="
+    "urn:btih:294a009f112b35fd6dabba025723551d081a3ab7\",\"fullLink\":\"magnet:?xt=urn:btih:"
+    "294a009f112b35fd6dabba025723551d081a3ab7&dn=%E4%B8%AD%E6%96%87%E8%B5%84%E6%96%99&xl=6000&tr=http%3A%2F%2Ftracker."
+    "example.org%2Fannounce\",\"totalLength\":6000,\"pieceLength\":32768,\"pieceCount\":1,\"files\":[{\"path\":\"封面."
+    "jpg\",\"length\":2000},{\"path\":\"第一章/"
+    "说明.txt\",\"length\":4000}],\"creationDate\":\"2026-12-11T12:39:15Z\",\"failure\":null}\n"
+    "{\"path\":\"{root}/"
+    "broken.torrent\",\"name\":\"\",\"infoHash\":null,\"link\":\"\",\"fullLink\":\"\",\"totalLength\":0,"
+    "\"pieceLength\":0,\"pieceCount\":0,\"files\":[],\"creationDate\":null,\"failure\":{\"code\":\"not-bencode\","
+    "\"reason\":\"not bencode (decoding stopped at byte 0)\"}}\n"
+    "{\"path\":\"{root}/"
+    "no_info.torrent\",\"name\":\"\",\"infoHash\":null,\"link\":\"\",\"fullLink\":\"\",\"totalLength\":0,"
+    "\"pieceLength\":0,\"pieceCount\":0,\"files\":[],\"creationDate\":null,\"failure\":{\"code\":\"no-info\","
+    "\"reason\":\"no info dictionary\"}}\n"
+    "{\"path\":\"{root}/sub/"
+    "gbk.torrent\",\"name\":\"中文名称.txt\",\"infoHash\":\"374a96aae32fdee77d35e4f6e521a0c336187c4e\",\"link\":"
+    "\"magnet:?xt=urn:btih:374a96aae32fdee77d35e4f6e521a0c336187c4e\",\"fullLink\":\"magnet:?xt=urn:btih:"
+    "374a96aae32fdee77d35e4f6e521a0c336187c4e&dn=%E4%B8%AD%E6%96%87%E5%90%8D%E7%A7%B0.txt&xl=5&tr=http%3A%2F%2Ft1."
+    "example.org%2Fannounce\",\"totalLength\":5,\"pieceLength\":16384,\"pieceCount\":1,\"files\":[],\"creationDate\":"
+    "null,\"failure\":null}\n"
+    "{\"path\":\"{root}/sub/"
+    "tab\\t\\\"q\\\\.torrent\",\"name\":\"line\\nname\\t\\\"q\\\"\\\\\\u0001\",\"infoHash\":"
+    "\"aac17e008e7046939d0711922ce1582bb028161f\",\"link\":\"magnet:?xt=urn:btih:"
+    "aac17e008e7046939d0711922ce1582bb028161f\",\"fullLink\":\"magnet:?xt=urn:btih:"
+    "aac17e008e7046939d0711922ce1582bb028161f&dn=line%0Aname%09%22q%22%5C%01&xl=1\",\"totalLength\":1,\"pieceLength\":"
+    "16384,\"pieceCount\":1,\"files\":[],\"creationDate\":\"1970-01-01T00:00:00Z\",\"failure\":null}\n"
+    "{\"path\":\"{root}/sub/v2.torrent\",\"name\":\"v2 "
+    "only\",\"infoHash\":\"f55d8c1654ac531a4429b9e8ecadc9a7bb9a34ac\",\"link\":\"magnet:?xt=urn:btmh:"
+    "1220fcae2919d3e71341dae2da6ce1aca92c4faeb672c29c632bac2e417c4e3021a2\",\"fullLink\":\"magnet:?xt=urn:btmh:"
+    "1220fcae2919d3e71341dae2da6ce1aca92c4faeb672c29c632bac2e417c4e3021a2&dn=v2%20only&xl=50000&tr=udp%3A%2F%2Ft2."
+    "example.org%3A6969%2Fannounce&tr=http%3A%2F%2Ft3.example.org%2Fannounce\",\"totalLength\":50000,\"pieceLength\":"
+    "16384,\"pieceCount\":0,\"files\":[],\"creationDate\":null,\"failure\":null}\n"
+    "{\"path\":\"{root}/sub/"
+    "中文.torrent\",\"name\":\"gbk-path\",\"infoHash\":\"61726ed6d249c31617fc55eb3608958d852abcc3\",\"link\":\"magnet:?"
+    "xt=urn:btih:61726ed6d249c31617fc55eb3608958d852abcc3\",\"fullLink\":\"magnet:?xt=urn:btih:"
+    "61726ed6d249c31617fc55eb3608958d852abcc3&dn=gbk-path&xl=1\",\"totalLength\":1,\"pieceLength\":16384,"
+    "\"pieceCount\":1,\"files\":[],\"creationDate\":null,\"failure\":null}\n"
+    "{\"path\":\"{root}/"
+    "plain\",\"name\":\"seeded.bin\",\"infoHash\":\"5766ed3f63e16c65ae8209daaab9d4d0c3e980b5\",\"link\":\"magnet:?xt="
+    "urn:btih:5766ed3f63e16c65ae8209daaab9d4d0c3e980b5\",\"fullLink\":\"magnet:?xt=urn:btih:"
+    "5766ed3f63e16c65ae8209daaab9d4d0c3e980b5&dn=seeded.bin&xl=40000&tr=http%3A%2F%2Ftracker.example.org%2Fannounce&ws="
+    "http%3A%2F%2Fseed1.example.org%2Ffiles%2Fseeded.bin&ws=http%3A%2F%2Fseed2.example.org%2Fseeded.bin\","
+    "\"totalLength\":40000,\"pieceLength\":65536,\"pieceCount\":1,\"files\":[],\"creationDate\":null,\"failure\":null}"
+    "\n"
+    "{\"path\":\"missing.torrent\",\"name\":\"\",\"infoHash\":null,\"link\":\"\",\"fullLink\":\"\",\"totalLength\":0,"
+    "\"pieceLength\":0,\"pieceCount\":0,\"files\":[],\"creationDate\":null,\"failure\":{\"code\":\"cannot-open\","
+    "\"reason\":\"cannot open: No such file or directory\"}}\n";
 
 // Every format writes the same lines on standard error, one for each file that did not convert.
-constexpr char kErrors[] =
-    "btmagnet-cli: {root}/broken.torrent: not bencode (decoding stopped at byte 0)\n"
-    "btmagnet-cli: {root}/no_info.torrent: no info dictionary\n"
-    "btmagnet-cli: missing.torrent: cannot open: No such file or directory\n";
+constexpr char kErrors[] = "btmagnet-cli: {root}/broken.torrent: not bencode (decoding stopped at byte 0)\n"
+                           "btmagnet-cli: {root}/no_info.torrent: no info dictionary\n"
+                           "btmagnet-cli: missing.torrent: cannot open: No such file or directory\n";
 
 TEST(CliFormats, EachFormatGivesItsExactBytesAndTheSameErrors)
 {
@@ -164,8 +215,7 @@ TEST(CliOrder, OneJobAndFourJobsWriteTheSameBytesInTheWalksOrder)
             } else {
                 const size_t pieces = i % 5 == 0 ? 100000 : 1;  // 2 MB of piece hashes, or 20 bytes
                 tree.File(relative, "d4:infod6:lengthi1e4:name1:x12:piece lengthi16384e6:pieces" +
-                                        std::to_string(pieces * 20) + ":" + std::string(pieces * 20, 'x') +
-                                        "ee");
+                                        std::to_string(pieces * 20) + ":" + std::string(pieces * 20, 'x') + "ee");
             }
             expectedPaths += tree.Path(relative) + "\n";
         }
@@ -201,13 +251,16 @@ TEST(CliExit, StatusAndStreamsForEachOutcome)
     const Case cases[] = {
         {{tree.Path("good.torrent")}, 0, good, ""},
         {{tree.Path("empty")}, 0, "", ""},
-        {{tree.Path("good.torrent"), tree.Path("bad.torrent")}, 1, good,
+        {{tree.Path("good.torrent"), tree.Path("bad.torrent")},
+         1,
+         good,
          "btmagnet-cli: " + tree.Path("bad.torrent") + ": the top level is not a dictionary\n"},
-        {{tree.Path("empty"), tree.Path("empty/none.torrent")}, 1, "",
+        {{tree.Path("empty"), tree.Path("empty/none.torrent")},
+         1,
+         "",
          "btmagnet-cli: " + tree.Path("empty/none.torrent") + ": cannot open: No such file or directory\n"},
         // After "--" a name that begins with "-" is a path.
-        {{"--", "-dash.torrent"}, 1, "",
-         "btmagnet-cli: -dash.torrent: cannot open: No such file or directory\n"},
+        {{"--", "-dash.torrent"}, 1, "", "btmagnet-cli: -dash.torrent: cannot open: No such file or directory\n"},
         {{"--version"}, 0, "btmagnet-cli 0.1.0\n", ""},
     };
     for (const Case& c : cases) {
@@ -301,4 +354,4 @@ TEST(ProgressText, FitsTheTerminalAndShowsNoControlCharacters)
         EXPECT_EQ(ProgressText(c.files, c.seconds, c.folder, c.width), c.expected) << c.folder << " " << c.width;
 }
 
-} // namespace
+}  // namespace

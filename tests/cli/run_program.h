@@ -1,8 +1,8 @@
 #pragma once
 // Runs a program to its end and gives what it wrote and its exit status.
 
-#include <sys/wait.h>
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -38,7 +38,7 @@ inline int TempFileFd()
     return fd;
 }
 
-} // namespace run_program_detail
+}  // namespace run_program_detail
 
 // Standard output and error go to files, so that neither can fill a pipe and stall the program;
 // standard input is /dev/null.

@@ -149,4 +149,4 @@ TEST_F(CorpusLinks, EveryFileGetsItsReferenceLink)
     EXPECT_EQ(hybrids, 15);
 }
 
-} // namespace
+}  // namespace

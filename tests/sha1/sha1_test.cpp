@@ -17,14 +17,16 @@ namespace {
 
 enum class Compression { Scalar, Accelerated };
 
-std::string CompressionName(const testing::TestParamInfo<Compression>& info) {
+std::string CompressionName(const testing::TestParamInfo<Compression>& info)
+{
     return info.param == Compression::Scalar ? "Scalar" : "Accelerated";
 }
 
 // Runs each test once per compression; the accelerated run is skipped on CPUs without it.
 class Sha1Test : public testing::TestWithParam<Compression> {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         if (GetParam() == Compression::Accelerated && !Sha1HardwareCompressionAvailable())
             GTEST_SKIP() << "this CPU has no SHA instructions";
         UseScalarSha1Compression(GetParam() == Compression::Scalar);
@@ -32,22 +34,24 @@ protected:
     void TearDown() override { UseScalarSha1Compression(false); }
 };
 
-INSTANTIATE_TEST_SUITE_P(BothCompressions, Sha1Test,
-                         testing::Values(Compression::Scalar, Compression::Accelerated),
+INSTANTIATE_TEST_SUITE_P(BothCompressions, Sha1Test, testing::Values(Compression::Scalar, Compression::Accelerated),
                          CompressionName);
 
-const uint8_t* Bytes(const std::string& s) {
+const uint8_t* Bytes(const std::string& s)
+{
     return reinterpret_cast<const uint8_t*>(s.data());
 }
 
-std::string Hex(const CSHA1& sha) {
+std::string Hex(const CSHA1& sha)
+{
     char text[41] = {};
     sha.FormatDigest(text, DigestHex);
     return text;
 }
 
 // The digest of `message` fed in pieces of the sizes in `pieces`, repeated until it is used up.
-std::string DigestInPieces(const std::string& message, const std::vector<size_t>& pieces) {
+std::string DigestInPieces(const std::string& message, const std::vector<size_t>& pieces)
+{
     CSHA1 sha;
     size_t at = 0;
     for (size_t i = 0; at < message.size(); ++i) {
@@ -59,11 +63,13 @@ std::string DigestInPieces(const std::string& message, const std::vector<size_t>
     return Hex(sha);
 }
 
-std::string DigestOf(const std::string& message) {
+std::string DigestOf(const std::string& message)
+{
     return DigestInPieces(message, {message.size() + 1});
 }
 
-std::string RandomBytes(size_t n, uint32_t seed) {
+std::string RandomBytes(size_t n, uint32_t seed)
+{
     std::mt19937 random(seed);
     std::string s(n, '\0');
     for (char& c : s)
@@ -79,7 +85,8 @@ struct Vector {
     const char* hex;
 };
 
-TEST_P(Sha1Test, PublishedVectors) {
+TEST_P(Sha1Test, PublishedVectors)
+{
     const Vector vectors[] = {
         {"empty", "", "da39a3ee5e6b4b0d3255bfef95601890afd80709"},
         {"abc", "abc", "a9993e364706816aba3e25717850c26c9cd0d89d"},
@@ -106,14 +113,16 @@ TEST_P(Sha1Test, PublishedVectors) {
 // The padding at every block position, 0 to 129 bytes, in one figure: the digest of the hex
 // digests of "", "a", "aa", ... From Python: outer = hashlib.sha1(); for n in range(130):
 // outer.update(hashlib.sha1(b'a' * n).hexdigest().encode())
-TEST_P(Sha1Test, PaddingAtEveryLength) {
+TEST_P(Sha1Test, PaddingAtEveryLength)
+{
     std::string hexDigests;
     for (size_t n = 0; n < 130; ++n)
         hexDigests += DigestOf(std::string(n, 'a'));
     EXPECT_EQ(DigestOf(hexDigests), "020e571fd23e2a086018fa9bfa2fb3269f35017a");
 }
 
-TEST_P(Sha1Test, AnySplitGivesTheSameDigest) {
+TEST_P(Sha1Test, AnySplitGivesTheSameDigest)
+{
     // 1000 bytes: whole blocks straight from the caller and tails through the block, with the
     // piece boundaries landing on every block position.
     const std::string message = RandomBytes(1000, 1);
@@ -131,11 +140,11 @@ TEST_P(Sha1Test, AnySplitGivesTheSameDigest) {
         SCOPED_TRACE(round);
         EXPECT_EQ(DigestInPieces(message, pieces), whole);
     }
-    EXPECT_EQ(DigestInPieces(std::string(1000000, 'a'), {1}),
-              "34aa973cd4c4daa4f61eeb2bdbad27316534016f");
+    EXPECT_EQ(DigestInPieces(std::string(1000000, 'a'), {1}), "34aa973cd4c4daa4f61eeb2bdbad27316534016f");
 }
 
-TEST_P(Sha1Test, ReuseAfterReset) {
+TEST_P(Sha1Test, ReuseAfterReset)
+{
     CSHA1 sha;
     sha.AddData(nullptr, 0);  // an empty piece, as from an empty container, changes nothing
     sha.AddData(Bytes("abc"), 3);
@@ -148,7 +157,8 @@ TEST_P(Sha1Test, ReuseAfterReset) {
     EXPECT_EQ(Hex(sha), "84983e441c3bd26ebaae4aa1f95129e5e54670f1");
 }
 
-TEST_P(Sha1Test, FinishWipesTheMessage) {
+TEST_P(Sha1Test, FinishWipesTheMessage)
+{
     CSHA1 sha;
     const std::string message = RandomBytes(100, 3);  // leaves 36 bytes in the block
     sha.AddData(Bytes(message), 100);
@@ -158,14 +168,14 @@ TEST_P(Sha1Test, FinishWipesTheMessage) {
     EXPECT_EQ(std::vector<uint8_t>(sha.block, sha.block + 64), std::vector<uint8_t>(64, 0));
     // The compression of a zero block into zero chaining values, from a separate Python
     // rendering of the 80 steps.
-    const uint32_t zeroCompression[5] = {0x9e1547ed, 0x57ec91c2, 0x30fa8bc8, 0xc7785a54,
-                                         0xa7efa5e3};
+    const uint32_t zeroCompression[5] = {0x9e1547ed, 0x57ec91c2, 0x30fa8bc8, 0xc7785a54, 0xa7efa5e3};
     EXPECT_EQ(std::memcmp(sha.state, zeroCompression, sizeof zeroCompression), 0);
     EXPECT_EQ(Hex(sha), DigestOf(message));  // the digest itself stays
 }
 
 // Digest of "12": 7b52009b64fd0a2a49e6d8a939753077792b0554, with the bytes 0x00 and 0x0a.
-TEST_P(Sha1Test, TextForms) {
+TEST_P(Sha1Test, TextForms)
+{
     CSHA1 sha;
     sha.AddData(Bytes("12"), 2);
     sha.Finish();
@@ -179,8 +189,7 @@ TEST_P(Sha1Test, TextForms) {
     const Case cases[] = {
         {"hex", "", DigestHex, "7b52009b64fd0a2a49e6d8a939753077792b0554"},
         {"hex appends", "hash=", DigestHex, "hash=7b52009b64fd0a2a49e6d8a939753077792b0554"},
-        {"decimal", "", DigestDecimal,
-         "123 82 0 155 100 253 10 42 73 230 216 169 57 117 48 119 121 43 5 84"},
+        {"decimal", "", DigestDecimal, "123 82 0 155 100 253 10 42 73 230 216 169 57 117 48 119 121 43 5 84"},
         {"decimal appends", "> ", DigestDecimal,
          "> 123 82 0 155 100 253 10 42 73 230 216 169 57 117 48 119 121 43 5 84"},
         {"unknown kind replaces", "some earlier text", 2, "Error: Unknown report type!"},
@@ -206,7 +215,8 @@ TEST_P(Sha1Test, TextForms) {
 
 // A working area shared by all digests shows here as wrong digests in the unoptimised
 // sanitizer build, reliably; an optimised build may keep the schedule in registers and hide it.
-TEST_P(Sha1Test, TwoThreadsAtOnce) {
+TEST_P(Sha1Test, TwoThreadsAtOnce)
+{
     const std::string messages[2] = {RandomBytes(16384 + 17, 4), RandomBytes(16384 + 41, 5)};
     const std::string expected[2] = {DigestOf(messages[0]), DigestOf(messages[1])};
     int wrong[2] = {0, 0};
@@ -230,7 +240,8 @@ public:
     static constexpr size_t kPiece = size_t{64} << 20;
     static constexpr size_t kSize = kPiece * 64;
 
-    RepeatedZeros() {
+    RepeatedZeros()
+    {
         const int fd = memfd_create("zeros", 0);
         if (fd < 0 || ftruncate(fd, kPiece) != 0)
             return;
@@ -238,8 +249,8 @@ public:
         if (region != MAP_FAILED) {
             bool mapped = true;
             for (size_t at = 0; at < kSize && mapped; at += kPiece)
-                mapped = mmap(static_cast<char*>(region) + at, kPiece, PROT_READ,
-                              MAP_SHARED | MAP_FIXED | MAP_POPULATE, fd, 0) != MAP_FAILED;
+                mapped = mmap(static_cast<char*>(region) + at, kPiece, PROT_READ, MAP_SHARED | MAP_FIXED | MAP_POPULATE,
+                              fd, 0) != MAP_FAILED;
             if (mapped)
                 data_ = static_cast<const uint8_t*>(region);
             else
@@ -247,7 +258,8 @@ public:
         }
         close(fd);
     }
-    ~RepeatedZeros() {
+    ~RepeatedZeros()
+    {
         if (data_)
             munmap(const_cast<uint8_t*>(data_), kSize);
     }
@@ -268,7 +280,8 @@ private:
 #endif
 #endif
 
-TEST(Sha1LargeCount, CountNearFourGiB) {
+TEST(Sha1LargeCount, CountNearFourGiB)
+{
 #if defined(SHA1_TEST_UNDER_ASAN)
     // Instrumented, the 4 GiB take a minute, and the sanitizer knows nothing of the mapping's
     // bounds anyway: a read past it faults in the ordinary build just the same.
@@ -287,7 +300,8 @@ TEST(Sha1LargeCount, CountNearFourGiB) {
 
 // The two compressions agree on every length around the block and padding boundaries, fed
 // whole and split, and on a few large messages.
-TEST(Sha1Compressions, AgreeOnRandomData) {
+TEST(Sha1Compressions, AgreeOnRandomData)
+{
     if (!Sha1HardwareCompressionAvailable())
         GTEST_SKIP() << "this CPU has no SHA instructions";
     std::vector<size_t> lengths;

@@ -53,4 +53,4 @@ TEST(Gb18030ToUtf8, DecodesGbkAndFourByteFormsAndMarksWhatItCannotRead)
         EXPECT_EQ(Gb18030ToUtf8(c.bytes), c.utf8) << c.name;
 }
 
-} // namespace
+}  // namespace

@@ -69,7 +69,7 @@ void CountingReleaseArray(HostElementKind kind, void* arrayBlock)
     CountingRelease(arrayBlock);
 }
 
-} // namespace
+}  // namespace
 
 void InstallCountingHeap()
 {

@@ -16,7 +16,7 @@ struct DateCase {
     const char* name;
     std::string creationDate;  // the bencoded value, empty for no key
     bool hasTime;
-    int64_t utcSeconds;        // the instant, when there is one
+    int64_t utcSeconds;  // the instant, when there is one
 };
 
 // Local calendar fields of `utcSeconds` in the zone under test, worked out without the C
@@ -110,4 +110,4 @@ TEST_F(BTMAGNET_ZONE_SUITE_RECORD, FixtureWithoutCreationDateIsTheStartOf1970)
     Release(info);
 }
 
-} // namespace
+}  // namespace

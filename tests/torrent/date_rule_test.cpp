@@ -42,8 +42,8 @@ TEST(DateRule, AcceptedAndRejectedFields)
         {65535, 65535, 65535, 65535, 65535, 65535, false, 0},
     };
     for (const DateCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.year << "-" << c.month << "-" << c.day << " " << c.hour << ":"
-                                        << c.minute << ":" << c.second);
+        SCOPED_TRACE(testing::Message() << c.year << "-" << c.month << "-" << c.day << " " << c.hour << ":" << c.minute
+                                        << ":" << c.second);
         const auto date = DateTimeFromFields(c.year, c.month, c.day, c.hour, c.minute, c.second);
         ASSERT_EQ(date.has_value(), c.accepted);
         if (c.accepted) {
@@ -62,4 +62,4 @@ TEST(DateRule, EmptyDateBitPattern)
     EXPECT_EQ(bits, 0xC124103400000000u);
 }
 
-} // namespace
+}  // namespace

@@ -40,7 +40,7 @@ void* AllocateOrThrow(std::size_t size)
     return block;
 }
 
-} // namespace
+}  // namespace
 
 namespace failing_new {
 
@@ -50,22 +50,64 @@ void FailAllocation(int64_t number)
     failed = false;
 }
 
-bool Failed() { return failed; }
+bool Failed()
+{
+    return failed;
+}
 
-Exempt::Exempt() { ++exemptions; }
-Exempt::~Exempt() { --exemptions; }
+Exempt::Exempt()
+{
+    ++exemptions;
+}
+Exempt::~Exempt()
+{
+    --exemptions;
+}
 
-int64_t LiveBlocks() { return liveBlocks.load(); }
+int64_t LiveBlocks()
+{
+    return liveBlocks.load();
+}
 
-} // namespace failing_new
+}  // namespace failing_new
 
-void* operator new(std::size_t size) { return AllocateOrThrow(size); }
-void* operator new[](std::size_t size) { return AllocateOrThrow(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void operator delete(void* block) noexcept { Release(block); }
-void operator delete[](void* block) noexcept { Release(block); }
-void operator delete(void* block, std::size_t) noexcept { Release(block); }
-void operator delete[](void* block, std::size_t) noexcept { Release(block); }
-void operator delete(void* block, const std::nothrow_t&) noexcept { Release(block); }
-void operator delete[](void* block, const std::nothrow_t&) noexcept { Release(block); }
+void* operator new(std::size_t size)
+{
+    return AllocateOrThrow(size);
+}
+void* operator new[](std::size_t size)
+{
+    return AllocateOrThrow(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    return Allocate(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    return Allocate(size);
+}
+void operator delete(void* block) noexcept
+{
+    Release(block);
+}
+void operator delete[](void* block) noexcept
+{
+    Release(block);
+}
+void operator delete(void* block, std::size_t) noexcept
+{
+    Release(block);
+}
+void operator delete[](void* block, std::size_t) noexcept
+{
+    Release(block);
+}
+void operator delete(void* block, const std::nothrow_t&) noexcept
+{
+    Release(block);
+}
+void operator delete[](void* block, const std::nothrow_t&) noexcept
+{
+    Release(block);
+}

@@ -23,4 +23,4 @@ public:
 // Blocks handed out by operator new and not yet deleted, over all threads.
 int64_t LiveBlocks();
 
-} // namespace failing_new
+}  // namespace failing_new

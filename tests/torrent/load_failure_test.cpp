@@ -125,8 +125,8 @@ TEST(LoadFailure, FromTheFileSystem)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        const LoadOutcome outcome = c.path.empty() ? (void)CTorrent().LoadFile(""), LastLoadOutcome()
-                                                   : OutcomeOfAllLoaders(c.path);
+        const LoadOutcome outcome = c.path.empty() ? (void)CTorrent().LoadFile(""),
+                          LastLoadOutcome()        : OutcomeOfAllLoaders(c.path);
         EXPECT_EQ(outcome.failure, c.failure);
         EXPECT_EQ(outcome.systemError, c.systemError);
         EXPECT_EQ(DescribeFailure(outcome), c.sentence);
@@ -161,9 +161,9 @@ TEST(LoadFailure, CodesAndSentences)
         SCOPED_TRACE(c.sentence);
         EXPECT_STREQ(FailureCode(c.outcome.failure), c.code);
         EXPECT_EQ(DescribeFailure(c.outcome), c.sentence);
-        EXPECT_EQ(c.outcome.Loaded(), c.outcome.failure == LoadFailure::None ||
-                                          c.outcome.failure == LoadFailure::NoInfoDictionary);
+        EXPECT_EQ(c.outcome.Loaded(),
+                  c.outcome.failure == LoadFailure::None || c.outcome.failure == LoadFailure::NoInfoDictionary);
     }
 }
 
-} // namespace
+}  // namespace

@@ -137,8 +137,15 @@ TEST(NameAsUtf8, TakesTheFirstUsableNameAndReadsTheRestAsGb18030)
         {"invalid name.utf-8 gives way to name", "4:name6:中文10:name.utf-82:\xC0\xAF", "中文"},
         {"empty name.utf-8 gives way to name", "4:name3:abc10:name.utf-80:", "abc"},
         {"GBK name", "4:name12:\xD6\xD0\xCE\xC4\xC3\xFB\xB3\xC6.txt", "中文名称.txt"},
-        {"GBK name beside an invalid name.utf-8", "4:name4:\xD6\xD0\xCE\xC4" "10:name.utf-81:\xFF", "中文"},
-        {"a byte GB18030 cannot read becomes U+FFFD", "4:name4:\xD6\xD0\xFF" "a", "中\xEF\xBF\xBD" "a"},
+        {"GBK name beside an invalid name.utf-8",
+         "4:name4:\xD6\xD0\xCE\xC4"
+         "10:name.utf-81:\xFF",
+         "中文"},
+        {"a byte GB18030 cannot read becomes U+FFFD",
+         "4:name4:\xD6\xD0\xFF"
+         "a",
+         "中\xEF\xBF\xBD"
+         "a"},
         {"a name cut inside a character", "4:name4:a\xD6\xD0\xCE", "a中\xEF\xBF\xBD"},
         {"zero bytes stay", std::string("4:name3:a\0b", 11), std::string("a\0b", 3)},
         {"no name", "6:lengthi5e", ""},
@@ -159,19 +166,21 @@ TEST(TrackerUrls, AnnounceListTierByTierElseAnnounce)
         std::string root;
         std::vector<std::string> urls;
     } cases[] = {
-        {"tiers in file order", "8:announce" + a + "13:announce-listll" + c + b + "el" + a + "ee",
+        {"tiers in file order",
+         "8:announce" + a + "13:announce-listll" + c + b + "el" + a + "ee",
          {"http://c/?x=1", "udp://b:1/", "http://a/"}},
-        {"repeats across and within tiers dropped", "13:announce-listll" + a + a + "el" + b + a + "ee",
+        {"repeats across and within tiers dropped",
+         "13:announce-listll" + a + a + "el" + b + a + "ee",
          {"http://a/", "udp://b:1/"}},
-        {"empty, non-text and nested entries dropped", "13:announce-listll0:i5e" + a + "l" + b + "ed1:x" + c + "eee",
+        {"empty, non-text and nested entries dropped",
+         "13:announce-listll0:i5e" + a + "l" + b + "ed1:x" + c + "eee",
          {"http://a/"}},
         {"a tier that is not a list is dropped", "13:announce-listl" + b + "l" + a + "ee", {"http://a/"}},
         {"announce when there is no announce-list", "8:announce" + a, {"http://a/"}},
         {"announce when announce-list is empty", "8:announce" + a + "13:announce-listlee", {"http://a/"}},
-        {"announce when announce-list has nothing usable", "8:announce" + a + "13:announce-listll0:ee",
-         {"http://a/"}},
+        {"announce when announce-list has nothing usable", "8:announce" + a + "13:announce-listll0:ee", {"http://a/"}},
         {"announce when announce-list is not a list", "8:announce" + a + "13:announce-list" + b, {"http://a/"}},
-        {"case and bytes kept", "8:announce" + Str("HTTP://A:81/X") , {"HTTP://A:81/X"}},
+        {"case and bytes kept", "8:announce" + Str("HTTP://A:81/X"), {"HTTP://A:81/X"}},
         {"empty announce", "8:announce0:", {}},
         {"announce not a text", "8:announcei5e", {}},
         {"nothing", "", {}},
@@ -193,7 +202,8 @@ TEST(WebSeeds, OneTextOrAListOfTexts)
         {"one text", "8:url-list" + Str("http://s/f"), {"http://s/f"}},
         {"a list in file order", "8:url-listl" + Str("http://z/") + Str("http://a/") + "e", {"http://z/", "http://a/"}},
         {"empty, repeated and non-text entries dropped",
-         "8:url-listl0:" + Str("http://a/") + "i1e" + Str("http://a/") + "le" + "e", {"http://a/"}},
+         "8:url-listl0:" + Str("http://a/") + "i1e" + Str("http://a/") + "le" + "e",
+         {"http://a/"}},
         {"empty text", "8:url-list0:", {}},
         {"a dictionary", "8:url-listde", {}},
         {"none", "", {}},
@@ -254,10 +264,10 @@ TEST(ContentLength, FileTreeForSecondFormatTorrentsElseTheV1Length)
     } cases[] = {
         {"single file", kV1Info, 5},
         {"v1 files", "5:filesld6:lengthi3e4:pathl1:aeed6:lengthi4e4:pathl1:beee4:name1:d", 7},
-        {"v2 nested tree",
-         "9:file treed1:ad0:d6:lengthi3eee1:bd1:cd0:d6:lengthi4eeeee12:meta versioni2e4:name1:d", 7},
+        {"v2 nested tree", "9:file treed1:ad0:d6:lengthi3eee1:bd1:cd0:d6:lengthi4eeeee12:meta versioni2e4:name1:d", 7},
         {"hybrid counts the tree, not the v1 padding",
-         "9:file treed1:ad0:d6:lengthi3eee1:bd0:d6:lengthi4eeee5:filesld6:lengthi3e4:pathl1:aeed4:attr1:p6:lengthi16381e"
+         "9:file "
+         "treed1:ad0:d6:lengthi3eee1:bd0:d6:lengthi4eeee5:filesld6:lengthi3e4:pathl1:aeed4:attr1:p6:lengthi16381e"
          "4:pathl4:.pad5:16381eed6:lengthi4e4:pathl1:beee12:meta versioni2e4:name1:d6:pieces0:",
          7},
         {"v2 tree with a negative length", "9:file treed1:ad0:d6:lengthi-3eeee12:meta versioni2e", 0},
@@ -280,8 +290,9 @@ TEST(FullMagnetLink, KeysInOrderAndOnlyWithAValue)
 {
     auto everything = LoadBytes(Document("8:announce" + Str("http://t/a b") + "8:url-list" + Str("http://s/"),
                                          "6:lengthi5e4:name" + Str("名 1") + "6:pieces0:"));
-    EXPECT_EQ(FullMagnetLinkOf(*everything), "magnet:?xt=urn:btih:" + everything->GetInfoHash(true) +
-                                                 "&dn=%E5%90%8D%201&xl=5&tr=http%3A%2F%2Ft%2Fa%20b&ws=http%3A%2F%2Fs%2F");
+    EXPECT_EQ(FullMagnetLinkOf(*everything),
+              "magnet:?xt=urn:btih:" + everything->GetInfoHash(true) +
+                  "&dn=%E5%90%8D%201&xl=5&tr=http%3A%2F%2Ft%2Fa%20b&ws=http%3A%2F%2Fs%2F");
 
     auto bare = LoadBytes(Document("", "6:pieces0:"));
     EXPECT_EQ(FullMagnetLinkOf(*bare), "magnet:?xt=urn:btih:" + bare->GetInfoHash(true));
@@ -292,4 +303,4 @@ TEST(FullMagnetLink, KeysInOrderAndOnlyWithAValue)
     EXPECT_EQ(FullMagnetLinkOf(*noInfo), MagnetLinkOf(*noInfo) + "&tr=http%3A%2F%2Ft%2F");
 }
 
-} // namespace
+}  // namespace

@@ -27,7 +27,10 @@ struct ConversionRun {
     bool injected = false;  // the armed allocation did fail
 };
 
-std::string TextOf(Text text) { return text ? text : "-"; }
+std::string TextOf(Text text)
+{
+    return text ? text : "-";
+}
 
 std::string Describe(const TorrentFileInfo& info)
 {
@@ -223,4 +226,4 @@ TEST_F(OutOfMemoryTest, Decode)
     }
 }
 
-} // namespace
+}  // namespace

@@ -34,7 +34,10 @@ TEST(Queries, TextsOfEveryKind)
         {"zero bytes read as spaces", "d7:comment3:a\0b4:infod4:name2:\0\0ee"s, "a b", "", "  "},
         {"name outside info is not read", "d4:name1:x4:infod7:comment1:yee", "", "", ""},
         {"empty strings", "d7:comment0:10:created by0:4:infod4:name0:ee", "", "", ""},
-        {"high bytes stay", "d7:comment4:\xD6\xD0\xCE\xC4" "e", "\xD6\xD0\xCE\xC4", "", ""},
+        {"high bytes stay",
+         "d7:comment4:\xD6\xD0\xCE\xC4"
+         "e",
+         "\xD6\xD0\xCE\xC4", "", ""},
     };
     for (const TextCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -127,11 +130,18 @@ TEST(Queries, FilesAreAllOrNothing)
         {"two entries", twoGood, twoEntries, 3},
         {"length wins over files", "6:lengthi5e" + twoGood, twoEntries, 5},
         {"single file", "6:lengthi3221225472e", {}, threeGiB},
-        {"3 GiB entries summed in full", "5:filesl" + FileItem("i3221225472e", "1:a") + FileItem("i3221225472e", "1:b") + "e",
-         {{"\\a", threeGiB, 0}, {"\\b", threeGiB, 1}}, 2 * threeGiB},
-        {"a sum that does not fit is held", "5:filesl" + FileItem("i9223372036854775807e", "1:a") + FileItem("i1e", "1:b") + "e",
-         {{"\\a", max, 0}, {"\\b", 1, 1}}, max},
-        {"zero byte in a path element", "5:filesl" + FileItem("i0e", std::string("3:a\0b", 5)) + "e", {{"\\a b", 0, 0}}, 0},
+        {"3 GiB entries summed in full",
+         "5:filesl" + FileItem("i3221225472e", "1:a") + FileItem("i3221225472e", "1:b") + "e",
+         {{"\\a", threeGiB, 0}, {"\\b", threeGiB, 1}},
+         2 * threeGiB},
+        {"a sum that does not fit is held",
+         "5:filesl" + FileItem("i9223372036854775807e", "1:a") + FileItem("i1e", "1:b") + "e",
+         {{"\\a", max, 0}, {"\\b", 1, 1}},
+         max},
+        {"zero byte in a path element",
+         "5:filesl" + FileItem("i0e", std::string("3:a\0b", 5)) + "e",
+         {{"\\a b", 0, 0}},
+         0},
         {"negative length", "5:filesl" + FileItem("i1e", "1:a") + FileItem("i-1e", "1:b") + "e", {}, 0},
         {"path element an integer", "5:filesl" + FileItem("i1e", "1:a") + FileItem("i2e", "1:bi3e") + "e", {}, 0},
         {"path element a list", "5:filesl" + FileItem("i1e", "l1:ae") + "e", {}, 0},
@@ -187,4 +197,4 @@ TEST(Queries, EmptyTorrentAnswersDefaults)
     EXPECT_TRUE(entries.empty());
 }
 
-} // namespace
+}  // namespace

@@ -166,8 +166,8 @@ TEST_F(RecordFilled, EmptyAnswersLeaveTextsNull)
         {"containers as texts", "d7:commentle10:created byde4:infod4:namelee", "(null)", "(null)", "(null)", "(null)"},
         {"tracker list without entries", "d8:announce" + Str("http://a/") + "13:announce-listlee", "(null)", "(null)",
          "(null)", "(null)"},
-        {"announce-list without announce", "d13:announce-listl" + Str("http://a/") + "ee", "(null)", "(null)",
-         "(null)", "(null)"},
+        {"announce-list without announce", "d13:announce-listl" + Str("http://a/") + "ee", "(null)", "(null)", "(null)",
+         "(null)"},
         {"rejected announce", "d8:announce" + Str("http://a:1") + "e", "(null)", "(null)", "(null)", "(null)"},
         {"announce only", "d8:announce" + Str("http://a/") + "e", "a:80;", "(null)", "(null)", "(null)"},
         {"integers as texts", "d7:commenti5e10:created byi0e4:infod4:namei-1eee", "(null)", "5", "0", "-1"},
@@ -208,4 +208,4 @@ TEST_F(RecordFilled, MalformedFilesGiveEmptyArraysAndNoLength)
     Release(info);
 }
 
-} // namespace
+}  // namespace

@@ -144,4 +144,4 @@ TEST(TorrentLoad, FixturesMatchTheirRecordedHashes)
     }
 }
 
-} // namespace
+}  // namespace

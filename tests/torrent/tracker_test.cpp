@@ -32,21 +32,23 @@ TEST(Trackers, AnnounceAndAnnounceListCombinations)
         {"no port means 80", "d8:announce" + Str("http://a/x") + "e", true, "a:80;"},
         {"bare scheme", "d8:announce" + Str("http://") + "e", true, ":80;"},
         {"announce is not completed", "d8:announce" + Str("http://a:81") + "e", true, ""},
-        {"announce-list entry is completed", "d8:announce1:x13:announce-listl" + Str("http://a:81") + "ee", true, "a:81;"},
+        {"announce-list entry is completed", "d8:announce1:x13:announce-listl" + Str("http://a:81") + "ee", true,
+         "a:81;"},
         {"udp announce is dropped", "d8:announce" + Str("udp://a:81/x") + "e", true, ""},
         {"udp announce-list entry", "d8:announce1:x13:announce-listl" + Str("udp://a:81/x") + "ee", true, "udp:0;"},
         {"scheme added", "d8:announce1:x13:announce-listl" + Str("a:81/x") + "ee", true, "a:81;"},
         {"colon in the query", "d8:announce" + Str("http://a/x?k=b:c") + "e", true, ""},
-        {"tiers replace announce", "d8:announce" + Str("http://a/") + "13:announce-listll" + Str("http://b:82/") + "el" +
-                                       Str("http://a/") + Str("http://a/") + "eee",
+        {"tiers replace announce",
+         "d8:announce" + Str("http://a/") + "13:announce-listll" + Str("http://b:82/") + "el" + Str("http://a/") +
+             Str("http://a/") + "eee",
          true, "b:82;a:80;a:80;"},
         {"empty announce-list drops announce", "d8:announce" + Str("http://a/") + "13:announce-listlee", true, ""},
-        {"announce-list not a list", "d8:announce" + Str("http://a/") + "13:announce-list" + Str("http://b/") + "e", true,
-         "a:80;"},
+        {"announce-list not a list", "d8:announce" + Str("http://a/") + "13:announce-list" + Str("http://b/") + "e",
+         true, "a:80;"},
         {"no announce", "d13:announce-listl" + Str("http://b/") + "ee", false, ""},
         {"nothing", "de", false, ""},
-        {"unusable entries", "d8:announce1:x13:announce-listl0:2:\r\ni5el1:\ni7elll" + Str("http://deep/") + "eeee", true,
-         ""},
+        {"unusable entries", "d8:announce1:x13:announce-listl0:2:\r\ni5el1:\ni7elll" + Str("http://deep/") + "eeee",
+         true, ""},
         {"announce as an integer", "d8:announcei5ee", true, ""},
         {"announce as a list", "d8:announcel" + Str("http://a/") + "ee", true, ""},
         {"uppercase in the list", "d8:announce1:x13:announce-listll" + Str("HTTP://B.Example:8080/A") + "eee", true,
@@ -107,9 +109,15 @@ TEST(Trackers, SplitTrackerUrl)
 TEST(Trackers, NormalizeAndLower)
 {
     const std::pair<const char*, const char*> normalize[] = {
-        {"", ""},          {"\r\n", "\r\n"},          {"\r", "\r"},   {"\n", "\n"},
-        {"a", "http://a/"}, {"http://a", "http://a/"}, {"x/http://a/", "x/http://a/"},
-        {"/", "http:///"},  {"\n\n", "http://\n\n/"},
+        {"", ""},
+        {"\r\n", "\r\n"},
+        {"\r", "\r"},
+        {"\n", "\n"},
+        {"a", "http://a/"},
+        {"http://a", "http://a/"},
+        {"x/http://a/", "x/http://a/"},
+        {"/", "http:///"},
+        {"\n\n", "http://\n\n/"},
     };
     for (const auto& [in, out] : normalize) {
         SCOPED_TRACE(in);
@@ -122,4 +130,4 @@ TEST(Trackers, NormalizeAndLower)
     EXPECT_EQ(text, ByteString("azaz09\xC3\x84[@]", 11));
 }
 
-} // namespace
+}  // namespace

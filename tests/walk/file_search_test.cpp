@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "walk/file_search.h"
 #include "tests/walk/temp_tree.h"
+#include "walk/file_search.h"
 
 namespace {
 
@@ -171,8 +171,7 @@ TEST(SearchHandle, AFolderThatCannotBeReadYieldsNoEntries)
         SearchHandle search(walk);
         const bool readsOpen = search.FindFirst(tree.Path("open/*.torrent"), SearchKind::Files) == "a.torrent";
         const bool locked = search.FindFirst(tree.Path("locked/*.torrent"), SearchKind::Files).empty() &&
-                            !search.IsOpen() &&
-                            search.FindFirst(tree.Path("locked/*.*"), SearchKind::Folders).empty();
+                            !search.IsOpen() && search.FindFirst(tree.Path("locked/*.*"), SearchKind::Folders).empty();
         return readsOpen && locked;
     });
     if (result == 77)

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/walk/temp_tree.h"
 #include "walk/file_search.h"
 #include "walk/torrent_walk.h"
-#include "tests/walk/temp_tree.h"
 
 namespace {
 
@@ -80,8 +80,8 @@ TEST(TorrentWalk, TakesTheStepsOfTheRecursiveWalkOnAMixedTree)
     tree.File(".git/hidden-folder.torrent", "");
     tree.File("_under/u.torrent", "");
     tree.Folder("empty");
-    tree.Link("sub2/loop", "..");      // back to the root: not entered again
-    tree.Link("a-link", "sub2");       // listed before "sub2": the same folder under two names
+    tree.Link("sub2/loop", "..");  // back to the root: not entered again
+    tree.Link("a-link", "sub2");   // listed before "sub2": the same folder under two names
     tree.Link("Sub/inner/up", "../../sub2");
     tree.File("locked/l.torrent", "");
     tree.File("\xe7\xa7\x8d/\xe5\xad\x90.torrent", "");
@@ -112,8 +112,7 @@ TEST(TorrentWalk, ARootThatIsMissingOrEmptyText)
     EXPECT_EQ(WalkSteps(tree.Path("missing")), (std::vector<std::string>{"+" + tree.Path("missing/")}));
     EXPECT_TRUE(WalkSteps("").empty());
     tree.File("file.torrent", "");
-    EXPECT_EQ(WalkSteps(tree.Path("file.torrent")),
-              (std::vector<std::string>{"+" + tree.Path("file.torrent/")}));
+    EXPECT_EQ(WalkSteps(tree.Path("file.torrent")), (std::vector<std::string>{"+" + tree.Path("file.torrent/")}));
 }
 
 TEST(TorrentWalk, FolderReopenedBelowTheOpenWindowKeepsTheOrder)
@@ -129,9 +128,9 @@ TEST(TorrentWalk, FolderReopenedBelowTheOpenWindowKeepsTheOrder)
     }
     const std::vector<std::string> steps = WalkSteps(tree.Root());
     EXPECT_EQ(steps, OldWalkSteps(tree.Root()));
-    EXPECT_EQ(std::count_if(steps.begin(), steps.end(),
-                            [](const std::string& s) { return s.ends_with("leaf.torrent"); }),
-              150);
+    EXPECT_EQ(
+        std::count_if(steps.begin(), steps.end(), [](const std::string& s) { return s.ends_with("leaf.torrent"); }),
+        150);
 }
 
 TEST(TorrentWalk, EveryFileOfATree5000FoldersDeepPastPathMax)
