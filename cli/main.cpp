@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "cli/command_line.h"
+#include "cli/diagnostic.h"
 #include "cli/file_report.h"
 #include "cli/ordered_batch.h"
 #include "cli/progress_line.h"
@@ -69,7 +70,7 @@ public:
         ++failures_;
         progress_.Clear();
         std::fflush(stdout);
-        std::fprintf(stderr, "btmagnet-cli: %s: cannot open folder: %s\n", path.c_str(), std::strerror(error));
+        Write(DiagnosticLine(path, std::string("cannot open folder: ") + std::strerror(error)), stderr);
     }
     void Done() { progress_.Clear(); }
     bool AnyFailed() const { return failures_ > 0; }
