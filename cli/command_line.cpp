@@ -27,9 +27,11 @@ Formats (one line per file, each ending in LF):
         null), "failure": null or {"code", "reason"}}
 
 A file that does not convert also gets the line "btmagnet-cli: PATH: reason" on standard
-error; a PATH with characters a shell or a terminal would misread is quoted as a shell word
-('a'$'\n''b'). Exit status: 0 when every file converted, 1 when any did not, 2 for a usage
-error.)";
+error (not with --quiet); a PATH with characters a shell or a terminal would misread is quoted
+as a shell word ('a'$'\n''b'). The summary is the last line there:
+"btmagnet-cli: N files, S converted, F failed, D duplicates", duplicates being converted files
+whose link an earlier converted file already had. Exit status: 0 when every file converted, 1
+when any did not or the output could not be written, 2 for a usage error.)";
 
 // A usage error: the message, then the line pointing to --help; exit status 2.
 CliExit UsageError(const std::string& message)
@@ -90,6 +92,13 @@ std::variant<CliOptions, CliExit> ParseCommandLine(int argc, const char* const* 
     app.add_option("--format", format, "Output format: link (default), tsv or json")->option_text("FORMAT");
     std::string jobs;
     app.add_option("-j,--jobs", jobs, "Files converted at once (default: the number of cores)")->option_text("N");
+    std::string output;
+    app.add_option("-o,--output", output, "Write the lines into FILE, whole or not at all, instead of standard output")
+        ->option_text("FILE");
+    bool summary = false;
+    app.add_flag("--summary,!--no-summary", summary,
+                 "End with a line of counts on standard error (default: when it is a terminal and not --quiet)");
+    app.add_flag("-q,--quiet", options.quiet, "No error line for each file that does not convert");
     app.add_option("PATH", options.paths, "Metainfo files and folders")->required();
     if (const std::optional<std::string> flag = FlagGivenAValue(app, argc, argv))
         return UsageError("option " + QuotedArgument(*flag) + " doesn't allow an argument");
@@ -132,5 +141,14 @@ std::variant<CliOptions, CliExit> ParseCommandLine(int argc, const char* const* 
     }
     if (missingPath)
         return UsageError("missing PATH operand");
+    if (app.count("--output") > 0)
+        options.outputPath = output;
+    if (app.count("--summary") > 0)
+        options.summary = summary;
     return options;
+}
+
+bool ShowSummary(const CliOptions& options, bool stderrIsTerminal)
+{
+    return options.summary.value_or(stderrIsTerminal && !options.quiet);
 }

@@ -5,24 +5,15 @@
 
 #include <algorithm>
 #include <climits>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "cli/progress_line.h"
+#include "tests/cli/cli_test_support.h"
 #include "tests/cli/run_program.h"
 #include "tests/walk/temp_tree.h"
 
 namespace {
-
-const std::string kCli = BTMAGNET_CLI;
-
-std::string FixtureBytes(const std::string& relative)
-{
-    std::ifstream file(std::string(BTMAGNET_FIXTURES) + "/" + relative, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), {}};
-}
 
 // A single-file torrent of length 1 with the given name and, before "info", the given
 // "creation date" integer.
@@ -31,20 +22,6 @@ std::string DatedTorrent(std::string_view name, std::string_view creationDate)
     return "d13:creation datei" + std::string(creationDate) + "e4:infod6:lengthi1e4:name" +
            std::to_string(name.size()) + ":" + std::string(name) +
            "12:piece lengthi16384e6:pieces20:" + std::string(20, 'x') + "ee";
-}
-
-std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-// `text` with every "{root}" replaced by `root`.
-std::string WithRoot(std::string text, const std::string& root)
-{
-    for (size_t at; (at = text.find("{root}")) != std::string::npos;)
-        text.replace(at, 6, root);
-    return text;
 }
 
 // Every kind of file a batch meets: torrents found in any letter case, a GBK name, a v2-only
