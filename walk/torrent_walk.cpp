@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "walk/file_search.h"
+#include "walk/name_order.h"
 
 namespace {
 
@@ -198,7 +198,7 @@ void TorrentWalk::List(Folder& folder)
         const std::string_view name = entry->d_name;
         if (name == "." || name == "..")
             continue;
-        const bool torrentName = WildcardMatches("*.torrent", name);
+        const bool torrentName = IsTorrentFileName(name);
         const bool folderName = name.front() != '.';
         const unsigned char type = entry->d_type;
         if (!torrentName && !folderName)

@@ -2,10 +2,10 @@
 // The walk of a batch conversion: every "*.torrent" file under a folder, one step at a time, for
 // the window's batch and the command line alike. No Qt; POSIX underneath.
 //
-// Order and rules, the same as a walk with the folder search (file_search.h):
-// - A folder is entered (FolderEntered), then its "*.torrent" files come (File; the pattern is
-//   matched without regard to ASCII letter case; regular files and links to them, hidden ones
-//   included) in name order (NameOrderLess). When the folder could be listed, FolderFilesDone
+// Order and rules:
+// - A folder is entered (FolderEntered), then its "*.torrent" files come (File; the suffix is
+//   matched without regard to ASCII letter case, IsTorrentFileName; regular files and links to
+//   them, hidden ones included) in name order (NameOrderLess). When the folder could be listed, FolderFilesDone
 //   follows. Then each subfolder is walked in the same way, depth first, in name order.
 // - Subfolders whose names begin with "." are not entered; symbolic links to folders are.
 // - No folder is entered twice (device and inode): a link loop ends. A subfolder entered since

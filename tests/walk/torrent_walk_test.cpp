@@ -1,5 +1,5 @@
-// The batch's walk on real temporary trees: the same steps as the recursive walk with the folder
-// search on a mixed tree, trees too deep or too long for paths, and the kernel's folders.
+// The batch's walk on real temporary trees: its steps on a mixed tree, trees too deep or too long
+// for paths, and the kernel's folders.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "tests/walk/temp_tree.h"
-#include "walk/file_search.h"
 #include "walk/torrent_walk.h"
 
 namespace {
@@ -37,33 +36,25 @@ std::vector<std::string> WalkSteps(const std::string& root)
     return steps;
 }
 
-// The batch's walk as it was: recursive, with a folder search per folder.
-void OldWalk(std::string folder, FolderWalk& walk, std::vector<std::string>& steps)
+// The steps of a folder with these files and no subfolders: entered, its files, done.
+std::vector<std::string> LeafSteps(const std::string& folder, const std::vector<std::string>& files)
 {
-    if (folder.back() != '/')
-        folder.push_back('/');
-    SearchHandle search(walk);
-    std::string fileName = search.FindFirst(folder + "*.torrent", SearchKind::Files);
-    steps.push_back("+" + folder);
-    for (; !fileName.empty(); fileName = search.FindNext())
-        steps.push_back(folder + fileName);
-    std::string folderName = search.FindFirst(folder + "*.*", SearchKind::Folders);
-    if (folderName == ".")
-        steps.push_back("=" + folder);
-    for (; !folderName.empty(); folderName = search.FindNext())
-        if (folderName.front() != '.')
-            OldWalk(folder + folderName, walk, steps);
-}
-
-std::vector<std::string> OldWalkSteps(const std::string& root)
-{
-    FolderWalk walk;
-    std::vector<std::string> steps;
-    OldWalk(root, walk, steps);
+    std::vector<std::string> steps = {"+" + folder};
+    for (const std::string& file : files)
+        steps.push_back(folder + file);
+    steps.push_back("=" + folder);
     return steps;
 }
 
-TEST(TorrentWalk, TakesTheStepsOfTheRecursiveWalkOnAMixedTree)
+std::vector<std::string> Joined(const std::vector<std::vector<std::string>>& parts)
+{
+    std::vector<std::string> all;
+    for (const std::vector<std::string>& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+TEST(TorrentWalk, TakesItsStepsInOrderOnAMixedTree)
 {
     TempTree tree;
     tree.File("b.torrent", "");
@@ -87,20 +78,32 @@ TEST(TorrentWalk, TakesTheStepsOfTheRecursiveWalkOnAMixedTree)
     tree.File("\xe7\xa7\x8d/\xe5\xad\x90.torrent", "");
     tree.File("deep/a/b/c/d.torrent", "");
 
-    const std::vector<std::string> steps = WalkSteps(tree.Root());
-    EXPECT_EQ(steps, OldWalkSteps(tree.Root()));
-    EXPECT_EQ(steps.front(), "+" + tree.Root() + "/");
-    EXPECT_EQ(steps[1], tree.Path(".hidden.torrent"));
-    EXPECT_EQ(WalkSteps(tree.Root() + "/"), steps);  // one trailing "/" either way
+    const std::string root = tree.Root() + "/";
+    // Files before subfolders, each in name order: letters without case, "_" after them; "sub2"
+    // is the folder "a-link" entered, so neither it nor the links back to it are entered again.
+    const std::vector<std::string> expected = Joined({
+        LeafSteps(root, {".hidden.torrent", "A.TORRENT", "b.torrent", "link.torrent"}),
+        LeafSteps(root + "a-link/", {"x.torrent"}),
+        LeafSteps(root + "deep/", {}),
+        LeafSteps(root + "deep/a/", {}),
+        LeafSteps(root + "deep/a/b/", {}),
+        LeafSteps(root + "deep/a/b/c/", {"d.torrent"}),
+        LeafSteps(root + "dir.torrent/", {}),
+        LeafSteps(root + "empty/", {}),
+        LeafSteps(root + "locked/", {"l.torrent"}),
+        LeafSteps(root + "Sub/", {"z.torrent"}),
+        LeafSteps(root + "Sub/inner/", {"y.Torrent"}),
+        LeafSteps(root + "_under/", {"u.torrent"}),
+        LeafSteps(root + "\xe7\xa7\x8d/", {"\xe5\xad\x90.torrent"}),
+    });
+    EXPECT_EQ(WalkSteps(tree.Root()), expected);
+    EXPECT_EQ(WalkSteps(root), expected);  // one trailing "/" either way
 
     chmod(tree.Path("locked").c_str(), 0);
-    const int result = RunWithoutPrivileges([&] {
-        const std::vector<std::string> locked = WalkSteps(tree.Root());
-        const std::vector<std::string> old = OldWalkSteps(tree.Root());
-        const std::string entered = "+" + tree.Path("locked/");
-        return locked == old && std::count(locked.begin(), locked.end(), entered) == 1 &&
-               std::count(locked.begin(), locked.end(), "=" + tree.Path("locked/")) == 0;
-    });
+    std::vector<std::string> locked = expected;
+    const auto lockedFiles = std::find(locked.begin(), locked.end(), "+" + root + "locked/") + 1;
+    locked.erase(lockedFiles, lockedFiles + 2);  // entered, and nothing else
+    const int result = RunWithoutPrivileges([&] { return WalkSteps(tree.Root()) == locked; });
     if (result != 77) {
         EXPECT_EQ(result, 0) << "a folder that cannot be listed is entered, and nothing else";
     }
@@ -119,18 +122,27 @@ TEST(TorrentWalk, FolderReopenedBelowTheOpenWindowKeepsTheOrder)
 {
     // 150 levels, each with a leaf folder "b" after the folder "a" that goes on: coming back
     // to a level to enter "b" opens it again by name once its descriptor was given up.
+    constexpr int kLevels = 150;
     TempTree tree;
     std::string folder;
-    for (int level = 0; level < 150; ++level) {
+    for (int level = 0; level < kLevels; ++level) {
         tree.File(folder + "b/leaf.torrent", "");
         tree.File(folder + "t.torrent", "");
         folder += "a/";
     }
-    const std::vector<std::string> steps = WalkSteps(tree.Root());
-    EXPECT_EQ(steps, OldWalkSteps(tree.Root()));
-    EXPECT_EQ(
-        std::count_if(steps.begin(), steps.end(), [](const std::string& s) { return s.ends_with("leaf.torrent"); }),
-        150);
+    // Down through every "a" with its file, then back up through every "b", deepest first.
+    std::vector<std::string> expected;
+    std::vector<std::string> levels = {tree.Root() + "/"};
+    for (int level = 0; level < kLevels; ++level) {
+        const std::vector<std::string> steps = LeafSteps(levels.back(), {"t.torrent"});
+        expected.insert(expected.end(), steps.begin(), steps.end());
+        levels.push_back(levels.back() + "a/");
+    }
+    for (int level = kLevels - 1; level >= 0; --level) {
+        const std::vector<std::string> steps = LeafSteps(levels[static_cast<size_t>(level)] + "b/", {"leaf.torrent"});
+        expected.insert(expected.end(), steps.begin(), steps.end());
+    }
+    EXPECT_EQ(WalkSteps(tree.Root()), expected);
 }
 
 TEST(TorrentWalk, EveryFileOfATree5000FoldersDeepPastPathMax)
