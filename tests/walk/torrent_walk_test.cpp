@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <string>
 #include <vector>
@@ -12,7 +13,7 @@
 
 namespace {
 
-// One step as text: "+folder/", "file", "=folder/".
+// One step as text: "+folder/", "file", "=folder/", "!folder/ errno", "~folder/".
 std::string StepText(const WalkStep& step)
 {
     switch (step.kind) {
@@ -20,6 +21,10 @@ std::string StepText(const WalkStep& step)
         return "+" + step.path;
     case WalkStep::Kind::FolderFilesDone:
         return "=" + step.path;
+    case WalkStep::Kind::FolderUnreadable:
+        return "!" + step.path + " " + std::to_string(step.error);
+    case WalkStep::Kind::KernelFolderSkipped:
+        return "~" + step.path;
     case WalkStep::Kind::File:
         break;
     }
@@ -102,20 +107,72 @@ TEST(TorrentWalk, TakesItsStepsInOrderOnAMixedTree)
     chmod(tree.Path("locked").c_str(), 0);
     std::vector<std::string> locked = expected;
     const auto lockedFiles = std::find(locked.begin(), locked.end(), "+" + root + "locked/") + 1;
-    locked.erase(lockedFiles, lockedFiles + 2);  // entered, and nothing else
+    locked.erase(lockedFiles, lockedFiles + 2);  // entered, the reason, and nothing else
+    locked.insert(lockedFiles, "!" + root + "locked/ " + std::to_string(EACCES));
     const int result = RunWithoutPrivileges([&] { return WalkSteps(tree.Root()) == locked; });
     if (result != 77) {
-        EXPECT_EQ(result, 0) << "a folder that cannot be listed is entered, and nothing else";
+        EXPECT_EQ(result, 0) << "a folder that cannot be opened is entered, then said to be unreadable";
     }
 }
 
-TEST(TorrentWalk, ARootThatIsMissingOrEmptyText)
+TEST(TorrentWalk, ARootThatIsMissingOrNoFolderOrEmptyText)
 {
     TempTree tree;
-    EXPECT_EQ(WalkSteps(tree.Path("missing")), (std::vector<std::string>{"+" + tree.Path("missing/")}));
+    const std::string missing = tree.Path("missing/");
+    EXPECT_EQ(WalkSteps(tree.Path("missing")),
+              (std::vector<std::string>{"+" + missing, "!" + missing + " " + std::to_string(ENOENT)}));
     EXPECT_TRUE(WalkSteps("").empty());
     tree.File("file.torrent", "");
-    EXPECT_EQ(WalkSteps(tree.Path("file.torrent")), (std::vector<std::string>{"+" + tree.Path("file.torrent/")}));
+    const std::string file = tree.Path("file.torrent/");
+    EXPECT_EQ(WalkSteps(tree.Path("file.torrent")),
+              (std::vector<std::string>{"+" + file, "!" + file + " " + std::to_string(ENOTDIR)}));
+}
+
+// A root opened by the caller is walked as one opened by the walk; a failed open says why.
+TEST(TorrentWalk, ARootGivenOpen)
+{
+    TempTree tree;
+    tree.File("a.torrent", "");
+    const std::string root = tree.Root() + "/";
+    std::vector<std::string> steps;
+    TorrentWalk walk(tree.Root(), open(tree.Root().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), 0);
+    for (WalkStep step; walk.Next(step);)
+        steps.push_back(StepText(step));
+    EXPECT_EQ(steps, LeafSteps(root, {"a.torrent"}));
+
+    steps.clear();
+    TorrentWalk failed(tree.Root(), -1, EMFILE);
+    for (WalkStep step; failed.Next(step);)
+        steps.push_back(StepText(step));
+    EXPECT_EQ(steps, (std::vector<std::string>{"+" + root, "!" + root + " " + std::to_string(EMFILE)}));
+}
+
+// Each file step holds its folder open, so the file opens by its name in that folder after the
+// walk has closed the folder, and after the walk is gone.
+TEST(TorrentWalk, FileStepsHoldTheirFolderOpen)
+{
+    TempTree tree;
+    tree.File("one/a.torrent", "A");
+    tree.File("two/b.torrent", "B");
+    std::vector<WalkStep> files;
+    {
+        TorrentWalk walk(tree.Root());
+        for (WalkStep step; walk.Next(step);)
+            if (step.kind == WalkStep::Kind::File)
+                files.push_back(step);
+    }
+    ASSERT_EQ(files.size(), 2u);
+    for (const WalkStep& step : files) {
+        SCOPED_TRACE(step.path);
+        ASSERT_NE(step.folder, nullptr);
+        EXPECT_EQ(step.path.substr(0, step.nameOffset), tree.Path(step.path[step.nameOffset] == 'a' ? "one/" : "two/"));
+        const int fd = openat(step.folder->Fd(), std::string(step.Name()).c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        char byte = 0;
+        EXPECT_EQ(read(fd, &byte, 1), 1);
+        EXPECT_EQ(byte, step.Name() == "a.torrent" ? 'A' : 'B');
+        close(fd);
+    }
 }
 
 TEST(TorrentWalk, FolderReopenedBelowTheOpenWindowKeepsTheOrder)
@@ -153,12 +210,19 @@ TEST(TorrentWalk, EveryFileOfATree5000FoldersDeepPastPathMax)
     ASSERT_GT(deepest.size(), static_cast<size_t>(PATH_MAX));
 
     std::vector<std::string> files;
+    int opened = 0;  // each through its folder: the deeper paths cannot be opened as a whole
     TorrentWalk walk(tree.Root());
     WalkStep step;
-    while (walk.Next(step))
-        if (step.kind == WalkStep::Kind::File)
-            files.push_back(step.path);
+    while (walk.Next(step)) {
+        if (step.kind != WalkStep::Kind::File)
+            continue;
+        files.push_back(step.path);
+        const int fd = openat(step.folder->Fd(), std::string(step.Name()).c_str(), O_RDONLY | O_CLOEXEC);
+        opened += fd >= 0 ? 1 : 0;
+        close(fd);
+    }
     ASSERT_EQ(files.size(), static_cast<size_t>(depth));
+    EXPECT_EQ(opened, depth);
     EXPECT_EQ(files.front(), tree.Path("d/t.torrent"));
     EXPECT_EQ(files.back(), deepest + "t.torrent");
     RemoveChain(tree.Root(), "d", depth);
@@ -190,11 +254,13 @@ TEST(TorrentWalk, KernelFileSystemsAreNotEntered)
             tree.Link(name, kernel);
         }
     }
-    const std::vector<std::string> steps = WalkSteps(tree.Root());
-    const std::vector<std::string> expected = {"+" + tree.Root() + "/", tree.Path("own.torrent"),
-                                               "=" + tree.Root() + "/"};
-    EXPECT_EQ(steps, expected);
-    EXPECT_EQ(WalkSteps("/proc"), (std::vector<std::string>{"+/proc/"}));  // chosen as the root
+    std::vector<std::string> expected = {"+" + tree.Root() + "/", tree.Path("own.torrent"), "=" + tree.Root() + "/"};
+    for (const std::string name : {"-proc", "-sys"})  // passed over, quietly
+        if (access(tree.Path(name).c_str(), R_OK) == 0)
+            expected.push_back("~" + tree.Path(name + "/"));
+    EXPECT_EQ(WalkSteps(tree.Root()), expected);
+    // Chosen as the root, it is entered, with nothing in it.
+    EXPECT_EQ(WalkSteps("/proc"), (std::vector<std::string>{"+/proc/", "~/proc/"}));
 }
 
 }  // namespace
