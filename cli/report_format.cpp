@@ -3,11 +3,10 @@
 #include <cstdio>
 #include <ctime>
 
+#include "cli/diagnostic.h"
 #include "text/utf8.h"
 
 namespace {
-
-constexpr std::string_view kProgram = "btmagnet-cli";
 
 void AppendJsonFailure(std::string& out, const LoadOutcome& outcome)
 {
@@ -69,7 +68,7 @@ std::string ErrorLine(const FileReport& report)
 {
     if (report.Converted())
         return {};
-    return std::string(kProgram) + ": " + report.path + ": " + DescribeFailure(report.outcome) + '\n';
+    return DiagnosticLine(report.path, DescribeFailure(report.outcome));
 }
 
 std::string EscapeTsvField(std::string_view field)

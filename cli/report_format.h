@@ -17,7 +17,8 @@ enum class OutputFormat {
 // the Link format. `fullLinks` puts the full link where the Link and TSV formats put the link.
 [[nodiscard]] std::string OutputLine(const FileReport& report, OutputFormat format, bool fullLinks);
 
-// "btmagnet-cli: PATH: reason\n" for a file that did not convert; empty otherwise.
+// "btmagnet-cli: PATH: reason\n" for a file that did not convert (DiagnosticLine); empty
+// otherwise.
 [[nodiscard]] std::string ErrorLine(const FileReport& report);
 
 // A TSV field: "\" becomes "\\", tab "\t", line feed "\n", carriage return "\r"; every other
