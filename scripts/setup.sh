@@ -10,7 +10,6 @@ packages=(
   libcli11-dev                      # btmagnet-cli's argument parsing
   desktop-file-utils groff-base     # tests: desktop-file-validate, and groff reading the man pages
   libssl-dev                        # libcrypto: SHA-256 of v2 links; the benchmarks' SHA-1 reference
-  libcurl4-openssl-dev              # curl_easy_escape: percent-encoding of full magnet links
   libbenchmark-dev                  # benchmarks
   libtorrent-rasterbar-dev          # the peer library beside torrent_dump in bench/compare_dump.sh
   tzdata                            # the zones the local-time tests run under

@@ -21,7 +21,8 @@ ByteString MagnetLinkOf(const CTorrent& torrent);
 // "magnet:?" then, each key only when it has a value, in this order:
 //   xt=urn:btih:<sha1> for a v1 or hybrid torrent, and xt=urn:btmh:1220<sha256> for a hybrid
 //   or v2-only one; dn=<NameAsUtf8>; xl=<content length, when above 0>; tr=<each tracker URL>;
-//   ws=<each web seed URL>; joined by "&", every value but the xt URNs through PercentEncode.
+//   ws=<each web seed URL>; joined by "&", every value but the xt URNs through PercentEncode
+//   (text/percent_encoding.h), whatever its length.
 // The bare kBtihPrefix when the info dictionary cannot be encoded.
 ByteString FullMagnetLinkOf(const CTorrent& torrent);
 
@@ -30,12 +31,6 @@ ByteString FullMagnetLinkOf(const CTorrent& torrent);
 // before UTF-8 names were usual; bytes that are not GB18030 become U+FFFD). Empty when there
 // is no name. The bytes are taken as they are, zero bytes included.
 ByteString NameAsUtf8(const CTorrent& torrent);
-
-// Percent-encoding for a URI component: A-Z a-z 0-9 - . _ ~ stay, every other byte becomes
-// %XX with uppercase hex digits (a space is %20, a zero byte %00). Done by libcurl, which
-// follows exactly that rule; empty for the empty text, and for a text longer than libcurl
-// takes (8 MB) or when memory runs out.
-ByteString PercentEncode(std::string_view bytes);
 
 // Both links of one torrent.
 struct TorrentLinks {

@@ -1,5 +1,5 @@
-// Magnet links: the fixtures' links against links/FULL_LINKS.txt, the percent-encoding, the
-// name, the trackers and web seeds, the content length and the v1 / hybrid / v2-only split.
+// Magnet links: the fixtures' links against links/FULL_LINKS.txt, the name, the trackers and
+// web seeds, the content length and the v1 / hybrid / v2-only split.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -95,35 +95,6 @@ TEST(MagnetLinkFixtures, AFileThatDoesNotLoadGetsTheBarePrefixTwice)
         FreeTorrentFileInfo(*info);
         RegisteredHostHeap().release(info);
     }
-}
-
-TEST(PercentEncode, UnreservedBytesStayAndEveryOtherByteIsUppercaseHex)
-{
-    const struct {
-        std::string in;
-        std::string out;
-    } cases[] = {
-        {"", ""},
-        {" ", "%20"},
-        {"&", "%26"},
-        {"+", "%2B"},
-        {"#", "%23"},
-        {"%", "%25"},
-        {"=", "%3D"},
-        {"?", "%3F"},
-        {"'", "%27"},
-        {"~", "~"},
-        {"/", "%2F"},
-        {":", "%3A"},
-        {"中文", "%E4%B8%AD%E6%96%87"},
-        {std::string("a\0b", 3), "a%00b"},
-        {"AZaz09-._", "AZaz09-._"},
-        {"!*()", "%21%2A%28%29"},
-        {"\x7F\x80\xFF", "%7F%80%FF"},
-        {"http://t.example/a?x=1&y=2", "http%3A%2F%2Ft.example%2Fa%3Fx%3D1%26y%3D2"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(PercentEncode(c.in), c.out) << c.in;
 }
 
 TEST(NameAsUtf8, TakesTheFirstUsableNameAndReadsTheRestAsGb18030)
