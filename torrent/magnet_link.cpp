@@ -13,6 +13,7 @@
 #include "text/utf8.h"
 #include "torrent/link_parts.h"
 #include "torrent/torrent_version.h"
+#include "torrent/typed_lookup.h"
 
 namespace {
 
@@ -118,11 +119,8 @@ std::string FullLink(const CTorrent& torrent, const InfoHashes& hashes, std::opt
 // The bytes of the text under `key` of the info dictionary; empty when there is no text.
 std::string_view TextOf(const CAtomDicti& info, const char* key)
 {
-    const CAtom* value = info.Lookup(key);
-    if (!value || !value->IsString())
-        return {};
-    const auto* text = static_cast<const CAtomString*>(value);
-    return {text->bytes, static_cast<size_t>(text->length)};
+    const CAtomString* text = LookupString(info, key);
+    return text ? BytesOf(*text) : std::string_view();
 }
 
 }  // namespace
