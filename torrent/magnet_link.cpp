@@ -125,16 +125,6 @@ std::string_view TextOf(const CAtomDicti& info, const char* key)
 
 }  // namespace
 
-ByteString MagnetLinkOf(const CTorrent& torrent)
-{
-    return ShortLink(HashesOf(torrent, {}));
-}
-
-ByteString FullMagnetLinkOf(const CTorrent& torrent)
-{
-    return FullLink(torrent, HashesOf(torrent, {}));
-}
-
 TorrentLinks LinksOf(const CTorrent& torrent, std::string_view sha1Hex, std::optional<int64_t> totalLength)
 {
     const InfoHashes hashes = HashesOf(torrent, sha1Hex);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/app/counting_heap.h"
+#include "tests/support/counting_heap.h"
 #include "tests/app/fake_environment.h"
 #include "tests/app/held_converter.h"
 #include "tests/walk/temp_tree.h"

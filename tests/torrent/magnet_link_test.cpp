@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/torrent/counting_heap.h"
+#include "tests/support/counting_heap.h"
 #include "tests/torrent/load_bytes.h"
 #include "torrent/link_parts.h"
 #include "torrent/magnet_link.h"
@@ -65,8 +65,9 @@ TEST(MagnetLinkFixtures, LinksMatchTheIndependentlyMadeOnes)
         const std::string path = kTorrentTests + "/" + row.file;
         CTorrent torrent;
         ASSERT_TRUE(torrent.LoadFile(path));
-        EXPECT_EQ(MagnetLinkOf(torrent), row.link);
-        EXPECT_EQ(FullMagnetLinkOf(torrent), row.fullLink);
+        const TorrentLinks fromTorrent = LinksOf(torrent);
+        EXPECT_EQ(fromTorrent.link, row.link);
+        EXPECT_EQ(fromTorrent.fullLink, row.fullLink);
 
         // One load for the record and both links gives the same links, and the record keeps
         // the SHA-1 as its info hash whatever the link.
@@ -209,8 +210,7 @@ TEST(TorrentVersion, OnlyTheInteger2MakesASecondFormatTorrent)
         SCOPED_TRACE(c.name);
         auto torrent = LoadBytes(Document("", c.info));
         EXPECT_EQ(VersionOf(*torrent), c.version);
-        const std::string link = MagnetLinkOf(*torrent);
-        const std::string full = FullMagnetLinkOf(*torrent);
+        const auto [link, full] = LinksOf(*torrent);
         if (c.version == TorrentVersion::V2Only) {
             ASSERT_EQ(link.size(), 24u + 64u);
             EXPECT_EQ(link.substr(0, 24), "magnet:?xt=urn:btmh:1220");
@@ -252,7 +252,7 @@ TEST(ContentLength, FileTreeForSecondFormatTorrentsElseTheV1Length)
         auto torrent = LoadBytes(Document("", c.info));
         EXPECT_EQ(ContentLengthOf(*torrent), c.length);
         // xl only for a length above 0.
-        const bool hasXl = FullMagnetLinkOf(*torrent).find("&xl=") != std::string::npos;
+        const bool hasXl = LinksOf(*torrent).fullLink.find("&xl=") != std::string::npos;
         EXPECT_EQ(hasXl, c.length > 0);
     }
 }
@@ -261,17 +261,17 @@ TEST(FullMagnetLink, KeysInOrderAndOnlyWithAValue)
 {
     auto everything = LoadBytes(Document("8:announce" + Str("http://t/a b") + "8:url-list" + Str("http://s/"),
                                          "6:lengthi5e4:name" + Str("名 1") + "6:pieces0:"));
-    EXPECT_EQ(FullMagnetLinkOf(*everything),
+    EXPECT_EQ(LinksOf(*everything).fullLink,
               "magnet:?xt=urn:btih:" + everything->GetInfoHash(true) +
                   "&dn=%E5%90%8D%201&xl=5&tr=http%3A%2F%2Ft%2Fa%20b&ws=http%3A%2F%2Fs%2F");
 
     auto bare = LoadBytes(Document("", "6:pieces0:"));
-    EXPECT_EQ(FullMagnetLinkOf(*bare), "magnet:?xt=urn:btih:" + bare->GetInfoHash(true));
+    EXPECT_EQ(LinksOf(*bare).fullLink, "magnet:?xt=urn:btih:" + bare->GetInfoHash(true));
 
     // A document without "info" has the link of the empty dictionary, as the record does.
     auto noInfo = LoadBytes("d8:announce" + Str("http://t/") + "e");
-    EXPECT_EQ(MagnetLinkOf(*noInfo), "magnet:?xt=urn:btih:" + noInfo->GetInfoHash(true));
-    EXPECT_EQ(FullMagnetLinkOf(*noInfo), MagnetLinkOf(*noInfo) + "&tr=http%3A%2F%2Ft%2F");
+    EXPECT_EQ(LinksOf(*noInfo).link, "magnet:?xt=urn:btih:" + noInfo->GetInfoHash(true));
+    EXPECT_EQ(LinksOf(*noInfo).fullLink, LinksOf(*noInfo).link + "&tr=http%3A%2F%2Ft%2F");
 }
 
 }  // namespace
