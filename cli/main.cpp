@@ -11,10 +11,10 @@
 #include <thread>
 
 #include "cli/command_line.h"
-#include "cli/file_report.h"
 #include "cli/ordered_batch.h"
 #include "cli/progress_line.h"
 #include "cli/report_format.h"
+#include "report/file_report.h"
 #include "torrent/host_heap.h"
 #include "walk/torrent_walk.h"
 

@@ -1,4 +1,4 @@
-#include "cli/file_report.h"
+#include "report/file_report.h"
 
 #include <fcntl.h>
 
