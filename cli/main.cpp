@@ -13,12 +13,12 @@
 
 #include "cli/command_line.h"
 #include "cli/diagnostic.h"
-#include "cli/file_report.h"
 #include "cli/ordered_batch.h"
 #include "cli/output_file.h"
 #include "cli/progress_line.h"
 #include "cli/report_format.h"
 #include "cli/run_summary.h"
+#include "report/file_report.h"
 #include "torrent/host_heap.h"
 #include "walk/torrent_walk.h"
 
