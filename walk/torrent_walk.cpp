@@ -8,12 +8,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
-#include "walk/file_search.h"
+#include "walk/name_order.h"
 
 namespace {
 
@@ -99,29 +100,53 @@ TorrentWalk::TorrentWalk(std::string rootFolder) : path_(std::move(rootFolder))
         path_.push_back('/');  // the root, "/", keeps its one separator
 }
 
+TorrentWalk::TorrentWalk(std::string rootFolder, int rootFd, int openError) : TorrentWalk(std::move(rootFolder))
+{
+    rootFd_ = rootFd;
+    rootError_ = rootFd >= 0 ? 0 : openError;
+    if (path_.empty() && rootFd_ >= 0) {
+        close(rootFd_);
+        rootFd_ = -1;
+    }
+}
+
 TorrentWalk::~TorrentWalk()
 {
-    for (const Folder& folder : stack_)
-        if (folder.fd >= 0)
-            close(folder.fd);
+    if (!started_ && rootFd_ >= 0)
+        close(rootFd_);
 }
 
 bool TorrentWalk::Next(WalkStep& step)
 {
+    step.folder.reset();
+    step.error = 0;
     if (!started_) {
         started_ = true;
         if (path_.empty())
             return false;
-        Enter({}, open(path_.c_str(), kOpenFolderFlags));
+        if (rootFd_ < 0 && rootError_ == 0) {
+            rootFd_ = open(path_.c_str(), kOpenFolderFlags);
+            rootError_ = rootFd_ >= 0 ? 0 : errno;
+        }
+        Enter({}, rootFd_, rootError_);
         step.kind = WalkStep::Kind::FolderEntered;
         step.path = path_;
         return true;
     }
     while (!stack_.empty()) {
         Folder& top = stack_.back();
+        if (!top.listed && !top.errorGiven) {
+            top.errorGiven = true;
+            step.kind = top.error != 0 ? WalkStep::Kind::FolderUnreadable : WalkStep::Kind::KernelFolderSkipped;
+            step.path = path_;
+            step.error = top.error;
+            return true;
+        }
         if (top.nextFile < top.files.size()) {
             step.kind = WalkStep::Kind::File;
             step.path.assign(path_).append(top.files[top.nextFile++]);
+            step.folder = top.open;
+            step.nameOffset = path_.size();
             return true;
         }
         if (top.listed && !top.filesDoneGiven) {
@@ -140,23 +165,29 @@ bool TorrentWalk::Next(WalkStep& step)
             if (parentFd < 0)
                 break;
             const int fd = openat(parentFd, subfolder.name.c_str(), kOpenFolderFlags);
-            if (Enter(std::move(subfolder.name), fd)) {
+            const int error = fd >= 0 ? 0 : errno;
+            const size_t nameStart = path_.size();
+            if (Enter(subfolder.name, fd, error) == Entered::Yes) {
                 step.kind = WalkStep::Kind::FolderEntered;
                 step.path = path_;
                 return true;
             }
+            step.kind = WalkStep::Kind::KernelFolderSkipped;
+            step.path.assign(path_, 0, nameStart).append(subfolder.name).push_back('/');
+            return true;
         }
         Pop();
     }
     return false;
 }
 
-bool TorrentWalk::Enter(std::string name, int fd)
+TorrentWalk::Entered TorrentWalk::Enter(std::string name, int fd, int error)
 {
     const Folder* parent = stack_.empty() ? nullptr : &stack_.back();
     Folder folder;
     struct stat self {};
     if (fd >= 0 && fstat(fd, &self) != 0) {
+        error = errno;
         close(fd);
         fd = -1;
     }
@@ -164,16 +195,18 @@ bool TorrentWalk::Enter(std::string name, int fd)
     if (fd >= 0 && (parent == nullptr || self.st_dev != parent->device) && IsVirtualFileSystem(fd, self.st_dev)) {
         close(fd);
         if (parent != nullptr)
-            return false;
-        fd = -1;  // a virtual root is shown as entered, with nothing in it
+            return Entered::KernelFolder;
+        fd = -1;  // a kernel root is shown as entered, with nothing in it
+        error = 0;
     }
     if (fd >= 0) {
         folder.device = self.st_dev;
         folder.inode = self.st_ino;
         entered_.emplace(self.st_dev, self.st_ino);
-        folder.fd = fd;
-        List(folder);
+        folder.open = std::make_shared<const OpenFolder>(fd);
+        error = List(folder);
     }
+    folder.error = error;
     folder.name = std::move(name);
     if (parent != nullptr)
         path_.append(folder.name).push_back('/');
@@ -181,24 +214,29 @@ bool TorrentWalk::Enter(std::string name, int fd)
     stack_.push_back(std::move(folder));
     if (stack_.size() > kTopFolders)
         CloseIfOutsideWindow(stack_.size() - 1 - kTopFolders);
-    return true;
+    return Entered::Yes;
 }
 
-void TorrentWalk::List(Folder& folder)
+int TorrentWalk::List(Folder& folder)
 {
-    const int listingFd = dup(folder.fd);
+    const int fd = folder.open->Fd();
+    const int listingFd = dup(fd);
     DIR* listing = listingFd >= 0 ? fdopendir(listingFd) : nullptr;
     if (listing == nullptr) {
+        const int error = errno;
         if (listingFd >= 0)
             close(listingFd);
-        return;
+        return error;
     }
-    folder.listed = true;
-    while (const dirent* entry = readdir(listing)) {
+    for (;;) {
+        errno = 0;  // tells the end of the listing from a failed read
+        const dirent* entry = readdir(listing);
+        if (entry == nullptr)
+            break;
         const std::string_view name = entry->d_name;
         if (name == "." || name == "..")
             continue;
-        const bool torrentName = WildcardMatches("*.torrent", name);
+        const bool torrentName = IsTorrentFileName(name);
         const bool folderName = name.front() != '.';
         const unsigned char type = entry->d_type;
         if (!torrentName && !folderName)
@@ -211,58 +249,62 @@ void TorrentWalk::List(Folder& folder)
         if (type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN)
             continue;  // FIFOs, sockets and devices are neither
         struct stat target {};
-        if (fstatat(folder.fd, entry->d_name, &target, 0) != 0)  // follows symbolic links
+        if (fstatat(fd, entry->d_name, &target, 0) != 0)  // follows symbolic links
             continue;
         if (S_ISREG(target.st_mode) && torrentName)
             folder.files.emplace_back(name);
         else if (S_ISDIR(target.st_mode) && folderName)
             folder.subfolders.push_back({std::string(name), target.st_dev, target.st_ino});
     }
+    const int error = errno;  // readdir's, when it ended early
     closedir(listing);
+    if (error != 0) {
+        folder.files = {};  // a listing cut short gives nothing, as one that never began
+        folder.subfolders = {};
+        return error;
+    }
+    folder.listed = true;
     std::sort(folder.files.begin(), folder.files.end(), NameOrderLess);
     std::sort(folder.subfolders.begin(), folder.subfolders.end(),
               [](const Subfolder& a, const Subfolder& b) { return NameOrderLess(a.name, b.name); });
+    return 0;
 }
 
 int TorrentWalk::TopFd()
 {
     const size_t top = stack_.size() - 1;
-    if (stack_[top].fd >= 0)
-        return stack_[top].fd;
+    if (stack_[top].open != nullptr)
+        return stack_[top].open->Fd();
     size_t open = top;
-    while (open > 0 && stack_[open].fd < 0)
+    while (open > 0 && stack_[open].open == nullptr)
         --open;
-    if (stack_[open].fd < 0)
+    if (stack_[open].open == nullptr)
         return -1;
     // Down again by name; a folder renamed or replaced meanwhile ends the walk below it.
     for (size_t i = open + 1; i <= top; ++i) {
         Folder& folder = stack_[i];
-        const int fd = openat(stack_[i - 1].fd, folder.name.c_str(), kOpenFolderFlags);
+        const int fd = openat(stack_[i - 1].open->Fd(), folder.name.c_str(), kOpenFolderFlags);
         struct stat self {};
         if (fd < 0 || fstat(fd, &self) != 0 || self.st_dev != folder.device || self.st_ino != folder.inode) {
             if (fd >= 0)
                 close(fd);
             return -1;
         }
-        folder.fd = fd;
+        folder.open = std::make_shared<const OpenFolder>(fd);
         CloseIfOutsideWindow(i - 1);
     }
-    return stack_[top].fd;
+    return stack_[top].open->Fd();
 }
 
 void TorrentWalk::CloseIfOutsideWindow(size_t index)
 {
     Folder& folder = stack_[index];
-    if (index >= kPinnedFolders && index + kTopFolders < stack_.size() && folder.fd >= 0) {
-        close(folder.fd);
-        folder.fd = -1;
-    }
+    if (index >= kPinnedFolders && index + kTopFolders < stack_.size())
+        folder.open.reset();  // closed once no file step holds it either
 }
 
 void TorrentWalk::Pop()
 {
-    if (stack_.back().fd >= 0)
-        close(stack_.back().fd);
     stack_.pop_back();
     if (!stack_.empty())
         path_.resize(stack_.back().pathLength);

@@ -43,6 +43,9 @@ public:
                 case WalkStep::Kind::File:
                     step.kind = BatchEvent::Kind::FileConverted;
                     break;
+                case WalkStep::Kind::FolderUnreadable:
+                case WalkStep::Kind::KernelFolderSkipped:
+                    continue;  // the window shows neither
                 }
                 step.path = std::move(walked.path);
                 return true;

@@ -1,0 +1,96 @@
+#include "batch/background_batch.h"
+
+namespace {
+
+// A waiting thread wakes for this many events at once, not for each: a wake per event costs
+// more than the event.
+constexpr size_t kEventsPerWake = 256;
+
+}  // namespace
+
+class BackgroundBatch::QueueSink final : public BatchSink {
+public:
+    explicit QueueSink(BackgroundBatch& owner) : owner_(owner) {}
+
+    void FolderEntered(const std::string& folder) override { Queue(BatchEvent::Kind::FolderEntered, folder); }
+    void FolderUnreadable(const std::string& folder, int error) override
+    {
+        owner_.Queue({BatchEvent::Kind::FolderUnreadable, folder, error, nullptr});
+    }
+    void KernelFolderSkipped(const std::string& folder) override
+    {
+        Queue(BatchEvent::Kind::KernelFolderSkipped, folder);
+    }
+    void FolderFilesDone(const std::string& folder) override { Queue(BatchEvent::Kind::FolderFilesDone, folder); }
+    void FileBegun(const std::string& path) override { Queue(BatchEvent::Kind::FileBegun, path); }
+    void FileDone(const std::string& /*path*/, std::unique_ptr<FileResult> result) override
+    {
+        owner_.Queue({BatchEvent::Kind::FileDone, {}, 0, std::move(result)});
+    }
+
+private:
+    void Queue(BatchEvent::Kind kind, const std::string& path) { owner_.Queue({kind, path, 0, nullptr}); }
+
+    BackgroundBatch& owner_;
+};
+
+BackgroundBatch::BackgroundBatch(InputSource inputs, BatchConverter convert, BatchOptions options,
+                                 std::function<void()> ended)
+    : batch_(std::move(inputs), std::move(convert), options), onEnded_(std::move(ended)), thread_([this] {
+          QueueSink sink(*this);
+          const BatchEnd end = batch_.Run(sink);
+          ReturnFreedMemory();
+          Queue({end == BatchEnd::Stopped ? BatchEvent::Kind::Stopped : BatchEvent::Kind::Ended, {}, 0, nullptr});
+          if (onEnded_)
+              onEnded_();
+      })
+{
+}
+
+BackgroundBatch::~BackgroundBatch()
+{
+    batch_.RequestStop();
+    thread_.join();
+}
+
+void BackgroundBatch::TakeEvents(std::vector<BatchEvent>& events)
+{
+    std::lock_guard lock(mutex_);
+    if (events.empty()) {
+        events.swap(queue_);  // the common case: no copy, and the queue's buffer comes back
+        return;
+    }
+    for (BatchEvent& event : queue_)
+        events.push_back(std::move(event));
+    queue_.clear();
+}
+
+void BackgroundBatch::GiveBack(std::vector<BatchEvent>& events)
+{
+    std::lock_guard lock(mutex_);
+    if (givenBack_.empty())
+        givenBack_.swap(events);
+    // else the batch's thread has not freed the last ones yet: these go with the caller's
+}
+
+void BackgroundBatch::WaitForEvents()
+{
+    std::unique_lock lock(mutex_);
+    queued_.wait(lock, [this] { return queue_.size() >= kEventsPerWake || ended_; });
+}
+
+void BackgroundBatch::Queue(BatchEvent event)
+{
+    const bool last = event.kind == BatchEvent::Kind::Ended || event.kind == BatchEvent::Kind::Stopped;
+    bool wake = false;
+    std::vector<BatchEvent> shown;
+    {
+        std::lock_guard lock(mutex_);
+        shown.swap(givenBack_);  // freed below, outside the lock
+        queue_.push_back(std::move(event));
+        ended_ = ended_ || last;
+        wake = last || queue_.size() == kEventsPerWake;
+    }
+    if (wake)
+        queued_.notify_all();
+}

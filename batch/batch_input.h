@@ -1,0 +1,24 @@
+#pragma once
+// What a batch is given: paths, each a folder to walk or a path that may be a file or a folder,
+// from a source that hands them over one at a time, so that a list of millions of lines is
+// never held whole.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+struct BatchInput {
+    enum class Kind {
+        Folder,  // walked, whatever it is: a path that is no folder is entered, then unreadable
+        Path,    // a folder is walked; anything else is converted as a file, whatever its name
+    };
+    std::string path;
+    Kind kind = Kind::Path;
+};
+
+// Fills `input` with the next input and returns true, or returns false when there is none left.
+// Called on the thread that runs the batch, only when the batch has room for more.
+using InputSource = std::function<bool(BatchInput& input)>;
+
+// The inputs of a list, in its order.
+[[nodiscard]] InputSource InputsFrom(std::vector<BatchInput> inputs);

@@ -1,0 +1,66 @@
+#include "batch/batch_steps.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+InputSource InputsFrom(std::vector<BatchInput> inputs)
+{
+    return [inputs = std::move(inputs), next = size_t{0}](BatchInput& input) mutable {
+        if (next == inputs.size())
+            return false;
+        input = std::move(inputs[next++]);
+        return true;
+    };
+}
+
+BatchSteps::BatchSteps(InputSource inputs, bool passOverSpecialFiles)
+    : inputs_(std::move(inputs)), passOverSpecialFiles_(passOverSpecialFiles)
+{
+}
+
+bool BatchSteps::Next(WalkStep& step)
+{
+    for (;;) {
+        if (walk_.has_value() && walk_->Next(step))
+            return true;
+        walk_.reset();
+        BatchInput input;
+        if (!inputs_ || !inputs_(input))
+            return false;
+        if (input.kind == BatchInput::Kind::Folder)
+            walk_.emplace(std::move(input.path));
+        else if (Start(input, step))
+            return true;
+    }
+}
+
+bool BatchSteps::Start(BatchInput& input, WalkStep& step)
+{
+    // One open tells a folder from anything else; O_DIRECTORY never opens a FIFO, so this
+    // cannot wait for a writer.
+    const int fd = open(input.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        walk_.emplace(std::move(input.path), fd, 0);
+        return false;
+    }
+    const int openError = errno;
+    struct stat status {};
+    const bool found = (openError != ENOTDIR || passOverSpecialFiles_) && stat(input.path.c_str(), &status) == 0;
+    if (found && S_ISDIR(status.st_mode)) {
+        walk_.emplace(std::move(input.path), -1, openError);  // a folder that cannot be opened
+        return false;
+    }
+    if (passOverSpecialFiles_ && found && !S_ISREG(status.st_mode))
+        return false;
+    // A file, or nothing there: the converter says why it does not load.
+    step.kind = WalkStep::Kind::File;
+    step.path = std::move(input.path);
+    step.folder.reset();
+    step.nameOffset = 0;
+    step.error = 0;
+    return true;
+}

@@ -1,0 +1,28 @@
+#pragma once
+// The steps of a whole batch, one at a time: each input's walk, or the input itself as one file.
+
+#include <memory>
+#include <optional>
+
+#include "batch/batch_input.h"
+#include "walk/torrent_walk.h"
+
+class BatchSteps final {
+public:
+    // With `passOverSpecialFiles`, a FIFO, socket or device given as a Path input gives no step
+    // (the walk passes them over too; opening a FIFO would wait for a writer). Without it, it
+    // is a file step like any other, and the converter says why it is no torrent.
+    BatchSteps(InputSource inputs, bool passOverSpecialFiles);
+
+    // The next step; false when every input is done. A file given as an input is a File step
+    // without a folder: its name is its whole path, relative to the working directory.
+    bool Next(WalkStep& step);
+
+private:
+    // Turns a Path input into a walk (walk_ set) or a file step; false when it gives nothing.
+    bool Start(BatchInput& input, WalkStep& step);
+
+    InputSource inputs_;
+    const bool passOverSpecialFiles_;
+    std::optional<TorrentWalk> walk_;
+};

@@ -1,0 +1,17 @@
+#pragma once
+// What the machine gives this process: cores to convert on and memory to convert in.
+
+#include <cstdint>
+
+// The cores this process may run on (its affinity mask), at least 1: the default number of
+// threads of a batch, for the window and the command line alike.
+[[nodiscard]] int AvailableCores();
+
+// The bytes this process can still take before memory runs out: the least of the memory the
+// system has available, what the address-space and data limits (ulimit -v, -d) leave, and what
+// the process's memory control group leaves. UINT64_MAX when none of them is known.
+[[nodiscard]] uint64_t AvailableMemory();
+
+// Hands the memory that freed conversions left in the heap back to the system: one heavy file
+// would otherwise keep an idle program at its peak size.
+void ReturnFreedMemory();

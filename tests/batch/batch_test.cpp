@@ -1,0 +1,443 @@
+// The batch engine on real temporary trees: the steps in the walk's order whatever the threads,
+// what a stop hands back, the budget of bytes converted at once, folders that stay open for
+// their files, the inputs, and a source of inputs that is read only as the batch goes. The
+// converter holds chosen files, so nothing here depends on timing.
+#include "batch/batch.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <map>
+#include <new>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "batch/background_batch.h"
+#include "tests/batch/held_files.h"
+#include "tests/walk/temp_tree.h"
+
+namespace {
+
+// The steps as text: "+folder/", "!folder/ errno", "~folder/", "=folder/", "begun path",
+// "path: bytes" (or "path: not opened", "path: no result").
+class RecordingSink final : public BatchSink {
+public:
+    std::vector<std::string> steps;
+
+    void FolderEntered(const std::string& folder) override { steps.push_back("+" + folder); }
+    void FolderUnreadable(const std::string& folder, int error) override
+    {
+        steps.push_back("!" + folder + " " + std::to_string(error));
+    }
+    void KernelFolderSkipped(const std::string& folder) override { steps.push_back("~" + folder); }
+    void FolderFilesDone(const std::string& folder) override { steps.push_back("=" + folder); }
+    void FileBegun(const std::string& path) override { steps.push_back("begun " + path); }
+    void FileDone(const std::string& path, std::unique_ptr<FileResult> result) override
+    {
+        const auto* read = dynamic_cast<const ReadFile*>(result.get());
+        steps.push_back(path + ": " + (read == nullptr ? "no result" : read->opened ? read->bytes : "not opened"));
+    }
+};
+
+BatchOptions Options(int threads, uint64_t memoryBudget = 0)
+{
+    BatchOptions options;
+    options.threads = threads;
+    options.memoryBudget = memoryBudget;
+    return options;
+}
+
+std::vector<std::string> RunBatch(std::vector<BatchInput> inputs, BatchOptions options, BatchEnd* end = nullptr)
+{
+    HeldFiles converter;
+    Batch batch(InputsFrom(std::move(inputs)), converter.Converter(), options);
+    RecordingSink sink;
+    const BatchEnd how = batch.Run(sink);
+    if (end != nullptr)
+        *end = how;
+    return sink.steps;
+}
+
+std::vector<BatchInput> Folder(const std::string& path)
+{
+    return {{path, BatchInput::Kind::Folder}};
+}
+
+// A tree whose files take very different times: later files finish first on several threads.
+void MakeMixedTree(const TempTree& tree)
+{
+    for (int folder = 0; folder < 4; ++folder) {
+        for (int file = 0; file < 30; ++file) {
+            const std::string name = "d" + std::to_string(folder) + (folder % 2 ? "/deeper/" : "/") + "f" +
+                                     std::to_string(100 + file) + ".torrent";
+            tree.File(name, file % 7 == 0 ? std::string(300000, 'x') : name);
+        }
+    }
+    tree.Folder("d1/empty");
+    tree.File("top.torrent", "top");
+}
+
+TEST(Batch, EveryThreadCountHandsBackTheSameStepsInTheWalksOrder)
+{
+    TempTree tree;
+    MakeMixedTree(tree);
+    const std::vector<std::string> one = RunBatch(Folder(tree.Root()), Options(1));
+    ASSERT_EQ(std::count_if(one.begin(), one.end(), [](const std::string& s) { return s.find(": ") != s.npos; }), 121);
+    EXPECT_EQ(one[0], "+" + tree.Root() + "/");
+    EXPECT_EQ(one[1], "begun " + tree.Path("top.torrent"));
+    EXPECT_EQ(one[2], tree.Path("top.torrent") + ": top");
+    for (int threads : {2, 3, 8}) {
+        EXPECT_EQ(RunBatch(Folder(tree.Root()), Options(threads)), one) << threads << " threads";
+        EXPECT_EQ(RunBatch(Folder(tree.Root()), Options(threads, 400000)), one) << threads << " threads, budget";
+    }
+}
+
+// Two heavy files that do not fit the budget together: while the first to begin is held, every
+// small file is converted, and the other one waits until the first has ended. A file larger than
+// the whole budget is converted alone.
+TEST(Batch, TheBudgetKeepsTwoHeavyFilesApart)
+{
+    TempTree tree;
+    const std::vector<std::string> names = {"a-heavy", "b1", "b2", "b3", "c-heavy", "d1", "d2", "d3", "e-huge", "f1"};
+    for (const std::string& name : names) {
+        const size_t bytes = name.ends_with("heavy") ? 6000 : name == "e-huge" ? 9000 : 100;
+        tree.File(name + ".torrent", std::string(bytes, name[0]));
+    }
+    HeldFiles held;
+    held.Hold("a-heavy.torrent");
+    held.Hold("c-heavy.torrent");
+    Batch batch(InputsFrom(Folder(tree.Root())), held.Converter(), Options(3, 8000));
+    RecordingSink sink;
+    BatchEnd end = BatchEnd::Stopped;
+    std::jthread running([&] { end = batch.Run(sink); });
+    ReleaseAllOnExit releaseOnExit{held};
+
+    held.WaitFor("f1.torrent", true);
+    held.WaitForAny({"a-heavy.torrent", "c-heavy.torrent"});
+    // The heavy file that began first is held: the other cannot begin beside it.
+    const std::vector<HeldFiles::Entry> atHold = held.Log();
+    EXPECT_EQ(std::count_if(atHold.begin(), atHold.end(),
+                            [](const HeldFiles::Entry& e) { return e.name.find("heavy") != std::string::npos; }),
+              1);
+    held.ReleaseAll();
+    running.join();
+    EXPECT_EQ(end, BatchEnd::Ended);
+
+    // Replay the log: the bytes converted at once stay in the budget but for a file alone.
+    const std::vector<HeldFiles::Entry> log = held.Log();
+    std::map<std::string, size_t> sizes;
+    for (const std::string& name : names)
+        sizes[name + ".torrent"] = name.ends_with("heavy") ? 6000 : name == "e-huge" ? 9000 : 100;
+    size_t converting = 0, bytes = 0;
+    for (const HeldFiles::Entry& entry : log) {
+        if (entry.begins) {
+            EXPECT_TRUE(converting == 0 || bytes + sizes[entry.name] <= 8000) << entry.name << " began beside others";
+            ++converting;
+            bytes += sizes[entry.name];
+        } else {
+            --converting;
+            bytes -= sizes[entry.name];
+        }
+    }
+    EXPECT_EQ(log.size(), 2 * names.size());
+    std::vector<std::string> expected = {"+" + tree.Root() + "/"};
+    for (const std::string& name : names) {
+        const std::string path = tree.Path(name + ".torrent");
+        expected.push_back("begun " + path);
+        const size_t size = sizes[name + ".torrent"];
+        expected.push_back(path + ": " + std::string(size, name[0]));
+    }
+    expected.push_back("=" + tree.Root() + "/");
+    EXPECT_EQ(sink.steps, expected);
+}
+
+// A stop while a file is held: no file begins after it; what is handed back is a beginning of the
+// whole batch's steps, up to the last file in hand, then the batch says it stopped.
+TEST(Batch, AStopHandsBackABeginningOfTheWalkUpToTheFilesInHand)
+{
+    TempTree tree;
+    MakeMixedTree(tree);
+    const std::vector<std::string> all = RunBatch(Folder(tree.Root()), Options(1));
+    for (int threads : {1, 2, 4}) {
+        SCOPED_TRACE(threads);
+        HeldFiles held;
+        held.Hold("f105.torrent");
+        Batch batch(InputsFrom(Folder(tree.Path("d0"))), held.Converter(), Options(threads));
+        RecordingSink sink;
+        BatchEnd end = BatchEnd::Ended;
+        std::jthread running([&] { end = batch.Run(sink); });
+        ReleaseAllOnExit releaseOnExit{held};
+
+        held.WaitFor("f105.torrent");
+        batch.RequestStop();
+        const auto Begun = [](const std::vector<HeldFiles::Entry>& log) {
+            return std::count_if(log.begin(), log.end(), [](const HeldFiles::Entry& e) { return e.begins; });
+        };
+        const long begunAtStop = Begun(held.Log());
+        held.ReleaseAll();
+        running.join();
+
+        EXPECT_EQ(end, BatchEnd::Stopped);
+        const std::vector<std::string> whole = RunBatch(Folder(tree.Path("d0")), Options(1));
+        ASSERT_LE(sink.steps.size(), whole.size());
+        EXPECT_TRUE(std::equal(sink.steps.begin(), sink.steps.end(), whole.begin())) << "not a beginning";
+        ASSERT_FALSE(sink.steps.empty());
+        EXPECT_NE(sink.steps.back().find(".torrent: "), std::string::npos) << "ends with a file: " << sink.steps.back();
+        EXPECT_NE(std::find(sink.steps.begin(), sink.steps.end(), tree.Path("d0/f105.torrent") + ": d0/f105.torrent"),
+                  sink.steps.end());
+        // Every conversion begun has ended; none began after the stop but those the other threads
+        // had taken just before it, one each at most.
+        const std::vector<HeldFiles::Entry> log = held.Log();
+        EXPECT_EQ(2 * Begun(log), static_cast<long>(log.size()));
+        EXPECT_LE(Begun(log), begunAtStop + threads - 1) << "files began after the stop";
+    }
+    EXPECT_FALSE(all.empty());
+}
+
+// A file held while the walk moves on past its folder and the folder's descriptor is given up
+// by the walk: the file still opens relative to its folder when it is let go.
+TEST(Batch, AFolderStaysOpenUntilItsFilesAreConverted)
+{
+    TempTree tree;
+    tree.File("a/held.torrent", "held bytes");
+    for (int folder = 0; folder < 40; ++folder)
+        tree.File("b" + std::to_string(100 + folder) + "/t" + std::to_string(folder) + ".torrent", "x");
+    HeldFiles held;
+    held.Hold("held.torrent");
+    Batch batch(InputsFrom(Folder(tree.Root())), held.Converter(), Options(2));
+    RecordingSink sink;
+    std::jthread running([&] { batch.Run(sink); });
+    ReleaseAllOnExit releaseOnExit{held};
+
+    held.WaitFor("t20.torrent", true);  // the walk has left "a/" far behind
+    held.Release("held.torrent");
+    running.join();
+    const std::vector<std::string> first = {"+" + tree.Root() + "/", "=" + tree.Root() + "/", "+" + tree.Path("a/"),
+                                            "begun " + tree.Path("a/held.torrent"),
+                                            tree.Path("a/held.torrent") + ": held bytes"};
+    ASSERT_GE(sink.steps.size(), first.size());
+    EXPECT_EQ(std::vector<std::string>(sink.steps.begin(), sink.steps.begin() + 5), first);
+    EXPECT_EQ(sink.steps.size(), first.size() + 1 + 40 * 4);
+}
+
+TEST(Batch, InputsOfEachKind)
+{
+    TempTree tree;
+    tree.File("named.bin", "named");
+    tree.File("folder/b.torrent", "b");
+    tree.File("folder/skipped.bin", "skipped");
+    tree.Fifo("fifo");
+    const std::vector<BatchInput> inputs = {
+        {tree.Path("named.bin"), BatchInput::Kind::Path},    // converted whatever its name
+        {tree.Path("folder"), BatchInput::Kind::Path},       // walked
+        {tree.Path("missing"), BatchInput::Kind::Path},      // the converter says why
+        {tree.Path("fifo"), BatchInput::Kind::Path},         // converted, or passed over
+        {tree.Path("named.bin"), BatchInput::Kind::Folder},  // no folder: entered, unreadable
+        {tree.Path("missing"), BatchInput::Kind::Folder},
+    };
+    const std::string folder = tree.Path("folder/");
+    const std::vector<std::string> common = {
+        "begun " + tree.Path("named.bin"),
+        tree.Path("named.bin") + ": named",
+        "+" + folder,
+        "begun " + folder + "b.torrent",
+        folder + "b.torrent: b",
+        "=" + folder,
+        "begun " + tree.Path("missing"),
+        tree.Path("missing") + ": not opened",
+    };
+    const std::vector<std::string> folders = {
+        "+" + tree.Path("named.bin/"),
+        "!" + tree.Path("named.bin/") + " " + std::to_string(ENOTDIR),
+        "+" + tree.Path("missing/"),
+        "!" + tree.Path("missing/") + " " + std::to_string(ENOENT),
+    };
+    // Passed over, the FIFO gives no step; the test converter would wait on it otherwise (the next
+    // test shows it reaches the converter).
+    BatchOptions passOver = Options(2);
+    passOver.passOverSpecialFiles = true;
+    std::vector<std::string> expected = common;
+    expected.insert(expected.end(), folders.begin(), folders.end());
+    EXPECT_EQ(RunBatch(inputs, passOver), expected);
+
+    std::vector<BatchInput> withoutFifo = inputs;
+    withoutFifo.erase(withoutFifo.begin() + 3);
+    EXPECT_EQ(RunBatch(withoutFifo, Options(2)), expected);
+
+    tree.File("locked/c.torrent", "c");
+    chmod(tree.Path("locked").c_str(), 0);
+    const int result = RunWithoutPrivileges([&] {
+        return RunBatch({{tree.Path("locked"), BatchInput::Kind::Path}}, Options(1)) ==
+               std::vector<std::string>{"+" + tree.Path("locked/"),
+                                        "!" + tree.Path("locked/") + " " + std::to_string(EACCES)};
+    });
+    if (result != 77) {
+        EXPECT_EQ(result, 0) << "a folder given as a path that cannot be opened is entered, then unreadable";
+    }
+}
+
+// A FIFO given as a path goes to the converter when not passed over: it must not be opened to
+// tell what it is.
+TEST(Batch, AFifoGivenAsAPathReachesTheConverterUnopened)
+{
+    TempTree tree;
+    tree.Fifo("fifo");
+    std::vector<std::string> names;
+    Batch batch(
+        InputsFrom({{tree.Path("fifo"), BatchInput::Kind::Path}}),
+        [&](const FileToConvert& file) {
+            names.emplace_back(file.name);
+            return std::unique_ptr<FileResult>();
+        },
+        Options(1));
+    RecordingSink sink;
+    EXPECT_EQ(batch.Run(sink), BatchEnd::Ended);
+    EXPECT_EQ(names, std::vector<std::string>{tree.Path("fifo")});
+}
+
+// A source of many inputs is read only as files are handed back: a bounded number ahead.
+TEST(Batch, ASourceIsReadOnlyAsTheBatchGoes)
+{
+    constexpr int kInputs = 20000;
+    int pulled = 0;
+    int handedBack = 0;
+    int mostAhead = 0;
+    class CountingSink final : public BatchSink {
+    public:
+        explicit CountingSink(int& count) : count_(count) {}
+        void FileDone(const std::string&, std::unique_ptr<FileResult>) override { ++count_; }
+
+    private:
+        int& count_;
+    } sink(handedBack);
+    Batch batch(
+        [&](BatchInput& input) {
+            if (pulled == kInputs)
+                return false;
+            input = {"/nonexistent/missing-" + std::to_string(pulled++), BatchInput::Kind::Path};
+            mostAhead = std::max(mostAhead, pulled - handedBack);
+            return true;
+        },
+        [](const FileToConvert&) { return std::unique_ptr<FileResult>(); }, Options(2));
+    EXPECT_EQ(batch.Run(sink), BatchEnd::Ended);
+    EXPECT_EQ(handedBack, kInputs);
+    EXPECT_LE(mostAhead, 2 * 16 + 1) << "inputs read far ahead of the files handed back";
+}
+
+// A converter that runs out of memory fails its file, and the batch goes on.
+TEST(Batch, AConverterOutOfMemoryGivesANullResultAndTheBatchGoesOn)
+{
+    TempTree tree;
+    tree.File("a.torrent", "a");
+    tree.File("b.torrent", "b");
+    tree.File("c.torrent", "c");
+    HeldFiles reader;
+    BatchConverter read = reader.Converter();
+    Batch batch(
+        InputsFrom(Folder(tree.Root())),
+        [&](const FileToConvert& file) -> std::unique_ptr<FileResult> {
+            if (std::string(file.name) == "b.torrent")
+                throw std::bad_alloc();
+            return read(file);
+        },
+        Options(2));
+    RecordingSink sink;
+    EXPECT_EQ(batch.Run(sink), BatchEnd::Ended);
+    const std::vector<std::string> expected = {
+        "+" + tree.Root() + "/",
+        "begun " + tree.Path("a.torrent"),
+        tree.Path("a.torrent") + ": a",
+        "begun " + tree.Path("b.torrent"),
+        tree.Path("b.torrent") + ": no result",
+        "begun " + tree.Path("c.torrent"),
+        tree.Path("c.torrent") + ": c",
+        "=" + tree.Root() + "/",
+    };
+    EXPECT_EQ(sink.steps, expected);
+}
+
+// On its own thread, the batch queues what it would hand a sink, then its end.
+TEST(BackgroundBatch, QueuesTheStepsInOrderThenTheEnd)
+{
+    TempTree tree;
+    MakeMixedTree(tree);
+    const std::vector<std::string> direct = RunBatch(Folder(tree.Root()), Options(1));
+    HeldFiles converter;
+    std::vector<BatchEvent> events;
+    {
+        BackgroundBatch background(InputsFrom(Folder(tree.Root())), converter.Converter(), Options(2), nullptr);
+        std::vector<BatchEvent> taken;
+        while (events.empty() ||
+               (events.back().kind != BatchEvent::Kind::Ended && events.back().kind != BatchEvent::Kind::Stopped)) {
+            background.WaitForEvents();
+            background.TakeEvents(taken);
+            for (BatchEvent& event : taken)
+                events.push_back(std::move(event));
+            taken.clear();
+            background.GiveBack(taken);
+        }
+    }
+    RecordingSink replay;
+    for (BatchEvent& event : events) {
+        switch (event.kind) {
+        case BatchEvent::Kind::FolderEntered:
+            replay.FolderEntered(event.path);
+            break;
+        case BatchEvent::Kind::FolderFilesDone:
+            replay.FolderFilesDone(event.path);
+            break;
+        case BatchEvent::Kind::FolderUnreadable:
+            replay.FolderUnreadable(event.path, event.error);
+            break;
+        case BatchEvent::Kind::KernelFolderSkipped:
+            replay.KernelFolderSkipped(event.path);
+            break;
+        case BatchEvent::Kind::FileBegun:
+            replay.FileBegun(event.path);
+            break;
+        case BatchEvent::Kind::FileDone: {
+            // The result has no path of its own here: take the one of the FileBegun before it.
+            const std::string begun = replay.steps.back().substr(6);
+            replay.FileDone(begun, std::move(event.result));
+            break;
+        }
+        case BatchEvent::Kind::Ended:
+        case BatchEvent::Kind::Stopped:
+            break;
+        }
+    }
+    EXPECT_EQ(events.back().kind, BatchEvent::Kind::Ended);
+    EXPECT_EQ(replay.steps, direct);
+}
+
+TEST(BackgroundBatch, StopsWhenAskedOrWhenDestroyed)
+{
+    TempTree tree;
+    MakeMixedTree(tree);
+    HeldFiles held;
+    held.Hold("f103.torrent");
+    std::vector<BatchEvent> events;
+    {
+        BackgroundBatch background(InputsFrom(Folder(tree.Root())), held.Converter(), Options(2), nullptr);
+        ReleaseAllOnExit releaseOnExit{held};
+        held.WaitFor("f103.torrent");
+        background.RequestStop();
+        held.ReleaseAll();
+        do {
+            background.WaitForEvents();
+            background.TakeEvents(events);
+        } while (events.back().kind != BatchEvent::Kind::Stopped);
+    }
+    EXPECT_EQ(events.back().kind, BatchEvent::Kind::Stopped);
+
+    held.Hold("f103.torrent");
+    {
+        BackgroundBatch background(InputsFrom(Folder(tree.Root())), held.Converter(), Options(2), nullptr);
+        ReleaseAllOnExit releaseOnExit{held};
+        held.WaitFor("f103.torrent");
+    }  // the end stops it, once the held file is let go
+}
+
+}  // namespace

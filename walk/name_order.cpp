@@ -1,0 +1,37 @@
+#include "walk/name_order.h"
+
+#include <algorithm>
+
+namespace {
+
+// Upper case, as the listing order of the file systems this tool came from folds letters.
+unsigned char FoldCase(unsigned char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 'a' + 'A') : c;
+}
+
+}  // namespace
+
+bool NameOrderLess(std::string_view a, std::string_view b)
+{
+    const size_t common = std::min(a.size(), b.size());
+    for (size_t i = 0; i < common; ++i) {
+        const unsigned char fa = FoldCase(static_cast<unsigned char>(a[i]));
+        const unsigned char fb = FoldCase(static_cast<unsigned char>(b[i]));
+        if (fa != fb)
+            return fa < fb;
+    }
+    if (a.size() != b.size())
+        return a.size() < b.size();
+    return a < b;  // same letters but for case: the bytes decide ("A" before "a")
+}
+
+bool IsTorrentFileName(std::string_view name)
+{
+    constexpr std::string_view kSuffix = ".TORRENT";
+    if (name.size() < kSuffix.size())
+        return false;
+    const std::string_view tail = name.substr(name.size() - kSuffix.size());
+    return std::equal(tail.begin(), tail.end(), kSuffix.begin(),
+                      [](char c, char upper) { return FoldCase(static_cast<unsigned char>(c)) == upper; });
+}

@@ -1,0 +1,11 @@
+#pragma once
+// Which names the walk takes and in which order it takes them.
+
+#include <string_view>
+
+// The listing order of names: ASCII letters compared without case, then the bytes decide.
+[[nodiscard]] bool NameOrderLess(std::string_view a, std::string_view b);
+
+// Whether a file name ends in ".torrent", ASCII letters in any case: "a.TORRENT" and ".torrent"
+// do, "a.torrent.part" does not. Other bytes compare as they are.
+[[nodiscard]] bool IsTorrentFileName(std::string_view name);

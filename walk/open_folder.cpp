@@ -1,0 +1,8 @@
+#include "walk/open_folder.h"
+
+#include <unistd.h>
+
+OpenFolder::~OpenFolder()
+{
+    close(fd_);
+}
