@@ -14,6 +14,7 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -39,6 +40,9 @@ int main(int argc, char** argv)
     (void)InstallQtChineseTranslations();  // without the package they stay English
 
     RegisterHostHeap(ProcessHostHeap());  // the torrent records come from the tool's own heap
+    // A limit on file sizes fails an export's write, which then says why, instead of ending
+    // the tool.
+    std::signal(SIGXFSZ, SIG_IGN);
     MainWindow window;
     auto* commands = new ConversionCommands(&window);  // a child of the window
     QObject::connect(&window, &MainWindow::EndRequested, &app, [commands] {
