@@ -12,7 +12,7 @@ std::string OutputLine(const FileReport& report, OutputFormat format, bool fullL
 {
     switch (format) {
     case OutputFormat::Link:
-        return report.Converted() ? (fullLinks ? report.fullLink : report.link) + '\n' : std::string();
+        return report.HasLink() ? (fullLinks ? report.fullLink : report.link) + '\n' : std::string();
     case OutputFormat::Tsv:
         return TsvLine(report, fullLinks);
     case OutputFormat::Json:
@@ -23,7 +23,10 @@ std::string OutputLine(const FileReport& report, OutputFormat format, bool fullL
 
 std::string ErrorLine(const FileReport& report)
 {
-    if (report.Converted())
-        return {};
-    return std::string(kProgram) + ": " + report.path + ": " + DescribeFailure(report.outcome) + '\n';
+    if (!report.HasLink())
+        return std::string(kProgram) + ": " + report.path + ": " + DescribeFailure(report.outcome) + '\n';
+    std::string lines;
+    for (const LoadWarning warning : report.outcome.warnings)
+        lines += std::string(kProgram) + ": " + report.path + ": warning: " + DescribeWarning(warning) + '\n';
+    return lines;
 }
