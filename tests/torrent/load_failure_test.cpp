@@ -9,6 +9,7 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -233,6 +234,38 @@ TEST(LoadWarning, FilesCutShort)
     EXPECT_STREQ(WarningCode(LoadWarning::Truncated), "truncated");
     EXPECT_STREQ(DescribeWarning(LoadWarning::Truncated),
                  "the file ends inside an unfinished value: it may be cut short, and its link may name no torrent");
+}
+
+// Each fixture ends where its top-level dictionary closes, so a shorter piece of it can only
+// load with that dictionary (or one inside it) left open: every cut that loads is truncated.
+TEST(LoadWarning, EveryCutOfAFixtureThatLoadsIsTruncated)
+{
+    for (const char* name : {"single_file.torrent", "multi_nested.torrent", "web_seeds.torrent",
+                             "tracker_tiers.torrent", "../links/lt_hybrid.torrent"}) {
+        SCOPED_TRACE(name);
+        std::ifstream in(FixturePath(name), std::ios::binary);
+        const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(whole.empty());
+        int loaded = 0;
+        // A memory file: thousands of rewrites of a disk file would wait for the disk.
+        const int memory = ::memfd_create("cut", MFD_CLOEXEC);
+        ASSERT_GE(memory, 0);
+        const std::string path = "/proc/self/fd/" + std::to_string(memory);
+        for (size_t cut = 1; cut < whole.size(); ++cut) {
+            ASSERT_EQ(::ftruncate(memory, 0), 0);
+            ASSERT_EQ(::pwrite(memory, whole.data(), cut, 0), static_cast<ssize_t>(cut));
+            CTorrent torrent;
+            if (!torrent.LoadFile(path))
+                continue;
+            ++loaded;
+            EXPECT_TRUE(LastLoadOutcome().warnings.Has(LoadWarning::Truncated)) << cut << " bytes";
+        }
+        ::close(memory);
+        EXPECT_GT(loaded, 0);
+        CTorrent torrent;
+        ASSERT_TRUE(torrent.LoadFile(FixturePath(name)));
+        EXPECT_TRUE(LastLoadOutcome().warnings.empty());
+    }
 }
 
 TEST(LoadFailure, CodesAndSentences)
