@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "app/toolkit/list_view.h"
-#include "app/toolkit/trans_label.h"
+#include "app/toolkit/text_label.h"
 #include "app/window/conversion_commands.h"
 #include "app/window/main_window.h"
 #include "tests/walk/temp_tree.h"
@@ -33,7 +33,7 @@ namespace {
 // started: when the status line moved on, as a user sees it.
 class PaintRecorder final : public QObject {
 public:
-    explicit PaintRecorder(TransLabel* watched) : watched_(watched)
+    explicit PaintRecorder(TextLabel* watched) : watched_(watched)
     {
         watched->installEventFilter(this);
         clock_.start();
@@ -51,7 +51,7 @@ protected:
     }
 
 private:
-    TransLabel* watched_;
+    TextLabel* watched_;
     QString lastPainted_;
     QElapsedTimer clock_;
 };

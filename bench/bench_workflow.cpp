@@ -7,6 +7,7 @@
 // BENCH_VERBOSE=1 adds every round's figures and the time of each kind of call into the window.
 #include <QApplication>
 #include <QTest>
+#include <QTimer>
 
 #include <sys/stat.h>
 #include <time.h>
@@ -16,21 +17,24 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "app/toolkit/caption_button.h"
 #include "app/toolkit/folder_browser.h"
 #include "app/toolkit/list_view.h"
 #include "app/toolkit/message_box.h"
-#include "app/toolkit/super_btn.h"
 #include "app/toolkit/text_codec.h"
 #include "app/window/conversion_commands.h"
 #include "app/window/main_window.h"
+#include "app/window/window_environment.h"
 #include "app/workflow/conversion_workflow.h"
 #include "torrent/host_heap.h"
+#include "torrent/magnet_link.h"
 #include "torrent/torrent_file_info.h"
 
 namespace {
@@ -76,7 +80,7 @@ double LibraryAlone(const std::vector<std::string>& paths)
     const auto start = Clock::now();
     for (const std::string& path : paths) {
         TorrentFileInfo* record = GetTorrentFileInfo(path.c_str());
-        checksum += MagnetLink(record->infoHash).size();
+        checksum += (kBtihPrefix.size() + std::strlen(record->infoHash != nullptr ? record->infoHash : ""));
         FreeTorrentFileInfo(*record);
         RegisteredHostHeap().release(record);
     }
@@ -94,7 +98,7 @@ public:
     int AppendRow(ResultList list) override { return list == ResultList::Links ? rows++ : rows; }
     void SetCell(ResultList, int, int, std::string_view, TextOrigin) override {}
     void SetRowDetails(int, std::string_view, std::string_view) override {}
-    void SetLabelText(StatusLabel, std::string_view, std::string_view) override {}
+    void SetStatusText(StatusLine, std::string_view, std::string_view) override {}
     void ShowMessageBox(std::string_view) override {}
     std::string BrowseForFolder(std::string_view) override { return folder; }
     bool ShowOpenFileDialog(std::string_view, std::string&) override { return false; }
@@ -178,9 +182,9 @@ public:
     {
         Time(Cell, [&] { inner_.SetRowDetails(row, fullLink, problem); });
     }
-    void SetLabelText(StatusLabel label, std::string_view text, std::string_view path) override
+    void SetStatusText(StatusLine label, std::string_view text, std::string_view path) override
     {
-        Time(Label, [&] { inner_.SetLabelText(label, text, path); });
+        Time(Label, [&] { inner_.SetStatusText(label, text, path); });
     }
     void ShowMessageBox(std::string_view text) override { inner_.ShowMessageBox(text); }
     std::string BrowseForFolder(std::string_view title) override { return inner_.BrowseForFolder(title); }
@@ -209,11 +213,16 @@ private:
 // Where a window batch spends its time, by kind of call into the window.
 void PrintBreakdown(MainWindow& window, const std::string& root, int files)
 {
-    ConversionWorkflow* shown = nullptr;
-    WindowEnvironment inner(window, [&shown] { shown->ShowBatchProgress(); });
+    WindowEnvironment inner(window);
     TimedEnvironment timed(inner);
     ConversionWorkflow workflow(timed);
-    shown = &workflow;
+    // As ConversionCommands does: the progress about 30 times a second, and at the worker's end.
+    QTimer progress;
+    progress.setInterval(30);
+    QObject::connect(&progress, &QTimer::timeout, [&workflow] { workflow.ShowBatchProgress(); });
+    QObject::connect(&inner, &WindowEnvironment::BatchRunningChanged,
+                     [&progress](bool running) { running ? progress.start() : progress.stop(); });
+    QObject::connect(&inner, &WindowEnvironment::WorkerEnded, [&workflow] { workflow.ShowBatchProgress(); });
     MessageBox::SetNextAnswer();
     FolderBrowser::SetNextAnswer(PathFromBytes(QByteArray::fromStdString(root)));
     const auto start = Clock::now();
@@ -221,7 +230,7 @@ void PrintBreakdown(MainWindow& window, const std::string& root, int files)
     RunUntilBatchEnds([&] { return workflow.BatchRunning(); });
     const double total = Seconds(Clock::now() - start);
     MessageBox::TakeAnsweredTexts();
-    const char* names[] = {"DeleteAllRows", "AppendRow", "SetCell", "SetLabelText"};
+    const char* names[] = {"DeleteAllRows", "AppendRow", "SetCell", "SetStatusText"};
     std::printf("one window batch, %.1f ms, by call:", total * 1e3);
     for (int call = 0; call < TimedEnvironment::Count; ++call)
         std::printf(" %s %.1f ms (%.2f us/file);", names[call], timed.seconds[call] * 1e3,

@@ -9,6 +9,8 @@ packages=(
   libgtest-dev libgmock-dev         # tests
   libcli11-dev                      # btmagnet-cli's argument parsing
   desktop-file-utils groff-base     # tests: desktop-file-validate, and groff reading the man pages
+  dpkg-dev file                     # the Debian package: dpkg-shlibdeps for its Depends; its tests
+  appstream lintian                 # tests of the package: its AppStream metadata, lintian
   libssl-dev                        # libcrypto: SHA-256 of v2 links; the benchmarks' SHA-1 reference
   libcurl4-openssl-dev              # curl_easy_escape: percent-encoding of full magnet links
   libbenchmark-dev                  # benchmarks

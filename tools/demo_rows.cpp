@@ -4,10 +4,10 @@
 //   ... --lit                                    the same with the pointer on the close box
 // tools/screenshot.sh runs the second form under a virtual X server on a small sample tree.
 
+#include "app/toolkit/caption_button.h"
 #include "app/toolkit/folder_browser.h"
 #include "app/toolkit/message_box.h"
 #include "app/toolkit/qt_translations.h"
-#include "app/toolkit/super_btn.h"
 #include "app/toolkit/text_codec.h"
 #include "app/window/conversion_commands.h"
 #include "app/window/main_window.h"

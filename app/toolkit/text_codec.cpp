@@ -1,28 +1,34 @@
 #include "app/toolkit/text_codec.h"
 
 #include <QFile>
-#include <QStringDecoder>
+#include <string_view>
+
+#include "text/utf8.h"
+
+namespace {
+
+std::string_view View(QByteArrayView bytes)
+{
+    return {bytes.data(), size_t(bytes.size())};
+}
+
+}  // namespace
 
 QString TextFromBytes(QByteArrayView bytes)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
-    // Debian's Qt decodes GB18030 through ICU; it covers every byte sequence of code page 936.
-    QStringDecoder gb18030("GB18030", QStringDecoder::Flag::Stateless);
-    if (!gb18030.isValid())
-        return text;  // no ICU: the UTF-8 reading with replacement characters is the best left
-    return gb18030.decode(bytes);
+    // The library's rule, so that the window reads a name's bad bytes as the links and the
+    // command line do.
+    if (IsValidUtf8(View(bytes)))
+        return QString::fromUtf8(bytes);
+    const std::string utf8 = Gb18030ToUtf8(View(bytes));
+    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
 }
 
 QString PathFromBytes(const QByteArray& path)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(path);
-    if (!utf8.hasError())
-        return text;  // the usual path: valid UTF-8 throughout
-    text.clear();
+    if (IsValidUtf8(View(path)))
+        return QString::fromUtf8(path);  // the usual path: valid UTF-8 throughout
+    QString text;
     for (qsizetype start = 0; start <= path.size();) {
         qsizetype end = path.indexOf('/', start);
         if (end < 0)

@@ -9,7 +9,9 @@
 
 // A text read from a torrent (a name, a comment): the bytes are in whatever encoding the
 // torrent's maker used. Valid UTF-8 is shown as UTF-8; anything else is decoded as GB18030,
-// the superset of the Chinese code page in which such names were always shown.
+// the superset of the Chinese code page in which such names were always shown. The rule and
+// the decoder are the library's (text/utf8.h), so a byte that is not GB18030 reads as U+FFFD
+// here as in the links and the command line.
 QString TextFromBytes(QByteArrayView bytes);
 
 // A file path as the file system holds it (its bytes), for showing: read like a torrent's

@@ -1,15 +1,15 @@
 #include "app/window/main_window.h"
 
+#include "app/toolkit/caption_button.h"
 #include "app/toolkit/clipboard.h"
 #include "app/toolkit/colour.h"
-#include "app/toolkit/common_dlg.h"
 #include "app/toolkit/draw_panel.h"
 #include "app/toolkit/list_view.h"
 #include "app/toolkit/message_box.h"
+#include "app/toolkit/open_file_dialog.h"
 #include "app/toolkit/popup_menu.h"
-#include "app/toolkit/super_btn.h"
 #include "app/toolkit/text_codec.h"
-#include "app/toolkit/trans_label.h"
+#include "app/toolkit/text_label.h"
 #include "app/toolkit/window_move.h"
 
 #include <QCloseEvent>
@@ -58,14 +58,14 @@ QString CopiedMessage()
     return QStringLiteral("链接复制成功！右键点击粘贴到需要的位置\r\n");
 }
 
-void SetSixColours(SuperBtn* button)
+void SetSixColours(CaptionButton* button)
 {
-    button->SetBkColorOut(ColorFromBgr(kCaptionBlue));
-    button->SetBkColorIn(ColorFromBgr(kCaptionBlue));
-    button->SetBkColorFocus(ColorFromBgr(kCaptionBlue));
-    button->SetFgColorFocus(ColorFromBgr(kGreen));
-    button->SetFgColorIn(ColorFromBgr(kGreen));
-    button->SetFgColorOut(ColorFromBgr(kWhite));
+    button->SetRestBackColor(ColorFromBgr(kCaptionBlue));
+    button->SetHoverBackColor(ColorFromBgr(kCaptionBlue));
+    button->SetFocusBackColor(ColorFromBgr(kCaptionBlue));
+    button->SetFocusTextColor(ColorFromBgr(kGreen));
+    button->SetHoverTextColor(ColorFromBgr(kGreen));
+    button->SetRestTextColor(ColorFromBgr(kWhite));
 }
 
 template <class Control>
@@ -90,29 +90,29 @@ MainWindow::MainWindow() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint
 
     m_caption = Named(new DrawPanel(this), QStringLiteral("画板1"), QRect(1, 0, 680, 50));
     m_caption->SetBackColor(ColorFromBgr(kGreen));
-    m_singleButton = Named(new SuperBtn(QStringLiteral("单个BT转换"), m_caption), QStringLiteral("超级按钮1"),
+    m_singleButton = Named(new CaptionButton(QStringLiteral("单个BT转换"), m_caption), QStringLiteral("超级按钮1"),
                            QRect(81, 24, 72, 24));
-    m_batchButton =
-        Named(new SuperBtn(QStringLiteral("批量转换"), m_caption), QStringLiteral("超级按钮2"), QRect(177, 24, 72, 24));
+    m_batchButton = Named(new CaptionButton(QStringLiteral("批量转换"), m_caption), QStringLiteral("超级按钮2"),
+                          QRect(177, 24, 72, 24));
     // There is no chat group; the label invites users to say what goes wrong or could be better.
-    m_invitation = Named(new TransLabel(QStringLiteral("遇到问题或有新的想法？\n"
-                                                       "欢迎反馈，帮我们改进这个工具。"),
-                                        TransLabel::Lines::Several, m_caption),
+    m_invitation = Named(new TextLabel(QStringLiteral("遇到问题或有新的想法？\n"
+                                                      "欢迎反馈，帮我们改进这个工具。"),
+                                       TextLabel::Lines::Several, m_caption),
                          QStringLiteral("透明标签4"), QRect(367, 17, 208, 32));
-    m_folderLabel = Named(new TransLabel(QString(), TransLabel::Lines::One, this), QStringLiteral("透明标签2"),
+    m_folderLabel = Named(new TextLabel(QString(), TextLabel::Lines::One, this), QStringLiteral("透明标签2"),
                           QRect(5, 51, 664, 20));
-    m_fileLabel = Named(new TransLabel(QString(), TransLabel::Lines::One, this), QStringLiteral("透明标签3"),
+    m_fileLabel = Named(new TextLabel(QString(), TextLabel::Lines::One, this), QStringLiteral("透明标签3"),
                         QRect(5, 71, 664, 20));
     m_fileList = Named(new ListView({{QStringLiteral("本地BT文件位置"), 650}}, ListView::Selection::Cell, this),
                        QStringLiteral("超级列表框1"), QRect(5, 89, 672, 132));
-    m_linkHeading = Named(new TransLabel(QStringLiteral("↓↓↓转换后的磁力链接地址↓↓↓"), TransLabel::Lines::One, this),
+    m_linkHeading = Named(new TextLabel(QStringLiteral("↓↓↓转换后的磁力链接地址↓↓↓"), TextLabel::Lines::One, this),
                           QStringLiteral("透明标签1"), QRect(203, 220, 192, 24));
     m_linkList = Named(
         new ListView(
             {{QStringLiteral("种子位置"), 100}, {QStringLiteral("名称"), 100}, {QStringLiteral("磁力链接地址"), 570}},
             ListView::Selection::WholeRow, this),
         QStringLiteral("超级列表框2"), QRect(5, 244, 672, 132));
-    m_openFileDialog = new CommonDlg(this);
+    m_openFileDialog = new OpenFileDialog(this);
     m_openFileDialog->setObjectName(QStringLiteral("通用对话框1"));
 
     m_linkMenu = new PopupMenu(QStringLiteral("当前链接"), this);

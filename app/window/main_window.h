@@ -9,12 +9,12 @@
 #include <QList>
 #include <QWidget>
 
-class CommonDlg;
+class OpenFileDialog;
 class DrawPanel;
 class ListView;
 class PopupMenu;
-class SuperBtn;
-class TransLabel;
+class CaptionButton;
+class TextLabel;
 
 class MainWindow final : public QWidget {
     Q_OBJECT
@@ -26,13 +26,13 @@ public:
     ~MainWindow() override;
 
     // The controls the conversion commands work with.
-    SuperBtn* SingleButton() const { return m_singleButton; }       // 超级按钮1 "单个BT转换"
-    SuperBtn* BatchButton() const { return m_batchButton; }         // 超级按钮2 "批量转换"
-    TransLabel* FolderLabel() const { return m_folderLabel; }       // 透明标签2: folder searched
-    TransLabel* FileLabel() const { return m_fileLabel; }           // 透明标签3: file converted
-    ListView* FileList() const { return m_fileList; }               // 超级列表框1: paths
-    ListView* LinkList() const { return m_linkList; }               // 超级列表框2: path, name, link
-    CommonDlg* OpenFileDialog() const { return m_openFileDialog; }  // 通用对话框1
+    CaptionButton* SingleButton() const { return m_singleButton; }   // 超级按钮1 "单个BT转换"
+    CaptionButton* BatchButton() const { return m_batchButton; }     // 超级按钮2 "批量转换"
+    TextLabel* FolderLabel() const { return m_folderLabel; }         // 透明标签2: folder searched
+    TextLabel* FileLabel() const { return m_fileLabel; }             // 透明标签3: file converted
+    ListView* FileList() const { return m_fileList; }                // 超级列表框1: paths
+    ListView* LinkList() const { return m_linkList; }                // 超级列表框2: path, name, link
+    OpenFileDialog* FileDialog() const { return m_openFileDialog; }  // 通用对话框1
 
     // While a batch runs, 超级按钮2 reads "停止", 超级按钮1 is disabled, and Esc asks for a
     // stop (StopRequested) instead of closing the window.
@@ -77,15 +77,15 @@ private:
     void CopyAll(LinkKind kind);
 
     DrawPanel* m_caption;
-    SuperBtn* m_singleButton;
-    SuperBtn* m_batchButton;
-    TransLabel* m_invitation;
-    TransLabel* m_folderLabel;
-    TransLabel* m_fileLabel;
+    CaptionButton* m_singleButton;
+    CaptionButton* m_batchButton;
+    TextLabel* m_invitation;
+    TextLabel* m_folderLabel;
+    TextLabel* m_fileLabel;
     ListView* m_fileList;
-    TransLabel* m_linkHeading;
+    TextLabel* m_linkHeading;
     ListView* m_linkList;
-    CommonDlg* m_openFileDialog;
+    OpenFileDialog* m_openFileDialog;
     PopupMenu* m_linkMenu;
     bool m_batchRunning = false;
 };

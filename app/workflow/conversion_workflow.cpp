@@ -2,28 +2,6 @@
 
 #include "app/workflow/converted_file.h"
 
-namespace {
-
-std::string Joined(std::string_view head, std::string_view tail)
-{
-    std::string text;
-    text.reserve(head.size() + tail.size());
-    text.append(head).append(tail);
-    return text;
-}
-
-const char* TextOrEmpty(const char* text)
-{
-    return text != nullptr ? text : "";
-}
-
-}  // namespace
-
-std::string MagnetLink(const char* infoHash)
-{
-    return Joined(kMagnetLinkPrefix, TextOrEmpty(infoHash));
-}
-
 ConversionWorkflow::ConversionWorkflow(WorkflowEnvironment& environment, FileConverter convert, int converters)
     : environment_(environment), convert_(std::move(convert)), converters_(converters)
 {
@@ -113,20 +91,20 @@ void ConversionWorkflow::Show(BatchEvent& event)
 {
     switch (event.kind) {
     case BatchEvent::Kind::FolderEntered:
-        environment_.SetLabelText(StatusLabel::Folder, kSearchingFolderLabel, event.path);
+        environment_.SetStatusText(StatusLine::Folder, kSearchingFolderLabel, event.path);
         break;
     case BatchEvent::Kind::FolderFilesDone:
-        environment_.SetLabelText(StatusLabel::Folder, kFinishedLabel, {});
-        environment_.SetLabelText(StatusLabel::File, kFinishedLabel, {});
+        environment_.SetStatusText(StatusLine::Folder, kFinishedLabel, {});
+        environment_.SetStatusText(StatusLine::File, kFinishedLabel, {});
         break;
     case BatchEvent::Kind::FileBegun:
-        environment_.SetLabelText(StatusLabel::File, kConvertingFileLabel, event.path);
+        environment_.SetStatusText(StatusLine::File, kConvertingFileLabel, event.path);
         break;
     case BatchEvent::Kind::FileConverted:
         AppendRows(environment_, event.converted);
         break;
     case BatchEvent::Kind::Stopped:
-        environment_.SetLabelText(StatusLabel::File, kStoppedLabel, {});
+        environment_.SetStatusText(StatusLine::File, kStoppedLabel, {});
         [[fallthrough]];
     case BatchEvent::Kind::Ended:
         batch_.reset();  // the worker has queued its last event: it ends at once

@@ -1,7 +1,8 @@
 #pragma once
-// What the two buttons do: 超级按钮1 converts one metainfo file picked in the open-file dialog,
-// 超级按钮2 every "*.torrent" file in a picked folder and all its subfolders, and ConvertPaths
-// a list of files and folders handed to the tool. Each file adds a row to both result lists.
+// What the two buttons do: the single button converts one metainfo file picked in the open-file
+// dialog, the batch button every "*.torrent" file in a picked folder and all its subfolders, and
+// ConvertPaths a list of files and folders handed to the tool. Each file adds a row to both
+// result lists.
 //
 // A batch runs on a worker thread (BatchRun); the window's thread shows what it did with
 // ShowBatchProgress, called often while the batch runs (the environment is told when it starts
@@ -16,7 +17,6 @@
 #include "app/workflow/batch_run.h"
 #include "app/workflow/workflow_environment.h"
 
-inline constexpr std::string_view kMagnetLinkPrefix = "magnet:?xt=urn:btih:";
 inline constexpr std::string_view kTorrentFileFilter = "种子文件(*.torrent)|*.torrent";
 inline constexpr std::string_view kBatchWarning =
     "如果种子较多，或文件夹文件较多，搜索时间可能会减慢。请耐心等待一小会！";
@@ -26,9 +26,6 @@ inline constexpr std::string_view kSearchingFolderLabel = "正在搜索目录：
 inline constexpr std::string_view kConvertingFileLabel = "正在转换BT： ";
 inline constexpr std::string_view kFinishedLabel = "正在转换BT： 结束";
 inline constexpr std::string_view kStoppedLabel = "正在转换BT： 已停止";
-
-// The magnet link of an info hash text (null or empty gives the bare prefix).
-[[nodiscard]] std::string MagnetLink(const char* infoHash);
 
 class ConversionWorkflow final {
 public:
@@ -42,18 +39,18 @@ public:
     ConversionWorkflow(const ConversionWorkflow&) = delete;
     ConversionWorkflow& operator=(const ConversionWorkflow&) = delete;
 
-    // 超级按钮1: empties both lists, then converts the file picked in the open-file dialog.
+    // The single button: empties both lists, then converts the file picked in the open-file dialog.
     // Does nothing while a batch runs.
     void OnSingleConversionClick();
-    // 超级按钮2: empties both lists, warns, then starts a batch over the picked folder. While a
+    // The batch button: empties both lists, warns, then starts a batch over the picked folder. While a
     // batch runs, the button reads "停止" and the click stops it.
     void OnBatchConversionClick();
     // Empties both lists, then starts one batch over `paths` in their order: a folder is walked
-    // as by 超级按钮2, anything else converted as a file, whatever its name. Does nothing while
+    // as by the batch button, anything else converted as a file, whatever its name. Does nothing while
     // a batch runs, or without a path.
     void ConvertPaths(const std::vector<std::string>& paths);
 
-    // The batch stops after the file in hand; the rows so far stay and 透明标签3 says
+    // The batch stops after the file in hand; the rows so far stay and the file status line says
     // "正在转换BT： 已停止" once the worker has stopped. Nothing happens without a batch.
     void StopBatch();
     [[nodiscard]] bool BatchRunning() const { return batch_ != nullptr; }

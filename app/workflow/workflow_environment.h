@@ -12,8 +12,8 @@
 #include <string_view>
 
 enum class ResultList {
-    Files,  // 超级列表框1: column 0 the path of each metainfo file
-    Links,  // 超级列表框2: the path, the torrent's name, the magnet link
+    Files,  // the upper list: column 0 the path of each metainfo file
+    Links,  // the lower list: the path, the torrent's name, the magnet link
 };
 
 // What the bytes of a text are.
@@ -22,9 +22,9 @@ enum class TextOrigin {
     Text,  // the tool's own text (UTF-8), or a text read from a torrent (a name, a link)
 };
 
-enum class StatusLabel {
-    Folder,  // 透明标签2: the folder being searched
-    File,    // 透明标签3: the file being converted
+enum class StatusLine {
+    Folder,  // the folder status line: the folder being searched
+    File,    // the file status line: the file being converted
 };
 
 class WorkflowEnvironment {
@@ -42,19 +42,19 @@ public:
     // that says why (empty otherwise). Nothing happens for a row that does not exist.
     virtual void SetRowDetails(int linkRow, std::string_view fullLink, std::string_view problem) = 0;
     // Shows the tool's text followed by a path (which may be empty).
-    virtual void SetLabelText(StatusLabel label, std::string_view text, std::string_view path) = 0;
+    virtual void SetStatusText(StatusLine line, std::string_view text, std::string_view path) = 0;
 
     // The message box (caption "信息：", OK only, modal); returns when the user closes it.
     virtual void ShowMessageBox(std::string_view text) = 0;
     // The folder browser with its title: the chosen folder's path, empty when cancelled.
     virtual std::string BrowseForFolder(std::string_view title) = 0;
-    // The open-file dialog (通用对话框1) set to open a file with the filter
+    // The open-file dialog set to open a file with the filter
     // "description|pattern"; it offers the path confirmed last time as the file name. True and
     // the chosen path when the user confirmed.
     virtual bool ShowOpenFileDialog(std::string_view filter, std::string& chosenPath) = 0;
 
-    // A batch has started (true) or ended (false). While it runs, 超级按钮2 reads "停止",
-    // 超级按钮1 is disabled, and the window calls the workflow's ShowBatchProgress often (about
+    // A batch has started (true) or ended (false). While it runs, the batch button reads "停止",
+    // the single button is disabled, and the window calls the workflow's ShowBatchProgress often (about
     // 30 times a second) to show the batch's labels and rows.
     virtual void SetBatchRunning(bool running) = 0;
     // The labels and rows of one round of a batch's progress are set: the window may show them

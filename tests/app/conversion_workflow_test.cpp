@@ -75,15 +75,15 @@ TEST_F(ConversionWorkflowTest, BatchConvertsAFoldersFilesBeforeItsSubfolders)
     EXPECT_EQ(environment.links, links);
     const std::string root = tree.Root() + "/";
     const std::vector<std::string> labels = {
-        "2:正在搜索目录： " + root,
-        "3:正在转换BT： " + root + "a.torrent",
-        "3:正在转换BT： " + root + "b.torrent",
-        "2:正在转换BT： 结束",
-        "3:正在转换BT： 结束",
-        "2:正在搜索目录： " + root + "sub/",
-        "3:正在转换BT： " + root + "sub/c.torrent",
-        "2:正在转换BT： 结束",
-        "3:正在转换BT： 结束",
+        "folder:正在搜索目录： " + root,
+        "file:正在转换BT： " + root + "a.torrent",
+        "file:正在转换BT： " + root + "b.torrent",
+        "folder:正在转换BT： 结束",
+        "file:正在转换BT： 结束",
+        "folder:正在搜索目录： " + root + "sub/",
+        "file:正在转换BT： " + root + "sub/c.torrent",
+        "folder:正在转换BT： 结束",
+        "file:正在转换BT： 结束",
     };
     EXPECT_EQ(environment.labelHistory, labels);
     EXPECT_EQ(environment.folderLabel, "正在转换BT： 结束");
@@ -166,7 +166,7 @@ TEST_F(ConversionWorkflowTest, AFolderGivenWithItsSeparatorGetsNoSecondOne)
     workflow.OnBatchConversionClick();
     workflow.FinishBatch();
     ASSERT_FALSE(environment.labelHistory.empty());
-    EXPECT_EQ(environment.labelHistory[0], "2:正在搜索目录： " + tree.Root() + "/");
+    EXPECT_EQ(environment.labelHistory[0], "folder:正在搜索目录： " + tree.Root() + "/");
     EXPECT_EQ(environment.files, FileRows({"a.torrent"}));
 }
 
@@ -183,15 +183,15 @@ TEST_F(ConversionWorkflowTest, AFolderThatCannotBeReadIsShownButYieldsNothing)
         workflow.FinishBatch();
         const std::string root = tree.Root() + "/";
         const std::vector<std::string> labels = {
-            "2:正在搜索目录： " + root,
-            "3:正在转换BT： " + root + "a.torrent",
-            "2:正在转换BT： 结束",
-            "3:正在转换BT： 结束",
-            "2:正在搜索目录： " + root + "locked/",  // no files, no "结束": it has no entries
-            "2:正在搜索目录： " + root + "open/",
-            "3:正在转换BT： " + root + "open/c.torrent",
-            "2:正在转换BT： 结束",
-            "3:正在转换BT： 结束",
+            "folder:正在搜索目录： " + root,
+            "file:正在转换BT： " + root + "a.torrent",
+            "folder:正在转换BT： 结束",
+            "file:正在转换BT： 结束",
+            "folder:正在搜索目录： " + root + "locked/",  // no files, no "结束": it has no entries
+            "folder:正在搜索目录： " + root + "open/",
+            "file:正在转换BT： " + root + "open/c.torrent",
+            "folder:正在转换BT： 结束",
+            "file:正在转换BT： 结束",
         };
         return environment.files == FileRows({"a.torrent", "open/c.torrent"}) && environment.labelHistory == labels &&
                CountingHeap::Outstanding() == 0;
@@ -424,13 +424,13 @@ TEST_F(ConversionWorkflowTest, ConvertPathsTakesFilesOfAnyNameAndWalksFolders)
     };
     EXPECT_EQ(environment.links, links);
     const std::vector<std::string> labels = {
-        "3:正在转换BT： " + tree.Path("z.torrent"),
-        "2:正在搜索目录： " + tree.Path("folder/"),
-        "3:正在转换BT： " + tree.Path("folder/b.torrent"),
-        "2:正在转换BT： 结束",
-        "3:正在转换BT： 结束",
-        "3:正在转换BT： " + tree.Path("named.bin"),
-        "3:正在转换BT： " + tree.Path("missing.torrent"),
+        "file:正在转换BT： " + tree.Path("z.torrent"),
+        "folder:正在搜索目录： " + tree.Path("folder/"),
+        "file:正在转换BT： " + tree.Path("folder/b.torrent"),
+        "folder:正在转换BT： 结束",
+        "file:正在转换BT： 结束",
+        "file:正在转换BT： " + tree.Path("named.bin"),
+        "file:正在转换BT： " + tree.Path("missing.torrent"),
     };
     EXPECT_EQ(environment.labelHistory, labels);
     EXPECT_EQ(environment.batchRunningHistory, (std::vector<bool>{true, false}));
@@ -438,13 +438,6 @@ TEST_F(ConversionWorkflowTest, ConvertPathsTakesFilesOfAnyNameAndWalksFolders)
     environment.log.clear();
     workflow.ConvertPaths({"", ""});  // nothing to convert: the lists stay
     EXPECT_TRUE(environment.log.empty());
-}
-
-TEST(MagnetLink, IsThePrefixAndTheInfoHashText)
-{
-    EXPECT_EQ(MagnetLink("cb8556ff088c9ac4130448ec9c9dcf017e864b04"), kAlphaLink);
-    EXPECT_EQ(MagnetLink(nullptr), kBareLink);
-    EXPECT_EQ(MagnetLink(""), kBareLink);
 }
 
 }  // namespace

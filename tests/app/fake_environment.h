@@ -25,7 +25,7 @@ public:
     };
     std::vector<RowDetails> linkDetails;  // beside `links`, row for row
     std::string folderLabel, fileLabel;
-    std::vector<std::string> labelHistory;  // "2:" or "3:" (透明标签2/3) followed by the text
+    std::vector<std::string> labelHistory;  // "folder:" or "file:" (the status line) and the text
     std::vector<std::string> log;           // the calls, in order
     bool listsEmptyAtMessageBox = false;
     std::vector<bool> batchRunningHistory;  // each SetBatchRunning
@@ -58,11 +58,11 @@ public:
         linkDetails.resize(links.size());
         linkDetails[linkRow] = {std::string(fullLink), std::string(problem)};
     }
-    void SetLabelText(StatusLabel label, std::string_view text, std::string_view path) override
+    void SetStatusText(StatusLine line, std::string_view text, std::string_view path) override
     {
         const std::string shown = std::string(text) + std::string(path);
-        (label == StatusLabel::Folder ? folderLabel : fileLabel) = shown;
-        labelHistory.push_back((label == StatusLabel::Folder ? "2:" : "3:") + shown);
+        (line == StatusLine::Folder ? folderLabel : fileLabel) = shown;
+        labelHistory.push_back((line == StatusLine::Folder ? "folder:" : "file:") + shown);
     }
     void ShowMessageBox(std::string_view text) override
     {

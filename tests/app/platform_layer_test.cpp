@@ -1,11 +1,12 @@
 // The platform layer on its own: text conversion, the clipboard, the dialogs and the menu.
 
 #include "app/toolkit/clipboard.h"
-#include "app/toolkit/common_dlg.h"
 #include "app/toolkit/folder_browser.h"
+#include "app/toolkit/open_file_dialog.h"
 #include "app/toolkit/popup_menu.h"
 #include "app/toolkit/text_codec.h"
 #include "tests/app/qt_test_support.h"
+#include "text/utf8.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -34,6 +35,37 @@ TEST(TextFromBytes, ReadsUtf8AndFallsBackToGb18030)
     };
     for (const Case& c : cases)
         EXPECT_EQ(TextFromBytes(c.bytes), c.text) << c.what;
+}
+
+// Bytes that are neither UTF-8 nor GB18030 read as the library reads them (its TextAsUtf8 gives
+// the links' names and the command line's): each unreadable byte, a sequence cut short at the
+// end included, is one U+FFFD, and the text goes on after it.
+TEST(TextFromBytes, ReadsBadBytesAsTheLibraryDoes)
+{
+    const QChar bad(0xFFFD);
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        QString text;
+    };
+    const Case cases[] = {
+        {"a byte no sequence starts with", QByteArray("\x80"), QString(bad)},
+        {"0xff between letters",
+         QByteArray("a\xff"
+                    "b"),
+         QStringLiteral("a") + bad + QStringLiteral("b")},
+        {"a two-byte sequence cut short", QByteArray("a\x81"), QStringLiteral("a") + bad},
+        {"after a good character", QByteArray("\xd6\xd0\x81"), QStringLiteral("中") + bad},
+        {"a four-byte sequence cut short", QByteArray("\x81\x30\x81"), bad + QStringLiteral("0") + bad},
+        {"a bad second byte", QByteArray("\x81\x7f"), QString(bad) + QChar(0x7f)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TextFromBytes(c.bytes), c.text) << c.what;
+        const std::string library = TextAsUtf8(std::string_view(c.bytes.constData(), size_t(c.bytes.size())));
+        EXPECT_EQ(QString::fromUtf8(library.data(), qsizetype(library.size())), c.text) << c.what;
+        EXPECT_EQ(PathFromBytes("/t/" + c.bytes + "/x"), QStringLiteral("/t/") + c.text + QStringLiteral("/x"))
+            << c.what;
+    }
 }
 
 // Shown like names, folder by folder; a UTF-8 path, as Qt's dialogs give it, goes back to its bytes.
@@ -74,20 +106,20 @@ TEST(SetClipboardText, PlacesTheTextOrReportsABusyClipboard)
     EXPECT_EQ(clipboard->text(), QStringLiteral("kept"));
 }
 
-TEST(CommonDlg, TurnsTheFilterIntoQtsForm)
+TEST(OpenFileDialog, TurnsTheFilterIntoQtsForm)
 {
     QWidget owner;
-    CommonDlg dialog(&owner);
+    OpenFileDialog dialog(&owner);
     dialog.SetFilter(QStringLiteral("种子文件(*.torrent)|*.torrent"));
     EXPECT_EQ(dialog.QtNameFilters(), QStringList{QStringLiteral("种子文件(*.torrent)")});
     dialog.SetFilter(QStringLiteral("A|*.a;*.b|B|*.c"));
     EXPECT_EQ(dialog.QtNameFilters(), (QStringList{QStringLiteral("A (*.a *.b)"), QStringLiteral("B (*.c)")}));
 }
 
-TEST(CommonDlg, AnswersFromTheSeamAndKeepsTheConfirmedPath)
+TEST(OpenFileDialog, AnswersFromTheSeamAndKeepsTheConfirmedPath)
 {
     QWidget owner;
-    CommonDlg dialog(&owner);
+    OpenFileDialog dialog(&owner);
     dialog.SetFilter(QStringLiteral("种子文件(*.torrent)|*.torrent"));
     dialog.SetNextAnswer(QStringLiteral("/t/a.torrent"));
     EXPECT_TRUE(dialog.Show());
@@ -98,14 +130,14 @@ TEST(CommonDlg, AnswersFromTheSeamAndKeepsTheConfirmedPath)
     EXPECT_EQ(dialog.FileName(), QStringLiteral("/t/a.torrent"));  // offered next time
 }
 
-TEST(CommonDlg, RealDialogOffersTheLastPathAndTheFilter)
+TEST(OpenFileDialog, RealDialogOffersTheLastPathAndTheFilter)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString file = folder.filePath(QStringLiteral("种子.torrent"));
     QFile(file).open(QIODevice::WriteOnly);
     QWidget owner;
-    CommonDlg dialog(&owner);
+    OpenFileDialog dialog(&owner);
     dialog.SetFilter(QStringLiteral("种子文件(*.torrent)|*.torrent"));
     dialog.SetNextAnswer(file);
     ASSERT_TRUE(dialog.Show());

@@ -7,13 +7,13 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
-#include "app/toolkit/common_dlg.h"
+#include "app/toolkit/caption_button.h"
 #include "app/toolkit/folder_browser.h"
 #include "app/toolkit/list_view.h"
 #include "app/toolkit/message_box.h"
-#include "app/toolkit/super_btn.h"
+#include "app/toolkit/open_file_dialog.h"
 #include "app/toolkit/text_codec.h"
-#include "app/toolkit/trans_label.h"
+#include "app/toolkit/text_label.h"
 #include "app/window/conversion_commands.h"
 #include "app/window/main_window.h"
 #include "tests/app/held_converter.h"
@@ -125,15 +125,15 @@ TEST_F(WindowBatchTest, SingleConversionReplacesTheBatchsRows)
     EXPECT_SOON(!commands->BatchRunning());
     ASSERT_EQ(window->LinkList()->RowCount(), 2);
 
-    window->OpenFileDialog()->SetNextAnswer(Path(tree, "b.torrent"));
+    window->FileDialog()->SetNextAnswer(Path(tree, "b.torrent"));
     QTest::mouseClick(window->SingleButton(), Qt::LeftButton);
 
-    EXPECT_EQ(window->OpenFileDialog()->LastShownFilter(), QStringLiteral("种子文件(*.torrent)|*.torrent"));
+    EXPECT_EQ(window->FileDialog()->LastShownFilter(), QStringLiteral("种子文件(*.torrent)|*.torrent"));
     ASSERT_EQ(window->FileList()->RowCount(), 1);
     ASSERT_EQ(window->LinkList()->RowCount(), 1);
     EXPECT_EQ(window->LinkList()->GetCell(0, 1), QStringLiteral("beta"));
 
-    window->OpenFileDialog()->SetNextAnswer(std::nullopt);  // cancelled
+    window->FileDialog()->SetNextAnswer(std::nullopt);  // cancelled
     QTest::mouseClick(window->SingleButton(), Qt::LeftButton);
     EXPECT_EQ(window->FileList()->RowCount(), 0);
     EXPECT_EQ(window->LinkList()->RowCount(), 0);
@@ -149,7 +149,7 @@ TEST_F(HeldInThirdFile, DuringABatchTheWindowIsLive)
 
     EXPECT_EQ(window->BatchButton()->text(), QStringLiteral("停止"));
     EXPECT_FALSE(window->SingleButton()->isEnabled());
-    EXPECT_NE(window->SingleButton()->CurrentFgColor(), QColor(Qt::white)) << "looks disabled";
+    EXPECT_NE(window->SingleButton()->CurrentTextColor(), QColor(Qt::white)) << "looks disabled";
     ListView* links = window->LinkList();
     EXPECT_SOON(links->RowCount() == 2);
     EXPECT_SOON(window->FileLabel()->text() == QStringLiteral("正在转换BT： ") + Path(tree, "f2.torrent"));
@@ -181,7 +181,7 @@ TEST_F(HeldInThirdFile, AStopKeepsTheRowsAndNothingIsReplayed)
     EXPECT_EQ(window->FileLabel()->text(), kStopped);
     EXPECT_EQ(window->BatchButton()->text(), QStringLiteral("批量转换"));
     EXPECT_TRUE(window->SingleButton()->isEnabled());
-    EXPECT_TRUE(window->OpenFileDialog()->LastShownFilter().isEmpty()) << "the click was replayed";
+    EXPECT_TRUE(window->FileDialog()->LastShownFilter().isEmpty()) << "the click was replayed";
     EXPECT_TRUE(MessageBox::TakeAnsweredTexts().isEmpty());
     EXPECT_EQ(watcher.Seen(), 0);
 }

@@ -1,11 +1,11 @@
 // The window, its controls' places and colours, the painted caption with its close box, moving
 // and ending.
 
+#include "app/toolkit/caption_button.h"
 #include "app/toolkit/colour.h"
 #include "app/toolkit/draw_panel.h"
 #include "app/toolkit/list_view.h"
-#include "app/toolkit/super_btn.h"
-#include "app/toolkit/trans_label.h"
+#include "app/toolkit/text_label.h"
 #include "app/toolkit/window_move.h"
 #include "app/window/main_window.h"
 #include "tests/app/qt_test_support.h"
@@ -85,17 +85,17 @@ TEST_F(Window, ControlsHaveTheirKindParentAndPlace)
         EXPECT_EQ(control->parentWidget(), parent) << p.name;
         EXPECT_EQ(control->geometry(), p.geometry) << p.name;
     }
-    EXPECT_NE(Control<SuperBtn>("超级按钮1"), nullptr);
-    EXPECT_NE(Control<SuperBtn>("超级按钮2"), nullptr);
+    EXPECT_NE(Control<CaptionButton>("超级按钮1"), nullptr);
+    EXPECT_NE(Control<CaptionButton>("超级按钮2"), nullptr);
     EXPECT_NE(Control<ListView>("超级列表框1"), nullptr);
     EXPECT_NE(Control<ListView>("超级列表框2"), nullptr);
     for (const char* label : {"透明标签1", "透明标签2", "透明标签3", "透明标签4"})
-        EXPECT_NE(Control<TransLabel>(label), nullptr) << label;
-    EXPECT_EQ(Control<SuperBtn>("超级按钮1")->text(), QStringLiteral("单个BT转换"));
-    EXPECT_EQ(Control<SuperBtn>("超级按钮2")->text(), QStringLiteral("批量转换"));
-    EXPECT_EQ(Control<TransLabel>("透明标签1")->text(), QStringLiteral("↓↓↓转换后的磁力链接地址↓↓↓"));
-    EXPECT_EQ(Control<TransLabel>("透明标签4")->text().count(QLatin1Char('\n')), 1);
-    EXPECT_TRUE(Control<TransLabel>("透明标签2")->text().isEmpty());
+        EXPECT_NE(Control<TextLabel>(label), nullptr) << label;
+    EXPECT_EQ(Control<CaptionButton>("超级按钮1")->text(), QStringLiteral("单个BT转换"));
+    EXPECT_EQ(Control<CaptionButton>("超级按钮2")->text(), QStringLiteral("批量转换"));
+    EXPECT_EQ(Control<TextLabel>("透明标签1")->text(), QStringLiteral("↓↓↓转换后的磁力链接地址↓↓↓"));
+    EXPECT_EQ(Control<TextLabel>("透明标签4")->text().count(QLatin1Char('\n')), 1);
+    EXPECT_TRUE(Control<TextLabel>("透明标签2")->text().isEmpty());
     EXPECT_NE(window->findChild<QObject*>(QStringLiteral("通用对话框1")), nullptr);
 }
 
@@ -106,20 +106,20 @@ TEST_F(Window, ShowsItsColours)
     EXPECT_EQ(screen.pixelColor(300, 45), kCaptionBlue);  // caption, below the buttons
     EXPECT_EQ(Control<DrawPanel>("画板1")->BackColor(), kCaptionBlue);
     for (const char* name : {"透明标签1", "透明标签4"})
-        EXPECT_EQ(Control<TransLabel>(name)->palette().color(QPalette::WindowText), Qt::black);
+        EXPECT_EQ(Control<TextLabel>(name)->palette().color(QPalette::WindowText), Qt::black);
 
-    auto* button = Control<SuperBtn>("超级按钮1");
+    auto* button = Control<CaptionButton>("超级按钮1");
     Control<ListView>("超级列表框1")->setFocus();  // the button has the focus at the start
-    EXPECT_EQ(button->CurrentBkColor(), kCaptionBlue);
-    EXPECT_EQ(button->CurrentFgColor(), kWhite);
+    EXPECT_EQ(button->CurrentBackColor(), kCaptionBlue);
+    EXPECT_EQ(button->CurrentTextColor(), kWhite);
     EXPECT_EQ(screen.pixelColor(button->geometry().topLeft() + QPoint(4, 12)), kCaptionBlue);
     QCursor::setPos(button->mapToGlobal(QPoint(36, 12)));
-    EXPECT_SOON(button->CurrentFgColor() == kGreen);
+    EXPECT_SOON(button->CurrentTextColor() == kGreen);
     QCursor::setPos(window->mapToGlobal(QPoint(300, 45)));
-    EXPECT_SOON(button->CurrentFgColor() == kWhite);
+    EXPECT_SOON(button->CurrentTextColor() == kWhite);
     button->setFocus();
-    EXPECT_EQ(button->CurrentFgColor(), kGreen);
-    EXPECT_EQ(button->CurrentBkColor(), kCaptionBlue);
+    EXPECT_EQ(button->CurrentTextColor(), kGreen);
+    EXPECT_EQ(button->CurrentBackColor(), kCaptionBlue);
 }
 
 TEST_F(Window, CaptionShowsTitleAndCloseBoxAtRest)
@@ -216,7 +216,7 @@ TEST_F(Window, PressElsewhereDragsTheWindowAndEndsNothing)
 
 TEST_F(Window, PressOnAButtonIsItsClickAndNoMove)
 {
-    auto* button = Control<SuperBtn>("超级按钮2");
+    auto* button = Control<CaptionButton>("超级按钮2");
     QSignalSpy clicks(button, &QAbstractButton::clicked);
     const int moves = WindowMove::RequestCount();
     QTest::mouseClick(button, Qt::LeftButton, {}, {36, 12});
@@ -233,7 +233,7 @@ TEST_F(Window, EscapeClosesIt)
 
 TEST_F(Window, LabelShowsItsTextAtOnce)
 {
-    auto* label = Control<TransLabel>("透明标签2");
+    auto* label = Control<TextLabel>("透明标签2");
     const QRect box = label->geometry();
     auto darkPixels = [&] {
         const QImage shown = ScreenOf(*window).copy(box);

@@ -2,12 +2,12 @@
 // what the rows of a file that did not load say.
 #include <gtest/gtest.h>
 
+#include "app/toolkit/caption_button.h"
 #include "app/toolkit/folder_browser.h"
 #include "app/toolkit/list_view.h"
 #include "app/toolkit/message_box.h"
-#include "app/toolkit/super_btn.h"
 #include "app/toolkit/text_codec.h"
-#include "app/toolkit/trans_label.h"
+#include "app/toolkit/text_label.h"
 #include "app/window/conversion_commands.h"
 #include "app/window/main_window.h"
 #include "tests/app/qt_test_support.h"

@@ -1,5 +1,5 @@
 #pragma once
-// CommonDlg: the open-file dialog as a control of the window. It is never displayed in the
+// OpenFileDialog: the open-file dialog as a control of the window. It is never displayed in the
 // window; Show() opens it as a modal dialog.
 
 #include <QObject>
@@ -9,14 +9,14 @@
 
 class QWidget;
 
-class CommonDlg final : public QObject {
+class OpenFileDialog final : public QObject {
     Q_OBJECT
-    Q_DISABLE_COPY_MOVE(CommonDlg)
+    Q_DISABLE_COPY_MOVE(OpenFileDialog)
 
 public:
     enum class Kind { OpenFile };
 
-    explicit CommonDlg(QWidget* parent);
+    explicit OpenFileDialog(QWidget* parent);
 
     void SetKind(Kind kind) { m_kind = kind; }
     // Filter entries in the form "description|pattern|description|pattern...", e.g.

@@ -1,8 +1,8 @@
-#include "app/toolkit/trans_label.h"
+#include "app/toolkit/text_label.h"
 
 #include "app/toolkit/colour.h"
 
-TransLabel::TransLabel(const QString& text, Lines lines, QWidget* parent) : QLabel(parent)
+TextLabel::TextLabel(const QString& text, Lines lines, QWidget* parent) : QLabel(parent)
 {
     setTextFormat(Qt::PlainText);
     setAutoFillBackground(false);
@@ -18,7 +18,7 @@ TransLabel::TransLabel(const QString& text, Lines lines, QWidget* parent) : QLab
     setText(text);
 }
 
-void TransLabel::SetText(const QString& text)
+void TextLabel::SetText(const QString& text)
 {
     setText(text);
     repaint();

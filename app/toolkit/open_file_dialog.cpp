@@ -1,13 +1,13 @@
-#include "app/toolkit/common_dlg.h"
+#include "app/toolkit/open_file_dialog.h"
 
 #include <QFileDialog>
 #include <QWidget>
 
-CommonDlg::CommonDlg(QWidget* parent) : QObject(parent)
+OpenFileDialog::OpenFileDialog(QWidget* parent) : QObject(parent)
 {
 }
 
-QStringList CommonDlg::QtNameFilters() const
+QStringList OpenFileDialog::QtNameFilters() const
 {
     const QStringList parts = m_filter.split(QLatin1Char('|'));
     QStringList filters;
@@ -27,7 +27,7 @@ QStringList CommonDlg::QtNameFilters() const
     return filters;
 }
 
-bool CommonDlg::Show()
+bool OpenFileDialog::Show()
 {
     m_lastShownFilter = m_filter;
     if (m_answerPending) {
@@ -50,7 +50,7 @@ bool CommonDlg::Show()
     return true;
 }
 
-void CommonDlg::SetNextAnswer(std::optional<QString> path)
+void OpenFileDialog::SetNextAnswer(std::optional<QString> path)
 {
     m_answerPending = true;
     m_nextAnswer = std::move(path);
