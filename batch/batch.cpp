@@ -163,7 +163,7 @@ bool Batch::HandBack(Lock& lock, BatchSink& sink)
         case WalkStep::Kind::File:
             if (!slot.begunGiven)
                 sink.FileBegun(path);
-            sink.FileDone(path, std::move(slot.result));
+            sink.FileDone(std::move(slot.step.path), std::move(slot.result));
             break;
         }
         slot = {};  // its folder and result are freed outside the lock

@@ -56,8 +56,8 @@ public:
     virtual void FolderFilesDone(const std::string& /*folder*/) {}
     // The file next in order is being converted (or is already); its FileDone follows.
     virtual void FileBegun(const std::string& /*path*/) {}
-    // `result` is null when the converter ran out of memory.
-    virtual void FileDone(const std::string& path, std::unique_ptr<FileResult> result) = 0;
+    // `result` is null when the converter ran out of memory. The path is the sink's to keep.
+    virtual void FileDone(std::string path, std::unique_ptr<FileResult> result) = 0;
     // Now and then (about every 100 ms) while the batch waits for a file.
     virtual void Idle() {}
 };

@@ -1,34 +1,24 @@
 // btmagnet-cli [OPTIONS] PATH...: magnet links of metainfo files and of the folders searched
 // for them, one line per file, in order, converted on several threads.
-#include <sched.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
-#include <thread>
+#include <vector>
 
+#include "batch/batch.h"
+#include "bencode/file_bytes.h"
 #include "cli/command_line.h"
+#include "cli/diagnostic.h"
 #include "cli/file_report.h"
-#include "cli/ordered_batch.h"
 #include "cli/progress_line.h"
 #include "cli/report_format.h"
 #include "torrent/host_heap.h"
-#include "walk/torrent_walk.h"
 
 namespace {
-
-// The cores this process may run on.
-int AvailableCores()
-{
-    cpu_set_t cores;
-    if (sched_getaffinity(0, sizeof cores, &cores) == 0 && CPU_COUNT(&cores) > 0)
-        return CPU_COUNT(&cores);
-    const unsigned count = std::thread::hardware_concurrency();
-    return count > 0 ? static_cast<int>(count) : 1;
-}
 
 void Write(const std::string& text, std::FILE* stream)
 {
@@ -36,70 +26,89 @@ void Write(const std::string& text, std::FILE* stream)
         std::fwrite(text.data(), 1, text.size(), stream);
 }
 
+// What one file gives the program's output, made on the thread that converted it.
+struct OutputLines final : FileResult {
+    std::string out;  // for standard output
+    std::string err;  // for standard error
+    bool converted = true;
+};
+
+// The one place where the command line loads a file.
+FileReport ReportOn(const FileToConvert& file)
+{
+    return ReportFile(std::string(file.path));
+}
+
+OutputLines LinesOf(const FileReport& report, const CliOptions& options)
+{
+    OutputLines lines;
+    lines.out = OutputLine(report, options.format, options.fullLinks);
+    lines.converted = report.Converted();
+    if (!lines.converted)
+        lines.err = DiagnosticLine(report.path, DescribeFailure(report.outcome));
+    return lines;
+}
+
 // Writes each file's lines as it comes, keeps the progress line out of their way and counts
 // the files that did not convert.
 class OutputSink final : public BatchSink {
 public:
-    OutputSink() : progress_(isatty(STDERR_FILENO) == 1), stdoutIsTerminal_(isatty(STDOUT_FILENO) == 1) {}
-
-    void Take(ConvertedOutput&& output) override
+    explicit OutputSink(const CliOptions& options)
+        : options_(options), progress_(isatty(STDERR_FILENO) == 1), stdoutIsTerminal_(isatty(STDOUT_FILENO) == 1)
     {
-        if (!output.converted)
-            ++failures_;
-        if (!output.err.empty() || (stdoutIsTerminal_ && !output.out.empty()))
-            progress_.Clear();
-        Write(output.out, stdout);
-        if (!output.err.empty()) {
-            std::fflush(stdout);  // a terminal shows both streams in the order of the files
-            Write(output.err, stderr);
-        }
-        progress_.FileDone();
-        progress_.Update();
     }
-    void Idle() override { progress_.Update(); }
 
-    void SearchingFolder(const std::string& folder)
+    void FolderEntered(const std::string& folder) override
     {
         progress_.SetFolder(folder);
         progress_.Update();
     }
-    // A PATH that is a folder which cannot be opened: an error of its own.
-    void FolderFailed(const std::string& path, int error)
+    void FolderUnreadable(const std::string& folder, int error) override
     {
         ++failures_;
-        progress_.Clear();
-        std::fflush(stdout);
-        std::fprintf(stderr, "btmagnet-cli: %s: cannot open folder: %s\n", path.c_str(), std::strerror(error));
+        WriteError(UnreadableFolderLine(folder, error));
     }
+    void FileDone(std::string path, std::unique_ptr<FileResult> result) override
+    {
+        if (result == nullptr) {  // the conversion ran out of memory
+            FileReport report;
+            report.path = std::move(path);
+            report.outcome = {LoadFailure::OutOfMemory};
+            Take(LinesOf(report, options_));
+            return;
+        }
+        Take(std::move(static_cast<OutputLines&>(*result)));
+    }
+    void Idle() override { progress_.Update(); }
+
     void Done() { progress_.Clear(); }
     bool AnyFailed() const { return failures_ > 0; }
 
 private:
+    void Take(OutputLines&& lines)
+    {
+        if (!lines.converted)
+            ++failures_;
+        if (stdoutIsTerminal_ && !lines.out.empty())
+            progress_.Clear();
+        Write(lines.out, stdout);
+        if (!lines.err.empty())
+            WriteError(lines.err);
+        progress_.FileDone();
+        progress_.Update();
+    }
+    void WriteError(const std::string& line)
+    {
+        progress_.Clear();
+        std::fflush(stdout);  // a terminal shows both streams in the order of the files
+        Write(line, stderr);
+    }
+
+    const CliOptions& options_;
     ProgressLine progress_;
     bool stdoutIsTerminal_;
     uint64_t failures_ = 0;
 };
-
-void AddPath(const std::string& path, OrderedBatch& batch, OutputSink& sink)
-{
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
-        batch.Add(path);  // converted whatever its name; a path that does not exist says so
-        return;
-    }
-    if (::access(path.c_str(), R_OK | X_OK) != 0) {
-        sink.FolderFailed(path, errno);
-        return;
-    }
-    TorrentWalk walk(path);
-    WalkStep step;
-    while (walk.Next(step)) {
-        if (step.kind == WalkStep::Kind::File)
-            batch.Add(std::move(step.path));
-        else if (step.kind == WalkStep::Kind::FolderEntered)
-            sink.SearchingFolder(step.path);
-    }
-}
 
 }  // namespace
 
@@ -117,20 +126,20 @@ int main(int argc, char** argv)
     static char outputBuffer[1 << 16];
     std::setvbuf(stdout, outputBuffer, isatty(STDOUT_FILENO) ? _IOLBF : _IOFBF, sizeof outputBuffer);
 
-    OutputSink sink;
-    {
-        OrderedBatch batch(
-            options.jobs,
-            [&options](const std::string& path) {
-                const FileReport report = ReportFile(path);
-                return ConvertedOutput{OutputLine(report, options.format, options.fullLinks), ErrorLine(report),
-                                       report.Converted()};
-            },
-            sink);
-        for (const std::string& path : options.paths)
-            AddPath(path, batch, sink);
-        batch.Finish();
-    }
+    std::vector<BatchInput> inputs;
+    for (const std::string& path : options.paths)
+        inputs.push_back({path, BatchInput::Kind::Path});  // a folder is walked, anything else converted
+    BatchOptions batchOptions;
+    batchOptions.threads = options.jobs;
+    batchOptions.largestFileRead = kMaxFileSize;
+    Batch batch(
+        InputsFrom(std::move(inputs)),
+        [&options](const FileToConvert& file) -> std::unique_ptr<FileResult> {
+            return std::make_unique<OutputLines>(LinesOf(ReportOn(file), options));
+        },
+        batchOptions);
+    OutputSink sink(options);
+    batch.Run(sink);
     sink.Done();
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         std::fprintf(stderr, "btmagnet-cli: cannot write the output: %s\n", std::strerror(errno));

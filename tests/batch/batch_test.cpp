@@ -34,7 +34,7 @@ public:
     void KernelFolderSkipped(const std::string& folder) override { steps.push_back("~" + folder); }
     void FolderFilesDone(const std::string& folder) override { steps.push_back("=" + folder); }
     void FileBegun(const std::string& path) override { steps.push_back("begun " + path); }
-    void FileDone(const std::string& path, std::unique_ptr<FileResult> result) override
+    void FileDone(std::string path, std::unique_ptr<FileResult> result) override
     {
         const auto* read = dynamic_cast<const ReadFile*>(result.get());
         steps.push_back(path + ": " + (read == nullptr ? "no result" : read->opened ? read->bytes : "not opened"));
@@ -307,7 +307,7 @@ TEST(Batch, ASourceIsReadOnlyAsTheBatchGoes)
     class CountingSink final : public BatchSink {
     public:
         explicit CountingSink(int& count) : count_(count) {}
-        void FileDone(const std::string&, std::unique_ptr<FileResult>) override { ++count_; }
+        void FileDone(std::string, std::unique_ptr<FileResult>) override { ++count_; }
 
     private:
         int& count_;
@@ -397,12 +397,9 @@ TEST(BackgroundBatch, QueuesTheStepsInOrderThenTheEnd)
         case BatchEvent::Kind::FileBegun:
             replay.FileBegun(event.path);
             break;
-        case BatchEvent::Kind::FileDone: {
-            // The result has no path of its own here: take the one of the FileBegun before it.
-            const std::string begun = replay.steps.back().substr(6);
-            replay.FileDone(begun, std::move(event.result));
+        case BatchEvent::Kind::FileDone:
+            replay.FileDone(event.path, std::move(event.result));
             break;
-        }
         case BatchEvent::Kind::Ended:
         case BatchEvent::Kind::Stopped:
             break;
