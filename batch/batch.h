@@ -9,6 +9,8 @@
 // files being converted at once stay within a budget, so that two heavy files are not read
 // together when they would not both fit (one file is always converted, whatever its size).
 
+#include <fcntl.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -28,6 +30,13 @@
 // One file to convert: open it as `name` relative to `folderFd`, which stays open until the
 // conversion returns (AT_FDCWD and the whole path for a file given by its path).
 struct FileToConvert {
+    FileToConvert(std::string_view shownPath, int folder, const char* nameInFolder)
+        : path(shownPath), folderFd(folder), name(nameInFolder)
+    {
+    }
+    // A file given by its path, which must outlive this.
+    FileToConvert(const std::string& givenPath) : FileToConvert(givenPath, AT_FDCWD, givenPath.c_str()) {}
+
     std::string_view path;  // as given, or as the walk made it: for the caller's output
     int folderFd;
     const char* name;

@@ -7,14 +7,14 @@
 #include "torrent/load_failure.h"
 #include "torrent/torrent_links.h"
 
-ConvertedFile ConvertFile(const std::string& path)
+ConvertedFile ConvertFile(const FileToConvert& file)
 {
     ConvertedFile converted;
-    converted.path = path;
+    converted.path = file.path;
     LoadOutcome outcome;
     try {
         TorrentLinks links;
-        TorrentFileInfo* record = GetTorrentFileInfoWithLinks(path.c_str(), links);
+        TorrentFileInfo* record = GetTorrentFileInfoWithLinks(converted.path.c_str(), links);
         outcome = LastLoadOutcome();
         if (record->name != nullptr)
             converted.name = record->name;

@@ -2,9 +2,11 @@
 // What one metainfo file gives the two result lists. Qt-free and safe on any thread, so that a
 // batch can convert on a worker and hand the result to the window's thread.
 
+#include <functional>
 #include <string>
 
 #include "app/workflow/workflow_environment.h"
+#include "batch/batch.h"
 
 struct ConvertedFile {
     std::string path;      // file-system bytes, as used to open the file
@@ -15,9 +17,12 @@ struct ConvertedFile {
                            // the no-info warning; empty for a file that loaded cleanly
 };
 
-// Loads `path` once and gives its row content. The torrent library's host heap must be
+// Loads the file once and gives its row content. The torrent library's host heap must be
 // registered first.
-[[nodiscard]] ConvertedFile ConvertFile(const std::string& path);
+[[nodiscard]] ConvertedFile ConvertFile(const FileToConvert& file);
+
+// Turns one file into its rows: ConvertFile, unless a test says else. Runs on the batch's threads.
+using FileConverter = std::function<ConvertedFile(const FileToConvert& file)>;
 
 // One row in each list, in the window's order: the path above; the path, the link and the name
 // below, then the lower row's full link and problem. Runs on the window's thread.
