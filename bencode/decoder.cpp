@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <fcntl.h>
 #include <limits>
 #include <memory>
 #include <new>
@@ -426,16 +427,21 @@ CAtom* DecodeFile(const char* path, DecodeStatus* status)
 
 bool DecodeDocumentFile(const char* path, DecodedDocument& document) noexcept
 {
+    return DecodeDocumentFileAt(AT_FDCWD, path, document);
+}
+
+bool DecodeDocumentFileAt(int dirFd, const char* name, DecodedDocument& document) noexcept
+{
     document.root.reset();
     AtomArena().Swap(document.arena);  // the old values are gone, so their blocks may go too
     document.canonicalInfo = nullptr;
     document.canonicalInfoLength = 0;
     DecodeStatus& status = document.status;
-    if (!path) {
+    if (!name) {
         status = {DecodeError::CannotOpen, EINVAL, -1};
         return false;
     }
-    if (!document.bytes.ReadFile(path, status))
+    if (!document.bytes.ReadFileAt(dirFd, name, status))
         return false;
     if (document.bytes.size() == 0) {
         status = {DecodeError::NotBencode, 0, 0};

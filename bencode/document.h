@@ -25,7 +25,10 @@ struct DecodedDocument {
     DecodeStatus status;
 };
 
-// Reads and decodes the file at `path` into `document`, replacing what it held. False, with
-// the reason in document.status and no tree, when the file cannot be read or does not decode.
-// Never throws: running out of memory is DecodeError::OutOfMemory.
+// Reads and decodes the file `name` of the open folder `dirFd` (as FileBytes::ReadFileAt takes
+// them) into `document`, replacing what it held. False, with the reason in document.status and
+// no tree, when the file cannot be read or does not decode. Never throws: running out of memory
+// is DecodeError::OutOfMemory.
+[[nodiscard]] bool DecodeDocumentFileAt(int dirFd, const char* name, DecodedDocument& document) noexcept;
+// DecodeDocumentFileAt(AT_FDCWD, path, document).
 [[nodiscard]] bool DecodeDocumentFile(const char* path, DecodedDocument& document) noexcept;

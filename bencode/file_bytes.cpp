@@ -1,7 +1,7 @@
 #include "bencode/file_bytes.h"
 
+#include <atomic>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <new>
 #include <sys/stat.h>
@@ -27,6 +27,8 @@ bool Fail(DecodeStatus& status, DecodeError error, int systemError = 0)
     return false;
 }
 
+std::atomic<void (*)(int)> readSeam{nullptr};
+
 class FileDescriptor {
 public:
     explicit FileDescriptor(int fd) : fd_(fd) {}
@@ -42,6 +44,69 @@ public:
 private:
     int fd_;
 };
+
+// The name is looked at before it is opened: opening a FIFO or a device can block, rewind a tape
+// or have other effects.
+bool StatNamedFile(int dirFd, const char* name, struct stat& named, DecodeStatus& status)
+{
+    if (::fstatat(dirFd, name, &named, 0) != 0)
+        return Fail(status, DecodeError::CannotOpen, errno);
+    if (!S_ISREG(named.st_mode))
+        return Fail(status, DecodeError::NotRegularFile);
+    if (named.st_size > kMaxFileSize)
+        return Fail(status, DecodeError::TooLarge);
+    return true;
+}
+
+// The name may have been replaced between the look and the open: only the same file counts.
+bool StatOpenedFile(int fd, const struct stat& named, struct stat& opened, DecodeStatus& status)
+{
+    if (::fstat(fd, &opened) != 0)
+        return Fail(status, DecodeError::ReadError, errno);
+    if (!S_ISREG(opened.st_mode) || opened.st_dev != named.st_dev || opened.st_ino != named.st_ino)
+        return Fail(status, DecodeError::NotRegularFile);
+    if (opened.st_size > kMaxFileSize)
+        return Fail(status, DecodeError::TooLarge);
+    return true;
+}
+
+// Reads `size` bytes into `data`, then checks that the file ends there: a file that ends
+// early or goes on is being written, and its bytes are no document.
+bool ReadExactly(int fd, char* data, size_t size, DecodeStatus& status)
+{
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::read(fd, data + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return Fail(status, DecodeError::ReadError, errno);
+        if (n == 0)
+            return Fail(status, DecodeError::ChangedWhileRead);
+        done += static_cast<size_t>(n);
+    }
+    for (;;) {
+        char beyond;
+        const ssize_t n = ::read(fd, &beyond, 1);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return Fail(status, DecodeError::ReadError, errno);
+        return n == 0 || Fail(status, DecodeError::ChangedWhileRead);
+    }
+}
+
+// A write while the bytes were read may have kept the size and ended where it began; its
+// size or modification time still moved.
+bool Unchanged(int fd, const struct stat& before, DecodeStatus& status)
+{
+    struct stat after {};
+    if (::fstat(fd, &after) != 0)
+        return Fail(status, DecodeError::ReadError, errno);
+    const bool same = after.st_size == before.st_size && after.st_mtim.tv_sec == before.st_mtim.tv_sec &&
+                      after.st_mtim.tv_nsec == before.st_mtim.tv_nsec;
+    return same || Fail(status, DecodeError::ChangedWhileRead);
+}
 
 }  // namespace
 
@@ -77,63 +142,57 @@ void FileBytes::GiveBackStorage() noexcept
     capacity_ = 0;
 }
 
-bool FileBytes::ReadFile(const char* path, DecodeStatus& status) noexcept
+bool FileBytes::Reserve(size_t size, DecodeStatus& status) noexcept
+{
+    if (size <= capacity_)
+        return true;
+    if (spare.data && spare.capacity >= size) {
+        data_ = std::move(spare.data);
+        capacity_ = std::exchange(spare.capacity, 0);
+        return true;
+    }
+    // At least a page, so small files share one reusable block.
+    const size_t capacity = size < 4096 ? 4096 : size;
+    data_.reset(new (std::nothrow) char[capacity]);
+    if (!data_) {
+        capacity_ = 0;
+        return Fail(status, DecodeError::OutOfMemory);
+    }
+    capacity_ = capacity;
+    return true;
+}
+
+bool FileBytes::ReadFileAt(int dirFd, const char* name, DecodeStatus& status) noexcept
 {
     status = {};
     size_ = 0;
-    // The path is looked at before it is opened: opening a FIFO or a device can block, rewind
-    // a tape or have other effects.
     struct stat named {};
-    if (::stat(path, &named) != 0)
-        return Fail(status, DecodeError::CannotOpen, errno);
-    if (!S_ISREG(named.st_mode))
-        return Fail(status, DecodeError::NotRegularFile);
-    if (named.st_size > kMaxFileSize)
-        return Fail(status, DecodeError::TooLarge);
-    const FileDescriptor fd(::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!StatNamedFile(dirFd, name, named, status))
+        return false;
+    const FileDescriptor fd(::openat(dirFd, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0)
         return Fail(status, DecodeError::CannotOpen, errno);
-    // The path may have been replaced between stat and open: only the same file counts.
     struct stat opened {};
-    if (::fstat(fd.get(), &opened) != 0)
-        return Fail(status, DecodeError::ReadError, errno);
-    if (!S_ISREG(opened.st_mode) || opened.st_dev != named.st_dev || opened.st_ino != named.st_ino)
-        return Fail(status, DecodeError::NotRegularFile);
-    if (opened.st_size > kMaxFileSize)
-        return Fail(status, DecodeError::TooLarge);
-
+    if (!StatOpenedFile(fd.get(), named, opened, status))
+        return false;
     const auto size = static_cast<size_t>(opened.st_size);
-    // An empty file needs no storage, and none may be held: nothing is read or cleared.
-    if (size == 0)
-        return true;
-    if (size > capacity_) {
-        if (spare.data && spare.capacity >= size) {
-            data_ = std::move(spare.data);
-            capacity_ = std::exchange(spare.capacity, 0);
-        } else {
-            // At least a page, so small files share one reusable block.
-            const size_t capacity = size < 4096 ? 4096 : size;
-            data_.reset(new (std::nothrow) char[capacity]);
-            if (!data_) {
-                capacity_ = 0;
-                return Fail(status, DecodeError::OutOfMemory);
-            }
-            capacity_ = capacity;
-        }
-    }
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::read(fd.get(), data_.get() + done, size - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return Fail(status, DecodeError::ReadError, errno);
-        if (n == 0)
-            break;
-        done += static_cast<size_t>(n);
-    }
-    if (done < size)  // an empty file has no block at all: memset may not see a null pointer
-        std::memset(data_.get() + done, 0, size - done);
+    // An empty file needs no storage: only the check that it still ends at once.
+    if (size > 0 && !Reserve(size, status))
+        return false;
+    if (void (*seam)(int) = readSeam.load(std::memory_order_relaxed))
+        seam(fd.get());
+    if (!ReadExactly(fd.get(), data_.get(), size, status) || !Unchanged(fd.get(), opened, status))
+        return false;
     size_ = size;
     return true;
+}
+
+bool FileBytes::ReadFile(const char* path, DecodeStatus& status) noexcept
+{
+    return ReadFileAt(AT_FDCWD, path, status);
+}
+
+void SetFileBytesReadSeam(void (*seam)(int fd)) noexcept
+{
+    readSeam.store(seam, std::memory_order_relaxed);
 }

@@ -8,14 +8,15 @@
 // Why a document gave no value: the file could not be read, or its bytes broke a rule.
 enum class DecodeError : uint8_t {
     None,
-    CannotOpen,      // systemError: errno of stat or open
-    NotRegularFile,  // a folder, FIFO, device ... or a file that changed between stat and open
-    TooLarge,        // more than kMaxFileSize bytes
-    ReadError,       // systemError: errno of read
-    NotBencode,      // offset: the byte where decoding stopped, -1 when unknown
-    TooDeep,         // lists and dictionaries nested deeper than kMaxNestingDepth
-    TooManyValues,   // more than kMaxValueCount values
-    OverBudget,      // more work than the document's length allows
+    CannotOpen,        // systemError: errno of stat or open
+    NotRegularFile,    // a folder, FIFO, device ... or a file that changed between stat and open
+    TooLarge,          // more than kMaxFileSize bytes
+    ReadError,         // systemError: errno of read
+    ChangedWhileRead,  // the file's size or modification time moved while it was read
+    NotBencode,        // offset: the byte where decoding stopped, -1 when unknown
+    TooDeep,           // lists and dictionaries nested deeper than kMaxNestingDepth
+    TooManyValues,     // more than kMaxValueCount values
+    OverBudget,        // more work than the document's length allows
     OutOfMemory,
 };
 
@@ -41,16 +42,28 @@ public:
     const char* data() const { return data_.get(); }
     size_t size() const { return size_; }
 
-    // Reads the whole regular file at `path`, replacing what was held. The path must name a
-    // regular file (checked before it is opened, so a FIFO or device is never opened) and the
-    // file opened must be that same file. A file that shrinks while it is read leaves zero
-    // bytes at the end, as a short read does. False, with the reason in `status`, otherwise.
+    // Reads the whole regular file `name`, relative to the open folder `dirFd` as openat takes
+    // it (AT_FDCWD: the working folder; an absolute name ignores dirFd), replacing what was
+    // held. The name must name a regular file (checked before it is opened, so a FIFO or device
+    // is never opened) and the file opened must be that same file. The bytes read are exactly
+    // the size fstat gave when it was opened, and the file ends there; a file that is shorter
+    // or longer, or whose size or modification time moved meanwhile, is ChangedWhileRead:
+    // nothing is ever made up or left out. False, with the reason in `status`, otherwise.
+    [[nodiscard]] bool ReadFileAt(int dirFd, const char* name, DecodeStatus& status) noexcept;
+    // ReadFileAt(AT_FDCWD, path).
     [[nodiscard]] bool ReadFile(const char* path, DecodeStatus& status) noexcept;
 
 private:
     void GiveBackStorage() noexcept;
+    // Room for `size` bytes in data_, from the thread's spare storage when it is big enough.
+    [[nodiscard]] bool Reserve(size_t size, DecodeStatus& status) noexcept;
 
     std::unique_ptr<char[]> data_;
     size_t size_ = 0;
     size_t capacity_ = 0;
 };
+
+// For tests: `seam` runs with the open descriptor on the reading thread after the opened file's
+// size was taken and before its bytes are read, where a test truncates or extends the file.
+// Null (the default) removes it.
+void SetFileBytesReadSeam(void (*seam)(int fd)) noexcept;

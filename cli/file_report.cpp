@@ -1,5 +1,7 @@
 #include "cli/file_report.h"
 
+#include <fcntl.h>
+
 #include <new>
 
 #include "bencode/atom.h"
@@ -55,6 +57,11 @@ void TakeRecord(const TorrentFileInfo& info, FileReport& report)
 
 FileReport ReportFile(const std::string& path)
 {
+    return ReportFileAt(AT_FDCWD, path, path);
+}
+
+FileReport ReportFileAt(int dirFd, const std::string& name, const std::string& path)
+{
     FileReport report;
     report.path = path;
     TorrentFileInfo info;
@@ -64,7 +71,7 @@ FileReport ReportFile(const std::string& path)
         // local time.
         CTorrent torrent;
         TorrentLinks links;
-        report.outcome = LoadTorrentWithLinks(path.c_str(), torrent, info, links);
+        report.outcome = LoadTorrentWithLinksAt(dirFd, name.c_str(), torrent, info, links);
         if (report.Converted()) {
             TakeRecord(info, report);
             // A v2-only torrent has no v1 length in the record; its size is its file tree's.

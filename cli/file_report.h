@@ -34,3 +34,6 @@ struct FileReport {
 
 // Loads `path` once. Safe on any thread; the library's host heap must be registered first.
 [[nodiscard]] FileReport ReportFile(const std::string& path);
+// Loads the file `name` of the open folder `dirFd` (opened with openat; AT_FDCWD: the working
+// folder) once; the report names it `path`, the path the user knows it by.
+[[nodiscard]] FileReport ReportFileAt(int dirFd, const std::string& name, const std::string& path);

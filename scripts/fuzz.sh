@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
-# Runs every libFuzzer target of a fuzz build for a bounded time; fails on any finding.
-#   scripts/fuzz.sh BUILD_DIR SECONDS
+# Builds every libFuzzer target (the fuzz preset, build/fuzz) and runs each for a bounded time;
+# fails on any finding.
+#   scripts/fuzz.sh SECONDS
 # New inputs go to build/fuzz-corpus/<target>; the committed seeds are only read.
 # The per-input timeout is far above what any input takes (the decoder's work budget refuses
 # the slow shapes within milliseconds), so that a loaded CI machine never reports a timeout.
 set -euo pipefail
-build=$1
-seconds=$2
-root=$(cd "$(dirname "$0")/.." && pwd)
+seconds=$1
+cd "$(dirname "$0")/.."
+root=$PWD
+build=build/fuzz
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$(nproc)"
 mapfile -t targets < <(find "$build/fuzz" -maxdepth 1 -type f -executable -name 'fuzz_*' -printf '%f\n' | sort)
 [ ${#targets[@]} -gt 0 ] || { echo "no fuzz targets in $build/fuzz"; exit 1; }
 for t in "${targets[@]}"; do

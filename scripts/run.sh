@@ -3,8 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-# The same folder and options as the tests, so that running one after the other builds nothing twice.
-source scripts/release_options.sh
-cmake -S . -B build/release "${release_options[@]}" >/dev/null
-cmake --build build/release --target btmagnet -j "$(nproc)"
+# The release preset, as the tests use it, so that running one after the other builds nothing twice.
+cmake --preset release >/dev/null
+cmake --build --preset release --target btmagnet -j "$(nproc)"
 exec build/release/app/btmagnet "$@"

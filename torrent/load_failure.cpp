@@ -30,6 +30,8 @@ const char* FailureCode(LoadFailure failure)
         return "too-large";
     case LoadFailure::ReadError:
         return "read-error";
+    case LoadFailure::ChangedWhileRead:
+        return "changed-while-read";
     case LoadFailure::NotBencode:
         return "not-bencode";
     case LoadFailure::TooDeep:
@@ -61,6 +63,8 @@ std::string DescribeFailure(const LoadOutcome& outcome)
         return "larger than " + std::to_string(kMaxFileSize / (1024 * 1024)) + " MiB";
     case LoadFailure::ReadError:
         return outcome.systemError ? "read error: " + SystemErrorText(outcome.systemError) : "read error";
+    case LoadFailure::ChangedWhileRead:
+        return "the file changed while it was read";
     case LoadFailure::NotBencode:
         return outcome.offset >= 0 ? "not bencode (decoding stopped at byte " + std::to_string(outcome.offset) + ")"
                                    : "not bencode";

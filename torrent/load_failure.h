@@ -9,12 +9,13 @@ enum class LoadFailure : uint8_t {
     None,        // the file loaded
     CannotOpen,  // systemError = errno of open/stat
     NotRegularFile,
-    TooLarge,       // more than kMaxFileSize (100 MiB)
-    ReadError,      // systemError = errno of read
-    NotBencode,     // offset = byte where decoding stopped, -1 when unknown
-    TooDeep,        // nested deeper than kMaxNestingDepth
-    TooManyValues,  // more than kMaxValueCount
-    OverBudget,     // over the work budget
+    TooLarge,          // more than kMaxFileSize (100 MiB)
+    ReadError,         // systemError = errno of read
+    ChangedWhileRead,  // shorter, longer, or its size or time moved while it was read
+    NotBencode,        // offset = byte where decoding stopped, -1 when unknown
+    TooDeep,           // nested deeper than kMaxNestingDepth
+    TooManyValues,     // more than kMaxValueCount
+    OverBudget,        // over the work budget
     OutOfMemory,
     NotDictionary,     // the top level is not a dictionary
     NoInfoDictionary,  // a WARNING: the file loads, but its link names no torrent
@@ -28,7 +29,7 @@ struct LoadOutcome {
 };
 
 // Stable short codes for programs: "cannot-open", "not-regular-file", "too-large",
-// "read-error", "not-bencode", "too-deep", "too-many-values", "over-budget", "out-of-memory",
+// "read-error", "changed-while-read", "not-bencode", "too-deep", "too-many-values", "over-budget", "out-of-memory",
 // "not-dictionary", "no-info"; nullptr for None.
 const char* FailureCode(LoadFailure failure);
 // One plain English sentence for people, e.g. "cannot open: No such file or directory",

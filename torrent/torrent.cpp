@@ -2,6 +2,7 @@
 #include "torrent/torrent.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <memory>
 #include <new>
 #include <utility>
@@ -12,14 +13,38 @@
 
 namespace {
 
+LoadFailure FailureOf(DecodeError error)
+{
+    switch (error) {
+    case DecodeError::None:
+        return LoadFailure::None;
+    case DecodeError::CannotOpen:
+        return LoadFailure::CannotOpen;
+    case DecodeError::NotRegularFile:
+        return LoadFailure::NotRegularFile;
+    case DecodeError::TooLarge:
+        return LoadFailure::TooLarge;
+    case DecodeError::ReadError:
+        return LoadFailure::ReadError;
+    case DecodeError::ChangedWhileRead:
+        return LoadFailure::ChangedWhileRead;
+    case DecodeError::NotBencode:
+        return LoadFailure::NotBencode;
+    case DecodeError::TooDeep:
+        return LoadFailure::TooDeep;
+    case DecodeError::TooManyValues:
+        return LoadFailure::TooManyValues;
+    case DecodeError::OverBudget:
+        return LoadFailure::OverBudget;
+    case DecodeError::OutOfMemory:
+        return LoadFailure::OutOfMemory;
+    }
+    return LoadFailure::NotBencode;
+}
+
 LoadOutcome OutcomeOf(const DecodeStatus& status)
 {
-    static constexpr LoadFailure kFailures[] = {
-        LoadFailure::None,       LoadFailure::CannotOpen,  LoadFailure::NotRegularFile, LoadFailure::TooLarge,
-        LoadFailure::ReadError,  LoadFailure::NotBencode,  LoadFailure::TooDeep,        LoadFailure::TooManyValues,
-        LoadFailure::OverBudget, LoadFailure::OutOfMemory,
-    };
-    return {kFailures[static_cast<size_t>(status.error)], status.systemError, status.offset};
+    return {FailureOf(status.error), status.systemError, status.offset};
 }
 
 }  // namespace
@@ -33,20 +58,25 @@ CTorrent::~CTorrent()
 
 bool CTorrent::LoadFile(const ByteString& path)
 {
-    const LoadOutcome outcome = Load(path);
+    return LoadFileAt(AT_FDCWD, path);
+}
+
+bool CTorrent::LoadFileAt(int dirFd, const ByteString& name)
+{
+    const LoadOutcome outcome = Load(dirFd, name);
     SetLastLoadOutcome(outcome);
     return outcome.Loaded();
 }
 
-LoadOutcome CTorrent::Load(const ByteString& path) noexcept
+LoadOutcome CTorrent::Load(int dirFd, const ByteString& name) noexcept
 {
-    // A zero byte would end the path early and open some other file.
-    if (path.empty())
+    // A zero byte would end the name early and open some other file.
+    if (name.empty())
         return {LoadFailure::CannotOpen, ENOENT};
-    if (path.find('\0') != ByteString::npos)
+    if (name.find('\0') != ByteString::npos)
         return {LoadFailure::CannotOpen, EINVAL};
     DecodedDocument document;
-    if (!DecodeDocumentFile(path.c_str(), document))
+    if (!DecodeDocumentFileAt(dirFd, name.c_str(), document))
         return OutcomeOf(document.status);
     if (!document.root->IsDicti())
         return {LoadFailure::NotDictionary};

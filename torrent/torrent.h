@@ -61,6 +61,11 @@ public:
     // without touching the file system. A failed load keeps what the torrent held. Sets
     // LastLoadOutcome() of this thread.
     [[nodiscard]] bool LoadFile(const ByteString& path);
+    // LoadFile for the file `name` of the open folder `dirFd`, opened with openat (AT_FDCWD:
+    // the working folder; an absolute name ignores dirFd), so that a batch that holds its
+    // folders open does not resolve each file's whole path again. LoadFile(path) is
+    // LoadFileAt(AT_FDCWD, path).
+    [[nodiscard]] bool LoadFileAt(int dirFd, const ByteString& name);
 
     // SHA-1 of the canonical encoding of infoDict (the empty dictionary when there is none):
     // 40 lowercase hex digits, or with asHex false the 20 digest bytes through EscapeBytes.
@@ -121,7 +126,7 @@ public:
     CAtomDicti infoDict;
 
 private:
-    LoadOutcome Load(const ByteString& path) noexcept;
+    LoadOutcome Load(int dirFd, const ByteString& name) noexcept;
     // The SHA-1 of the info dictionary's canonical encoding; false when memory ran out.
     bool InfoDigest(uint8_t digest[20]) const;
 

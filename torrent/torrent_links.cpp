@@ -2,6 +2,7 @@
 #include "torrent/torrent_links.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <new>
 
 #include "torrent/host_heap.h"
@@ -27,7 +28,17 @@ void SetBareLinks(TorrentLinks& links) noexcept
 
 LoadOutcome LoadTorrentWithLinks(const char* path, CTorrent& torrent, TorrentFileInfo& info, TorrentLinks& links)
 {
-    const bool loaded = torrent.LoadFile(path);
+    return LoadTorrentWithLinksAt(AT_FDCWD, path, torrent, info, links);
+}
+
+LoadOutcome LoadTorrentWithLinksAt(int dirFd, const char* name, CTorrent& torrent, TorrentFileInfo& info,
+                                   TorrentLinks& links)
+{
+    if (!name) {
+        SetLastLoadOutcome({LoadFailure::CannotOpen, EINVAL});
+        return LastLoadOutcome();
+    }
+    const bool loaded = torrent.LoadFileAt(dirFd, name);
     const LoadOutcome outcome = LastLoadOutcome();
     if (loaded) {
         FillTorrentFileInfo(torrent, info);
@@ -39,19 +50,20 @@ LoadOutcome LoadTorrentWithLinks(const char* path, CTorrent& torrent, TorrentFil
 
 TorrentFileInfo* GetTorrentFileInfoWithLinks(const char* path, TorrentLinks& links)
 {
+    return GetTorrentFileInfoWithLinksAt(AT_FDCWD, path, links);
+}
+
+TorrentFileInfo* GetTorrentFileInfoWithLinksAt(int dirFd, const char* name, TorrentLinks& links)
+{
     auto* info = static_cast<TorrentFileInfo*>(RegisteredHostHeap().allocate(sizeof(TorrentFileInfo)));
     InitTorrentFileInfo(*info);
     SetBareLinks(links);
-    if (!path) {
-        SetLastLoadOutcome({LoadFailure::CannotOpen, EINVAL});
-        return info;
-    }
     // Out of memory anywhere on the way is a failure of this file only: the record goes back to
     // its empty state, and every value and buffer made so far goes with its owner.
     LoadOutcome outcome;
     try {
         CTorrent torrent;
-        outcome = LoadTorrentWithLinks(path, torrent, *info, links);
+        outcome = LoadTorrentWithLinksAt(dirFd, name, torrent, *info, links);
     } catch (const std::bad_alloc&) {
         FreeTorrentFileInfo(*info);
         InitTorrentFileInfo(*info);

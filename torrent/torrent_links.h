@@ -12,9 +12,17 @@ class CTorrent;
 // links are the bare kBtihPrefix, running out of memory included (LastLoadOutcome() then says
 // out-of-memory); nothing throws.
 [[nodiscard]] TorrentFileInfo* GetTorrentFileInfoWithLinks(const char* path, TorrentLinks& links);
+// The same for the file `name` of the open folder `dirFd`, opened with openat (AT_FDCWD: the
+// working folder; an absolute name ignores dirFd): a batch that holds its folders open spares
+// each file the lookup of its whole path.
+[[nodiscard]] TorrentFileInfo* GetTorrentFileInfoWithLinksAt(int dirFd, const char* name, TorrentLinks& links);
 
 // The load behind GetTorrentFileInfoWithLinks, for a caller that reads more from the same
 // torrent: loads `path` into `torrent` and, when it loads, fills the empty record `info` (as
 // InitTorrentFileInfo leaves it) and `links`. Gives the load's outcome. std::bad_alloc passes
 // through; the caller owns `info` and frees it in every case.
+// A null path is cannot-open.
 LoadOutcome LoadTorrentWithLinks(const char* path, CTorrent& torrent, TorrentFileInfo& info, TorrentLinks& links);
+// The same for the file `name` of the open folder `dirFd`, as GetTorrentFileInfoWithLinksAt.
+LoadOutcome LoadTorrentWithLinksAt(int dirFd, const char* name, CTorrent& torrent, TorrentFileInfo& info,
+                                   TorrentLinks& links);

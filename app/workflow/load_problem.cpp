@@ -98,6 +98,8 @@ std::string LoadProblem(const LoadOutcome& outcome)
         if (outcome.systemError == 0)
             return "读取文件时出错。";
         return "读取文件时出错：" + SystemReason(outcome.systemError) + "。";
+    case LoadFailure::ChangedWhileRead:
+        return "读取时文件发生了变化（可能正在写入），没有转换。";
     case LoadFailure::NotBencode:
         if (outcome.offset < 0)
             return "文件不是种子文件的编码格式（B编码）。";

@@ -4,11 +4,13 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <fstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "bencode/decoder.h"
+#include "bencode/file_bytes.h"
 #include "tests/torrent/temp_file.h"
 #include "torrent/host_heap.h"
 #include "torrent/load_failure.h"
@@ -27,7 +29,29 @@ std::string Repeat(const std::string& s, size_t n)
     return out;
 }
 
-// The outcome each of the three loaders gives for `path`, which must agree.
+// An open descriptor of the folder that holds `path`, and the file's name in it.
+struct FolderAndName {
+    explicit FolderAndName(const std::string& path)
+    {
+        const size_t slash = path.rfind('/');
+        const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+        fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        name = slash == std::string::npos ? path : path.substr(slash + 1);
+    }
+    ~FolderAndName()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    FolderAndName(const FolderAndName&) = delete;
+    FolderAndName& operator=(const FolderAndName&) = delete;
+
+    int fd = -1;
+    std::string name;
+};
+
+// The outcome each of the loaders gives for `path`, by path and by folder and name, which must
+// all agree.
 LoadOutcome OutcomeOfAllLoaders(const std::string& path)
 {
     CTorrent torrent;
@@ -49,7 +73,22 @@ LoadOutcome OutcomeOfAllLoaders(const std::string& path)
     FreeTorrentFileInfo(*info);
     RegisteredHostHeap().release(info);
 
-    for (const LoadOutcome& other : {recordOutcome, linksOutcome}) {
+    const FolderAndName at(path);
+    EXPECT_GE(at.fd, 0);
+    CTorrent torrentAt;
+    EXPECT_EQ(torrentAt.LoadFileAt(at.fd, at.name), loaded);
+    const LoadOutcome loadAtOutcome = LastLoadOutcome();
+    EXPECT_EQ(MagnetLinkOf(torrentAt), MagnetLinkOf(torrent));
+
+    TorrentLinks linksAt;
+    info = GetTorrentFileInfoWithLinksAt(at.fd, at.name.c_str(), linksAt);
+    const LoadOutcome linksAtOutcome = LastLoadOutcome();
+    EXPECT_EQ(linksAt.link, links.link);
+    EXPECT_EQ(linksAt.fullLink, links.fullLink);
+    FreeTorrentFileInfo(*info);
+    RegisteredHostHeap().release(info);
+
+    for (const LoadOutcome& other : {recordOutcome, linksOutcome, loadAtOutcome, linksAtOutcome}) {
         EXPECT_EQ(other.failure, outcome.failure);
         EXPECT_EQ(other.systemError, outcome.systemError);
         EXPECT_EQ(other.offset, outcome.offset);
@@ -135,6 +174,21 @@ TEST(LoadFailure, FromTheFileSystem)
     ::unlink(large.c_str());
 }
 
+// Every loader reads through the same check: a file that grows between its size and its read
+// (here by one byte at each load) does not load.
+TEST(LoadFailure, AFileThatChangesWhileItIsRead)
+{
+    const TempFile file("d4:infod6:lengthi1e4:name1:a6:pieces20:abcdefghijklmnopqrst");
+    static std::string path;
+    path = file.path();
+    SetFileBytesReadSeam([](int) { std::ofstream(path, std::ios::binary | std::ios::app) << 'e'; });
+    const LoadOutcome outcome = OutcomeOfAllLoaders(file.path());
+    SetFileBytesReadSeam(nullptr);
+    EXPECT_EQ(outcome.failure, LoadFailure::ChangedWhileRead);
+    EXPECT_STREQ(FailureCode(outcome.failure), "changed-while-read");
+    EXPECT_EQ(DescribeFailure(outcome), "the file changed while it was read");
+}
+
 TEST(LoadFailure, CodesAndSentences)
 {
     struct Case {
@@ -148,6 +202,7 @@ TEST(LoadFailure, CodesAndSentences)
         {{LoadFailure::NotRegularFile}, "not-regular-file", "not a regular file"},
         {{LoadFailure::TooLarge}, "too-large", "larger than 100 MiB"},
         {{LoadFailure::ReadError, EIO}, "read-error", "read error: Input/output error"},
+        {{LoadFailure::ChangedWhileRead}, "changed-while-read", "the file changed while it was read"},
         {{LoadFailure::NotBencode, 0, 1234}, "not-bencode", "not bencode (decoding stopped at byte 1234)"},
         {{LoadFailure::NotBencode}, "not-bencode", "not bencode"},
         {{LoadFailure::TooDeep}, "too-deep", "nested deeper than 100"},

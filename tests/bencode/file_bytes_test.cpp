@@ -1,0 +1,182 @@
+// Reading a file whole: by name inside an open folder as by path, and only bytes that were on
+// disk as one unchanged file.
+#include "bencode/file_bytes.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+namespace {
+
+class FileBytesTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "btmagnet-file-bytes.XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        dirFd_ = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(dirFd_, 0);
+    }
+    void TearDown() override
+    {
+        SetFileBytesReadSeam(nullptr);
+        ::close(dirFd_);
+        std::filesystem::remove_all(dir_);
+    }
+
+    std::string Write(const std::string& name, std::string_view bytes)
+    {
+        const std::string path = dir_ + "/" + name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+
+    std::string dir_;
+    int dirFd_ = -1;
+};
+
+std::string_view BytesOf(const FileBytes& bytes)
+{
+    return {bytes.data(), bytes.size()};
+}
+
+TEST_F(FileBytesTest, ReadsByNameInAnOpenFolderAsByPath)
+{
+    std::filesystem::create_directory(dir_ + "/sub");
+    const std::string path = Write("sub/a.torrent", "d1:ai1ee");
+    FileBytes bytes;
+    DecodeStatus status;
+    ASSERT_TRUE(bytes.ReadFileAt(dirFd_, "sub/a.torrent", status));
+    EXPECT_EQ(BytesOf(bytes), "d1:ai1ee");
+    // An absolute name ignores the folder, as openat does.
+    ASSERT_TRUE(bytes.ReadFileAt(-1, path.c_str(), status));
+    EXPECT_EQ(BytesOf(bytes), "d1:ai1ee");
+    ASSERT_TRUE(bytes.ReadFile(path.c_str(), status));
+    EXPECT_EQ(BytesOf(bytes), "d1:ai1ee");
+    const int subFd = ::open((dir_ + "/sub").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(subFd, 0);
+    ASSERT_TRUE(bytes.ReadFileAt(subFd, "a.torrent", status));
+    EXPECT_EQ(BytesOf(bytes), "d1:ai1ee");
+    ::close(subFd);
+}
+
+TEST_F(FileBytesTest, ByNameTheSameReasonsAsByPath)
+{
+    Write("file.torrent", "de");
+    Write("empty.torrent", "");
+    ASSERT_EQ(::mkfifo((dir_ + "/fifo.torrent").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("file.torrent", (dir_ + "/link.torrent").c_str()), 0);
+    ASSERT_EQ(::symlink("missing", (dir_ + "/dangling.torrent").c_str()), 0);
+    std::filesystem::create_directory(dir_ + "/folder.torrent");
+    {
+        std::ofstream(dir_ + "/large.torrent");
+        std::filesystem::resize_file(dir_ + "/large.torrent", kMaxFileSize + 1);  // sparse
+    }
+    struct Case {
+        const char* name;
+        DecodeError error;
+        int systemError;
+        size_t size;
+    };
+    const Case cases[] = {
+        {"file.torrent", DecodeError::None, 0, 2},
+        {"empty.torrent", DecodeError::None, 0, 0},
+        {"link.torrent", DecodeError::None, 0, 2},
+        {"missing.torrent", DecodeError::CannotOpen, ENOENT, 0},
+        {"dangling.torrent", DecodeError::CannotOpen, ENOENT, 0},
+        {"", DecodeError::CannotOpen, ENOENT, 0},
+        {"folder.torrent", DecodeError::NotRegularFile, 0, 0},
+        {"fifo.torrent", DecodeError::NotRegularFile, 0, 0},
+        {"large.torrent", DecodeError::TooLarge, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FileBytes byName;
+        DecodeStatus nameStatus;
+        EXPECT_EQ(byName.ReadFileAt(dirFd_, c.name, nameStatus), c.error == DecodeError::None);
+        EXPECT_EQ(nameStatus.error, c.error);
+        EXPECT_EQ(nameStatus.systemError, c.systemError);
+        EXPECT_EQ(byName.size(), c.size);
+        if (*c.name == '\0')
+            continue;  // the empty path is the working folder's business, not this folder's
+        FileBytes byPath;
+        DecodeStatus pathStatus;
+        EXPECT_EQ(byPath.ReadFile((dir_ + "/" + c.name).c_str(), pathStatus), c.error == DecodeError::None);
+        EXPECT_EQ(pathStatus.error, nameStatus.error);
+        EXPECT_EQ(pathStatus.systemError, nameStatus.systemError);
+    }
+}
+
+// The file the seams below change: the one the test reads.
+std::string changedPath;
+
+void Resize(off_t size)
+{
+    ASSERT_EQ(::truncate(changedPath.c_str(), size), 0);
+}
+
+void Append(std::string_view bytes)
+{
+    std::ofstream(changedPath, std::ios::binary | std::ios::app) << bytes;
+}
+
+TEST_F(FileBytesTest, AFileThatChangesBetweenItsSizeAndItsReadIsRefused)
+{
+    // Its containers left open at the end: every shorter read would still decode, with a link
+    // of bytes that were never there together.
+    const std::string document = "d4:infod6:lengthi1e4:name1:a6:pieces20:abcdefghijklmnopqrst";
+    struct Case {
+        const char* name;
+        void (*seam)(int fd);
+        DecodeError error;
+    };
+    const Case cases[] = {
+        {"unchanged", [](int) {}, DecodeError::None},
+        {"shrinks by five bytes", [](int) { Resize(static_cast<off_t>(std::filesystem::file_size(changedPath)) - 5); },
+         DecodeError::ChangedWhileRead},
+        {"emptied", [](int) { Resize(0); }, DecodeError::ChangedWhileRead},
+        {"grows by one byte", [](int) { Append("e"); }, DecodeError::ChangedWhileRead},
+        {"grows by a page", [](int) { Append(std::string(4096, 'x')); }, DecodeError::ChangedWhileRead},
+        {"same size, written again",
+         [](int) {
+             const timespec times[2] = {{0, UTIME_OMIT}, {1'000'000'000, 0}};
+             ASSERT_EQ(::utimensat(AT_FDCWD, changedPath.c_str(), times, 0), 0);
+         },
+         DecodeError::ChangedWhileRead},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        changedPath = Write("changing.torrent", document);
+        SetFileBytesReadSeam(c.seam);
+        FileBytes bytes;
+        DecodeStatus status;
+        const bool read = bytes.ReadFileAt(dirFd_, "changing.torrent", status);
+        SetFileBytesReadSeam(nullptr);
+        EXPECT_EQ(read, c.error == DecodeError::None);
+        EXPECT_EQ(status.error, c.error);
+        EXPECT_EQ(BytesOf(bytes), read ? std::string_view(document) : std::string_view());
+    }
+}
+
+TEST_F(FileBytesTest, AnEmptyFileThatGrowsIsRefused)
+{
+    changedPath = Write("empty.torrent", "");
+    SetFileBytesReadSeam([](int) { Append("de"); });
+    FileBytes bytes;
+    DecodeStatus status;
+    EXPECT_FALSE(bytes.ReadFileAt(dirFd_, "empty.torrent", status));
+    EXPECT_EQ(status.error, DecodeError::ChangedWhileRead);
+    EXPECT_EQ(bytes.size(), 0u);
+}
+
+}  // namespace
