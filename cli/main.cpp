@@ -33,10 +33,10 @@ struct OutputLines final : FileResult {
     bool converted = true;
 };
 
-// The one place where the command line loads a file.
+// The one place where the command line loads a file: by its name in its open folder, one lookup.
 FileReport ReportOn(const FileToConvert& file)
 {
-    return ReportFile(std::string(file.path));
+    return ReportFileAt(file.folderFd, file.name, std::string(file.path));
 }
 
 OutputLines LinesOf(const FileReport& report, const CliOptions& options)

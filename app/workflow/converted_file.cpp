@@ -14,7 +14,7 @@ ConvertedFile ConvertFile(const FileToConvert& file)
     LoadOutcome outcome;
     try {
         TorrentLinks links;
-        TorrentFileInfo* record = GetTorrentFileInfoWithLinks(converted.path.c_str(), links);
+        TorrentFileInfo* record = GetTorrentFileInfoWithLinksAt(file.folderFd, file.name, links);
         outcome = LastLoadOutcome();
         if (record->name != nullptr)
             converted.name = record->name;
