@@ -20,6 +20,7 @@ ConvertedFile OutOfMemoryRows(std::string path)
     converted.path = std::move(path);
     converted.link = converted.fullLink = kBtihPrefix;
     converted.problem = LoadProblem({LoadFailure::OutOfMemory});
+    converted.outOfMemory = true;
     return converted;
 }
 
@@ -85,7 +86,10 @@ void ConversionWorkflow::StartBatch(std::vector<BatchInput> inputs)
     batch_ = std::make_unique<BackgroundBatch>(
         InputsFrom(std::move(inputs)),
         [convert = convert_](const FileToConvert& file) -> std::unique_ptr<FileResult> {
-            return std::make_unique<ConvertedRows>(convert(file));
+            ConvertedFile converted = convert(file);
+            if (converted.outOfMemory)
+                throw std::bad_alloc();  // the batch tries it again alone, or hands back null
+            return std::make_unique<ConvertedRows>(std::move(converted));
         },
         options, [this] { environment_.WakeFromWorker(); });
 }
@@ -132,10 +136,15 @@ void ConversionWorkflow::Show(BatchEvent& event)
         environment_.SetStatusText(StatusLine::File, kConvertingFileLabel, event.path);
         break;
     case BatchEvent::Kind::FileDone:
-        if (event.result != nullptr)
+        if (event.result != nullptr) {
             AppendRows(environment_, static_cast<const ConvertedRows&>(*event.result).converted);
-        else
+            break;
+        }
+        try {  // the conversion ran out of memory, even alone
             AppendRows(environment_, OutOfMemoryRows(std::move(event.path)));
+        } catch (const std::bad_alloc&) {
+            // not even its rows' texts can be made; the batch goes on
+        }
         break;
     case BatchEvent::Kind::FolderUnreadable:
     case BatchEvent::Kind::KernelFolderSkipped:

@@ -27,6 +27,7 @@ ConvertedFile ConvertFile(const FileToConvert& file)
         converted.name.clear();
         outcome = {LoadFailure::OutOfMemory};
     }
+    converted.outOfMemory = outcome.failure == LoadFailure::OutOfMemory;
     if (!outcome.Loaded())
         converted.link = converted.fullLink = kBtihPrefix;
     converted.problem = LoadProblem(outcome);
@@ -35,11 +36,33 @@ ConvertedFile ConvertFile(const FileToConvert& file)
 
 void AppendRows(WorkflowEnvironment& environment, const ConvertedFile& converted)
 {
-    const int fileRow = environment.AppendRow(ResultList::Files);
-    environment.SetCell(ResultList::Files, fileRow, 0, converted.path, TextOrigin::Path);
-    const int linkRow = environment.AppendRow(ResultList::Links);
-    environment.SetCell(ResultList::Links, linkRow, 0, converted.path, TextOrigin::Path);
-    environment.SetCell(ResultList::Links, linkRow, 2, converted.link, TextOrigin::Text);
-    environment.SetCell(ResultList::Links, linkRow, 1, converted.name, TextOrigin::Text);
-    environment.SetRowDetails(linkRow, converted.fullLink, converted.problem);
+    int fileRow = -1;
+    int linkRow = -1;
+    try {
+        fileRow = environment.AppendRow(ResultList::Files);
+        environment.SetCell(ResultList::Files, fileRow, 0, converted.path, TextOrigin::Path);
+        linkRow = environment.AppendRow(ResultList::Links);
+        environment.SetCell(ResultList::Links, linkRow, 0, converted.path, TextOrigin::Path);
+        environment.SetCell(ResultList::Links, linkRow, 2, converted.link, TextOrigin::Text);
+        environment.SetCell(ResultList::Links, linkRow, 1, converted.name, TextOrigin::Text);
+        environment.SetRowDetails(linkRow, converted.fullLink, converted.problem);
+    } catch (const std::bad_alloc&) {
+        // The rows could not be made whole: they become those of a file that ran out of memory,
+        // the pair completed with what it needs least, so that the two lists stay row for row.
+        try {
+            if (fileRow < 0) {
+                fileRow = environment.AppendRow(ResultList::Files);
+                environment.SetCell(ResultList::Files, fileRow, 0, converted.path, TextOrigin::Path);
+            }
+            if (linkRow < 0) {
+                linkRow = environment.AppendRow(ResultList::Links);
+                environment.SetCell(ResultList::Links, linkRow, 0, converted.path, TextOrigin::Path);
+            }
+            environment.SetCell(ResultList::Links, linkRow, 2, kBtihPrefix, TextOrigin::Text);
+            environment.SetCell(ResultList::Links, linkRow, 1, {}, TextOrigin::Text);
+            environment.SetRowDetails(linkRow, kBtihPrefix, LoadProblem({LoadFailure::OutOfMemory}));
+        } catch (const std::bad_alloc&) {
+            // Nothing more can be shown of this file; the batch goes on.
+        }
+    }
 }

@@ -9,12 +9,13 @@
 #include "batch/batch.h"
 
 struct ConvertedFile {
-    std::string path;      // file-system bytes, as used to open the file
-    std::string name;      // the record's name bytes (empty when none)
-    std::string link;      // column 2: btih, or btmh for a v2-only torrent; the bare prefix on failure
-    std::string fullLink;  // what the two full-link copy commands copy
-    std::string problem;   // one Chinese sentence for the tooltip: why the file did not load, or
-                           // the no-info warning; empty for a file that loaded cleanly
+    std::string path;          // file-system bytes, as used to open the file
+    std::string name;          // the record's name bytes (empty when none)
+    std::string link;          // column 2: btih, or btmh for a v2-only torrent; the bare prefix on failure
+    std::string fullLink;      // what the two full-link copy commands copy
+    std::string problem;       // one Chinese sentence for the tooltip: why the file did not load, or
+                               // the no-info warning; empty for a file that loaded cleanly
+    bool outOfMemory = false;  // the load ran out of memory
 };
 
 // Loads the file once and gives its row content. The torrent library's host heap must be

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <future>
 #include <map>
 #include <new>
 #include <string>
@@ -354,6 +356,48 @@ TEST(Batch, AConverterOutOfMemoryGivesANullResultAndTheBatchGoesOn)
         "begun " + tree.Path("c.torrent"),
         tree.Path("c.torrent") + ": c",
         "=" + tree.Root() + "/",
+    };
+    EXPECT_EQ(sink.steps, expected);
+}
+
+// A file that runs out of memory beside another one is converted again once it has the memory
+// to itself, and then converts; the order of the steps stays.
+TEST(Batch, AFileOutOfMemoryBesideOthersIsConvertedAgainAlone)
+{
+    TempTree tree;
+    tree.File("a.torrent", "a");
+    tree.File("b.torrent", "b");
+    tree.File("c.torrent", "c");
+    HeldFiles held;
+    held.Hold("a.torrent");
+    BatchConverter read = held.Converter();
+    std::atomic<int> triesOfB{0};
+    std::promise<void> failedOnce;
+    Batch batch(
+        InputsFrom(Folder(tree.Root())),
+        [&](const FileToConvert& file) -> std::unique_ptr<FileResult> {
+            if (std::string(file.name) == "b.torrent" && ++triesOfB == 1) {
+                held.WaitFor("a.torrent");  // "a" is held in the other thread's hand
+                failedOnce.set_value();
+                throw std::bad_alloc();
+            }
+            return read(file);
+        },
+        Options(2));
+    RecordingSink sink;
+    std::jthread running([&] { batch.Run(sink); });
+    ReleaseAllOnExit releaseOnExit{held};
+    failedOnce.get_future().wait();
+    // "b" waits to run alone: no file begins before it, so "c" waits too.
+    for (const HeldFiles::Entry& entry : held.Log())
+        EXPECT_NE(entry.name, "c.torrent");
+    held.Release("a.torrent");
+    running.join();
+    EXPECT_EQ(triesOfB, 2);
+    const std::vector<std::string> expected = {
+        "+" + tree.Root() + "/",           "begun " + tree.Path("a.torrent"), tree.Path("a.torrent") + ": a",
+        "begun " + tree.Path("b.torrent"), tree.Path("b.torrent") + ": b",    "begun " + tree.Path("c.torrent"),
+        tree.Path("c.torrent") + ": c",    "=" + tree.Root() + "/",
     };
     EXPECT_EQ(sink.steps, expected);
 }
