@@ -55,6 +55,8 @@ void Batch::RequestStop()
 
 BatchEnd Batch::Run(BatchSink& sink)
 {
+    if (options_.threads > 1)
+        ShareOneHeapUnderAddressLimit();
     for (int i = 1; i < options_.threads; ++i)
         workers_.emplace_back([this] { Work(); });
     Lock lock(mutex_);
