@@ -5,8 +5,8 @@
 #include <new>
 
 #include "cli/diagnostic.h"
-#include "cli/file_report.h"
 #include "cli/report_format.h"
+#include "report/file_report.h"
 
 namespace {
 
@@ -21,24 +21,27 @@ OutputLines LinesOf(const FileReport& report, const CliOptions& options)
     OutputLines lines;
     lines.out = OutputLine(report, options.format, options.fullLinks);
     lines.converted = report.Converted();
-    if (!lines.converted)
-        lines.err = DiagnosticLine(report.path, DescribeFailure(report.outcome));
+    if (!options.quiet)
+        lines.err = ErrorLine(report);
     return lines;
 }
 
 }  // namespace
 
-std::unique_ptr<FileResult> ConvertToLines(const FileToConvert& file, const CliOptions& options)
+std::unique_ptr<FileResult> ConvertToLines(const FileToConvert& file, const CliOptions& options, RunSummary* summary)
 {
     // The one place where the command line loads a file: by its name in its folder, one lookup.
     const FileReport report = ReportFileAt(file.folderFd, file.name, std::string(file.path));
     if (report.outcome.failure == LoadFailure::OutOfMemory)
         throw std::bad_alloc();
-    return std::make_unique<OutputLines>(LinesOf(report, options));
+    auto lines = std::make_unique<OutputLines>(LinesOf(report, options));
+    if (summary != nullptr)
+        summary->Count(report.Converted(), report.link);  // last: a file is counted once
+    return lines;
 }
 
-OutputSink::OutputSink(const CliOptions& options, std::FILE* out, std::FILE* err)
-    : options_(options), out_(out), err_(err), progress_(isatty(fileno(err)) == 1),
+OutputSink::OutputSink(const CliOptions& options, RunSummary* summary, std::FILE* out, std::FILE* err)
+    : options_(options), summary_(summary), out_(out), err_(err), progress_(isatty(fileno(err)) == 1),
       outIsTerminal_(isatty(fileno(out)) == 1)
 {
 }
@@ -63,17 +66,21 @@ void OutputSink::FileDone(std::string path, std::unique_ptr<FileResult> result)
     }
     // The conversion ran out of memory, even alone.
     try {
+        if (summary_ != nullptr)
+            summary_->Count(false, {});
         FileReport report;
         report.path = path;
         report.outcome = {LoadFailure::OutOfMemory};
         Take(LinesOf(report, options_));
     } catch (const std::bad_alloc&) {
-        ++failures_;  // not even its lines fit: the error line alone, written as it stands
+        ++failures_;  // not even its lines fit: its error line is written as it stands
         progress_.Clear();
         std::fflush(out_);
-        std::fputs("btmagnet-cli: ", err_);
-        std::fwrite(path.data(), 1, path.size(), err_);
-        std::fputs(": out of memory\n", err_);
+        if (!options_.quiet) {
+            std::fputs("btmagnet-cli: ", err_);
+            std::fwrite(path.data(), 1, path.size(), err_);
+            std::fputs(": out of memory\n", err_);
+        }
     }
 }
 

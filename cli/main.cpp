@@ -2,9 +2,8 @@
 // for them, one line per file, in order, converted on several threads.
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -13,6 +12,9 @@
 #include "bencode/file_bytes.h"
 #include "cli/batch_output.h"
 #include "cli/command_line.h"
+#include "cli/diagnostic.h"
+#include "cli/output_file.h"
+#include "cli/run_summary.h"
 #include "torrent/host_heap.h"
 
 namespace {
@@ -34,6 +36,16 @@ int main(int argc, char** argv)
         return exit->status;
     }
     const auto& options = std::get<CliOptions>(parsed);
+    std::unique_ptr<OutputFile> outputFile;
+    if (options.outputPath) {
+        std::string error;
+        if (!(outputFile = OutputFile::Open(*options.outputPath, error))) {
+            Write(DiagnosticLine(*options.outputPath, error), stderr);
+            return 1;
+        }
+    }
+    RunSummary summary;
+    RunSummary* const counted = ShowSummary(options, isatty(STDERR_FILENO) == 1) ? &summary : nullptr;
     RegisterHostHeap(ProcessHostHeap());
 
     static char outputBuffer[1 << 16];
@@ -46,23 +58,23 @@ int main(int argc, char** argv)
     batchOptions.threads = options.jobs;
     batchOptions.largestFileRead = kMaxFileSize;
     Batch batch(
-        InputsFrom(std::move(inputs)), [&options](const FileToConvert& file) { return ConvertToLines(file, options); },
+        InputsFrom(std::move(inputs)),
+        [&options, counted](const FileToConvert& file) { return ConvertToLines(file, options, counted); },
         batchOptions);
-    OutputSink sink(options, stdout, stderr);
+    OutputSink sink(options, counted, stdout, stderr);
+    bool walked = true;
     try {
         batch.Run(sink);
     } catch (const std::bad_alloc&) {
         // Not a file's conversion (each fails alone) but the walk itself, with nothing in flight
         // to give memory back: what was written stays, and the run ends here.
-        sink.Done();
-        std::fflush(stdout);
-        std::fputs("btmagnet-cli: out of memory: the walk ends here\n", stderr);
-        return 1;
+        walked = false;
     }
     sink.Done();
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        std::fprintf(stderr, "btmagnet-cli: cannot write the output: %s\n", std::strerror(errno));
-        return 1;
-    }
-    return sink.AnyFailed() ? 1 : 0;
+    if (!walked)
+        Write(DiagnosticLine(options.paths.front(), "out of memory: the walk ends here"), stderr);
+    const bool written = FinishOutput(outputFile.get(), options.outputPath.value_or(""));
+    if (counted != nullptr)
+        Write(summary.Line(), stderr);
+    return walked && written && !sink.AnyFailed() ? 0 : 1;
 }

@@ -13,12 +13,13 @@ packages=(
   dpkg-dev file                     # the Debian package: dpkg-shlibdeps for its Depends; its tests
   appstream lintian                 # tests of the package: its AppStream metadata, lintian
   libssl-dev                        # libcrypto: SHA-256 of v2 links; the benchmarks' SHA-1 reference
-  libcurl4-openssl-dev              # curl_easy_escape: percent-encoding of full magnet links
   libbenchmark-dev                  # benchmarks
   libtorrent-rasterbar-dev          # the peer library beside torrent_dump in bench/compare_dump.sh
   tzdata                            # the zones the local-time tests run under
   qt6-base-dev qt6-qpa-plugins      # the window
   qt6-translations-l10n             # Qt's Chinese texts (qtbase_zh_CN) for the standard dialogs
+  libqrencode-dev                   # the window's QR code of a link
+  zbar-tools                        # tests: zbarimg reads the QR code back
   fonts-wqy-microhei                # a CJK font, so the Chinese texts render
   xvfb xauth                        # screenshots and the close test under a virtual X server
   libxcb1-dev                       # the close test sends the window system's close request

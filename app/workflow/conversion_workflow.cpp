@@ -21,6 +21,7 @@ ConvertedFile OutOfMemoryRows(std::string path)
     converted.link = converted.fullLink = kBtihPrefix;
     converted.problem = LoadProblem({LoadFailure::OutOfMemory});
     converted.outOfMemory = true;
+    converted.failed = true;
     return converted;
 }
 

@@ -2,6 +2,7 @@
 // What one metainfo file gives the two result lists. Qt-free and safe on any thread, so that a
 // batch can convert on a worker and hand the result to the window's thread.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -15,6 +16,8 @@ struct ConvertedFile {
     std::string fullLink;      // what the two full-link copy commands copy
     std::string problem;       // one Chinese sentence for the tooltip: why the file did not load, or
                                // the no-info warning; empty for a file that loaded cleanly
+    int64_t size = 0;          // bytes of content, as the command line gives them; 0 when unknown
+    bool failed = false;       // did not load, or loaded without an info dictionary (a link to nothing)
     bool outOfMemory = false;  // the load ran out of memory
 };
 
@@ -26,5 +29,5 @@ struct ConvertedFile {
 using FileConverter = std::function<ConvertedFile(const FileToConvert& file)>;
 
 // One row in each list, in the window's order: the path above; the path, the link and the name
-// below, then the lower row's full link and problem. Runs on the window's thread.
+// below, then the lower row's details. Runs on the window's thread.
 void AppendRows(WorkflowEnvironment& environment, const ConvertedFile& converted);

@@ -75,7 +75,7 @@ RunOutput RunWith(const CliOptions& options, const std::string& root, const std:
     std::FILE* err = std::tmpfile();
     RunOutput run;
     {
-        OutputSink output(options, out, err);
+        OutputSink output(options, nullptr, out, err);
         DisarmingSink sink(output, chosen, run.injected);
         BatchOptions batchOptions;
         batchOptions.threads = 1;
@@ -87,7 +87,7 @@ RunOutput RunWith(const CliOptions& options, const std::string& root, const std:
                         throw std::bad_alloc();
                     failing_new::FailAllocation(failAt);
                 }
-                return ConvertToLines(file, options);
+                return ConvertToLines(file, options, nullptr);
             },
             batchOptions);
         EXPECT_EQ(batch.Run(sink), BatchEnd::Ended);
