@@ -460,19 +460,21 @@ bool DecodeDocumentFile(const char* path, DecodedDocument& document) noexcept
     return DecodeDocumentFileAt(AT_FDCWD, path, document);
 }
 
-bool DecodeDocumentFileAt(int dirFd, const char* name, DecodedDocument& document) noexcept
+namespace {
+
+// Empties `document` for the bytes about to be read into it.
+void ClearDocument(DecodedDocument& document) noexcept
 {
     document.root.reset();
     AtomArena().Swap(document.arena);  // the old values are gone, so their blocks may go too
     document.canonicalInfo = nullptr;
     document.canonicalInfoLength = 0;
+}
+
+// Decodes the bytes `document` holds.
+bool DecodeHeldBytes(DecodedDocument& document) noexcept
+{
     DecodeStatus& status = document.status;
-    if (!name) {
-        status = {DecodeError::CannotOpen, EINVAL, -1};
-        return false;
-    }
-    if (!document.bytes.ReadFileAt(dirFd, name, status))
-        return false;
     if (document.bytes.size() == 0) {
         status = {DecodeError::NotBencode, 0, 0};
         return false;
@@ -489,6 +491,24 @@ bool DecodeDocumentFileAt(int dirFd, const char* name, DecodedDocument& document
     document.canonicalInfo = ctx.canonicalInfo;
     document.canonicalInfoLength = ctx.canonicalInfoLength;
     return true;
+}
+
+}  // namespace
+
+bool DecodeDocumentFileAt(int dirFd, const char* name, DecodedDocument& document) noexcept
+{
+    ClearDocument(document);
+    if (!name) {
+        document.status = {DecodeError::CannotOpen, EINVAL, -1};
+        return false;
+    }
+    return document.bytes.ReadFileAt(dirFd, name, document.status) && DecodeHeldBytes(document);
+}
+
+bool DecodeDocumentStream(int fd, DecodedDocument& document) noexcept
+{
+    ClearDocument(document);
+    return document.bytes.ReadStream(fd, document.status) && DecodeHeldBytes(document);
 }
 
 CAtom* Decode(const char* buf, uint32_t len, uint32_t pos)

@@ -32,3 +32,5 @@ struct DecodedDocument {
 [[nodiscard]] bool DecodeDocumentFileAt(int dirFd, const char* name, DecodedDocument& document) noexcept;
 // DecodeDocumentFileAt(AT_FDCWD, path, document).
 [[nodiscard]] bool DecodeDocumentFile(const char* path, DecodedDocument& document) noexcept;
+// The same for the bytes of the open stream `fd`, read to its end (FileBytes::ReadStream).
+[[nodiscard]] bool DecodeDocumentStream(int fd, DecodedDocument& document) noexcept;

@@ -2,8 +2,10 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <new>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -190,6 +192,57 @@ bool FileBytes::ReadFileAt(int dirFd, const char* name, DecodeStatus& status) no
 bool FileBytes::ReadFile(const char* path, DecodeStatus& status) noexcept
 {
     return ReadFileAt(AT_FDCWD, path, status);
+}
+
+bool FileBytes::Grow(size_t size, DecodeStatus& status) noexcept
+{
+    if (size <= capacity_)
+        return true;
+    std::unique_ptr<char[]> grown(new (std::nothrow) char[size]);
+    if (!grown)
+        return Fail(status, DecodeError::OutOfMemory);
+    if (size_ > 0)
+        std::memcpy(grown.get(), data_.get(), size_);
+    data_ = std::move(grown);
+    capacity_ = size;
+    return true;
+}
+
+bool FileBytes::ReadStream(int fd, DecodeStatus& status) noexcept
+{
+    status = {};
+    size_ = 0;
+    // One byte past the bound tells a stream that is too long from one that just fits.
+    constexpr size_t kMostRead = static_cast<size_t>(kMaxFileSize) + 1;
+    constexpr size_t kFirstBlock = 64 * 1024;
+    if (!Reserve(kFirstBlock, status))
+        return false;
+    for (;;) {
+        if (size_ == capacity_ && !Grow(capacity_ * 2 < kMostRead ? capacity_ * 2 : kMostRead, status))
+            break;
+        const ssize_t n = ::read(fd, data_.get() + size_, capacity_ - size_);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // A descriptor left non-blocking by whoever opened it: wait for its bytes.
+            pollfd ready{fd, POLLIN, 0};
+            if (::poll(&ready, 1, -1) >= 0 || errno == EINTR)
+                continue;
+        }
+        if (n < 0) {
+            Fail(status, DecodeError::ReadError, errno);
+            break;
+        }
+        if (n == 0)
+            return true;
+        size_ += static_cast<size_t>(n);
+        if (size_ > static_cast<size_t>(kMaxFileSize)) {
+            Fail(status, DecodeError::TooLarge);
+            break;
+        }
+    }
+    size_ = 0;
+    return false;
 }
 
 void SetFileBytesReadSeam(void (*seam)(int fd)) noexcept

@@ -55,11 +55,19 @@ public:
     [[nodiscard]] bool ReadFileAt(int dirFd, const char* name, DecodeStatus& status) noexcept;
     // ReadFileAt(AT_FDCWD, path).
     [[nodiscard]] bool ReadFile(const char* path, DecodeStatus& status) noexcept;
+    // Reads the open descriptor `fd` (a pipe, a FIFO, a terminal; a file from where it stands)
+    // to its end, replacing what was held; `fd` stays open. A stream has no size to check
+    // first and cannot be read twice, so it is read at most one byte past kMaxFileSize: a
+    // longer one is TooLarge, and its rest stays unread. False, with the reason in `status`,
+    // otherwise.
+    [[nodiscard]] bool ReadStream(int fd, DecodeStatus& status) noexcept;
 
 private:
     void GiveBackStorage() noexcept;
     // Room for `size` bytes in data_, from the thread's spare storage when it is big enough.
     [[nodiscard]] bool Reserve(size_t size, DecodeStatus& status) noexcept;
+    // Room for `size` bytes in data_, keeping the size_ bytes it holds.
+    [[nodiscard]] bool Grow(size_t size, DecodeStatus& status) noexcept;
 
     std::unique_ptr<char[]> data_;
     size_t size_ = 0;

@@ -39,14 +39,9 @@ void TakeRecord(const TorrentFileInfo& info, FileReport& report)
         report.files.push_back({RelativePath(TextElements(info.filePaths)[i]), Int64Elements(info.fileLengths)[i]});
 }
 
-}  // namespace
-
-FileReport ReportFile(const std::string& path)
-{
-    return ReportFileAt(AT_FDCWD, path, path);
-}
-
-FileReport ReportFileAt(int dirFd, const std::string& name, const std::string& path)
+// The report of one load made by `load(torrent, info, links)`.
+template <typename Load>
+FileReport Report(const std::string& path, const Load& load)
 {
     FileReport report;
     report.path = path;
@@ -57,7 +52,7 @@ FileReport ReportFileAt(int dirFd, const std::string& name, const std::string& p
         // local time.
         CTorrent torrent;
         TorrentLinks links;
-        report.outcome = LoadTorrentWithLinksAt(dirFd, name.c_str(), torrent, info, links);
+        report.outcome = load(torrent, info, links);
         if (report.HasLink()) {
             TakeRecord(info, report);
             // A v2-only torrent has no v1 length in the record; its size is its file tree's.
@@ -74,4 +69,25 @@ FileReport ReportFileAt(int dirFd, const std::string& name, const std::string& p
     }
     FreeTorrentFileInfo(info);
     return report;
+}
+
+}  // namespace
+
+FileReport ReportFile(const std::string& path)
+{
+    return ReportFileAt(AT_FDCWD, path, path);
+}
+
+FileReport ReportFileAt(int dirFd, const std::string& name, const std::string& path)
+{
+    return Report(path, [&](CTorrent& torrent, TorrentFileInfo& info, TorrentLinks& links) {
+        return LoadTorrentWithLinksAt(dirFd, name.c_str(), torrent, info, links);
+    });
+}
+
+FileReport ReportStream(int fd, const std::string& path)
+{
+    return Report(path, [fd](CTorrent& torrent, TorrentFileInfo& info, TorrentLinks& links) {
+        return LoadTorrentWithLinksFromStream(fd, torrent, info, links);
+    });
 }

@@ -41,3 +41,6 @@ struct FileReport {
 // Loads the file `name` of the open folder `dirFd` (opened with openat; AT_FDCWD: the working
 // folder) once; the report names it `path`, the path the user knows it by.
 [[nodiscard]] FileReport ReportFileAt(int dirFd, const std::string& name, const std::string& path);
+// Loads the bytes of the open stream `fd` (standard input, a pipe, a FIFO), read to its end, at
+// most kMaxFileSize of them; the report names it `path`. `fd` stays open.
+[[nodiscard]] FileReport ReportStream(int fd, const std::string& path);

@@ -83,6 +83,19 @@ LoadOutcome CTorrent::Load(int dirFd, const ByteString& name) noexcept
     DecodedDocument document;
     if (!DecodeDocumentFileAt(dirFd, name.c_str(), document))
         return OutcomeOf(document.status);
+    return Take(document);
+}
+
+bool CTorrent::LoadStream(int fd)
+{
+    DecodedDocument document;
+    const LoadOutcome outcome = DecodeDocumentStream(fd, document) ? Take(document) : OutcomeOf(document.status);
+    SetLastLoadOutcome(outcome);
+    return outcome.Loaded();
+}
+
+LoadOutcome CTorrent::Take(DecodedDocument& document) noexcept
+{
     if (!document.root->IsDicti())
         return {LoadFailure::NotDictionary};
     LoadOutcome outcome = OutcomeOf(document.status);

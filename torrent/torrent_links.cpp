@@ -24,6 +24,18 @@ void SetBareLinks(TorrentLinks& links) noexcept
     }
 }
 
+// The record and the links of a torrent just loaded (when `loaded`), and the load's outcome.
+LoadOutcome RecordAndLinks(bool loaded, CTorrent& torrent, TorrentFileInfo& info, TorrentLinks& links)
+{
+    const LoadOutcome outcome = LastLoadOutcome();
+    if (loaded) {
+        FillTorrentFileInfo(torrent, info);
+        links =
+            LinksOf(torrent, info.infoHash ? std::string_view(info.infoHash) : std::string_view(), info.totalLength);
+    }
+    return outcome;
+}
+
 }  // namespace
 
 LoadOutcome LoadTorrentWithLinks(const char* path, CTorrent& torrent, TorrentFileInfo& info, TorrentLinks& links)
@@ -38,14 +50,12 @@ LoadOutcome LoadTorrentWithLinksAt(int dirFd, const char* name, CTorrent& torren
         SetLastLoadOutcome({LoadFailure::CannotOpen, EINVAL});
         return LastLoadOutcome();
     }
-    const bool loaded = torrent.LoadFileAt(dirFd, name);
-    const LoadOutcome outcome = LastLoadOutcome();
-    if (loaded) {
-        FillTorrentFileInfo(torrent, info);
-        links =
-            LinksOf(torrent, info.infoHash ? std::string_view(info.infoHash) : std::string_view(), info.totalLength);
-    }
-    return outcome;
+    return RecordAndLinks(torrent.LoadFileAt(dirFd, name), torrent, info, links);
+}
+
+LoadOutcome LoadTorrentWithLinksFromStream(int fd, CTorrent& torrent, TorrentFileInfo& info, TorrentLinks& links)
+{
+    return RecordAndLinks(torrent.LoadStream(fd), torrent, info, links);
 }
 
 TorrentFileInfo* GetTorrentFileInfoWithLinks(const char* path, TorrentLinks& links)

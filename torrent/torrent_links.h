@@ -26,3 +26,5 @@ LoadOutcome LoadTorrentWithLinks(const char* path, CTorrent& torrent, TorrentFil
 // The same for the file `name` of the open folder `dirFd`, as GetTorrentFileInfoWithLinksAt.
 LoadOutcome LoadTorrentWithLinksAt(int dirFd, const char* name, CTorrent& torrent, TorrentFileInfo& info,
                                    TorrentLinks& links);
+// The same for the bytes of the open stream `fd`, as CTorrent::LoadStream reads them.
+LoadOutcome LoadTorrentWithLinksFromStream(int fd, CTorrent& torrent, TorrentFileInfo& info, TorrentLinks& links);
