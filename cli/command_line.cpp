@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 
@@ -11,10 +12,22 @@ namespace {
 
 constexpr int kMaxJobs = 1024;
 
-constexpr char kFooter[] = R"(Each PATH is a metainfo file, converted whatever its name, or a folder, searched with its
+constexpr char kFooter[] =
+    R"help(Each PATH is a metainfo file, converted whatever its name, or a folder, searched with its
 subfolders for "*.torrent" files (any letter case; folders whose names begin with "." are not
-entered; no folder twice). Output follows the order of the arguments and, inside a folder,
-the folder's own files in name order before its subfolders, whatever the number of jobs.
+entered; no folder twice). "-" is standard input, read as one torrent (at most 100 MiB); a
+pipe or FIFO given by name ("<(...)", /dev/stdin) is read the same way. Output follows the
+order of the arguments and, inside a folder, the folder's own files in name order before its
+subfolders, whatever the number of jobs.
+
+--files-from FILE adds the paths FILE lists after the PATHs, each taken like a PATH (a
+folder is searched); FILE "-" is standard input. Its entries end in a line feed, or with -0
+in a zero byte (find -print0); each keeps its bytes, empty ones are passed over. The list is
+read as the run goes, so its length costs no memory.
+
+--shard K/N keeps the files whose path, the bytes the tsv path column shows before
+escaping (as given, or as the search made it), has an FNV-1a 64-bit hash that is K-1 modulo
+N: N runs with K = 1..N, on one machine or many, share no file and together give the run.
 
 Formats (one line per file, each ending in LF):
   link  the magnet link; a file that does not convert prints nothing here
@@ -22,16 +35,18 @@ Formats (one line per file, each ending in LF):
         converted, the link empty for one that did not. In every field "\" is written "\\",
         a tab "\t", a line feed "\n" and a carriage return "\r". The path is the file's
         bytes; the name is UTF-8.
-  json  {"path", "name", "infoHash", "link", "fullLink", "totalLength", "pieceLength",
-        "pieceCount", "files": [{"path", "length"}], "creationDate" (ISO 8601 UTC, or
-        null), "failure": null or {"code", "reason"}}
+  json  JSON Lines: one object per line, UTF-8: {"path", "name", "infoHash", "link",
+        "fullLink", "totalLength", "pieceLength", "pieceCount", "files": [{"path",
+        "length"}], "creationDate" (ISO 8601 UTC, or null), "failure": null or {"code",
+        "reason"}, "warnings": [codes]}; with --unique a copy keeps its line and ends with
+        "duplicateOf": the path of the first file of its link
 
 A file that does not convert also gets the line "btmagnet-cli: PATH: reason" on standard
 error (not with --quiet); a PATH with characters a shell or a terminal would misread is quoted
 as a shell word ('a'$'\n''b'). The summary is the last line there:
 "btmagnet-cli: N files, S converted, F failed, D duplicates", duplicates being converted files
 whose link an earlier converted file already had. Exit status: 0 when every file converted, 1
-when any did not or the output could not be written, 2 for a usage error.)";
+when any did not, a list or the output could not be read or written, 2 for a usage error.)help";
 
 // A usage error: the message, then the line pointing to --help; exit status 2.
 CliExit UsageError(const std::string& message)
@@ -77,6 +92,22 @@ std::optional<int> ParseJobs(const std::string& text)
     return jobs;
 }
 
+// What is wrong with the inputs as a whole: none given, standard input read twice, -0 without
+// a list.
+std::optional<std::string> InputFault(const CliOptions& options)
+{
+    const auto standardInputs = std::count(options.paths.begin(), options.paths.end(), "-");
+    if (options.filesFrom == "-" && standardInputs > 0)
+        return "standard input holds the list of paths (--files-from -), so '-' cannot be a PATH";
+    if (standardInputs > 1)
+        return "'-' (standard input) given more than once";
+    if (options.nullSeparated && !options.filesFrom)
+        return "option '--null' needs a list (--files-from FILE)";
+    if (options.paths.empty() && !options.filesFrom)
+        return "missing PATH operand";
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::variant<CliOptions, CliExit> ParseCommandLine(int argc, const char* const* argv, int defaultJobs)
@@ -86,6 +117,8 @@ std::variant<CliOptions, CliExit> ParseCommandLine(int argc, const char* const* 
     app.footer(kFooter);
     // Unknown options are kept for the message below rather than refused with the parser's own.
     app.allow_extras();
+    // As the GNU tools do, an option given twice takes its last value.
+    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.set_version_flag("--version", "btmagnet-cli " BTMAGNET_VERSION);
     app.add_flag("--full", options.fullLinks, "Print the full link (name, length, trackers, web seeds)");
     std::string format = "link";
@@ -99,14 +132,22 @@ std::variant<CliOptions, CliExit> ParseCommandLine(int argc, const char* const* 
     app.add_flag("--summary,!--no-summary", summary,
                  "End with a line of counts on standard error (default: when it is a terminal and not --quiet)");
     app.add_flag("-q,--quiet", options.quiet, "No error line for each file that does not convert");
-    app.add_option("PATH", options.paths, "Metainfo files and folders")->required();
+    std::string filesFrom;
+    app.add_option("--files-from", filesFrom,
+                   "Also convert the paths listed in FILE, one per line ('-': standard input)")
+        ->option_text("FILE");
+    app.add_flag("-0,--null", options.nullSeparated,
+                 "The list's paths end in a zero byte (find -print0), not a line feed");
+    std::string shard;
+    app.add_option("--shard", shard, "Only the files whose path falls to share K of N (1 <= K <= N)")
+        ->option_text("K/N");
+    app.add_flag("--unique", options.unique,
+                 "Nothing for a file whose link an earlier file had (JSON: \"duplicateOf\")");
+    app.add_option("PATH", options.paths, "Metainfo files and folders ('-': standard input)");
     if (const std::optional<std::string> flag = FlagGivenAValue(app, argc, argv))
         return UsageError("option " + QuotedArgument(*flag) + " doesn't allow an argument");
-    bool missingPath = false;
     try {
         app.parse(argc, argv);
-    } catch (const CLI::RequiredError&) {
-        missingPath = true;  // said after any fault of the options
     } catch (const CLI::CallForHelp&) {
         return CliExit{app.help(), {}, 0};
     } catch (const CLI::CallForVersion& version) {
@@ -139,8 +180,16 @@ std::variant<CliOptions, CliExit> ParseCommandLine(int argc, const char* const* 
     } else {
         return UsageError("invalid number of jobs: " + QuotedArgument(jobs));
     }
-    if (missingPath)
-        return UsageError("missing PATH operand");
+    if (app.count("--shard") > 0) {
+        const std::optional<Shard> share = ParseShard(shard);
+        if (!share)
+            return UsageError("invalid shard: " + QuotedArgument(shard) + " (K/N with 1 <= K <= N)");
+        options.shard = *share;
+    }
+    if (app.count("--files-from") > 0)
+        options.filesFrom = filesFrom;
+    if (const std::optional<std::string> fault = InputFault(options))
+        return UsageError(*fault);
     if (app.count("--output") > 0)
         options.outputPath = output;
     if (app.count("--summary") > 0)

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -173,6 +174,8 @@ TEST(CliSummary, CountsFilesFailuresAndDuplicatesInTheLastLine)
         {{"--summary", "--no-summary"}, errors},
         {{"-q"}, ""},
         {{"--quiet", "--summary"}, kSummary},
+        // Copies print nothing, and count as before.
+        {{"--summary", "--unique"}, errors + kSummary, false},
     };
     for (const Case& c : cases) {
         const ProgramResult result = RunProgram(kCli, Concat(c.options, fixture.Arguments()));
@@ -183,6 +186,9 @@ TEST(CliSummary, CountsFilesFailuresAndDuplicatesInTheLastLine)
             EXPECT_EQ(result.out, plain.out) << shown;
         }
     }
+    // With --unique, one link for each of the 7 - 3 torrents.
+    const ProgramResult unique = RunProgram(kCli, Concat({"--unique"}, fixture.Arguments()));
+    EXPECT_EQ(std::count(unique.out.begin(), unique.out.end(), '\n'), 4) << unique.out;
 }
 
 // Runs btmagnet-cli with standard error on a pseudo-terminal; gives what reached it, without
