@@ -65,6 +65,12 @@ void OutputSink::FolderUnreadable(const std::string& folder, int error)
     WriteError(UnreadableFolderLine(folder, error));
 }
 
+void OutputSink::KernelFolderSkipped(const std::string& folder)
+{
+    if (options_.verbose && options_.shard.Holds(folder))
+        WriteError(KernelFolderLine(folder));
+}
+
 void OutputSink::FileDone(std::string path, std::unique_ptr<FileResult> result)
 {
     if (result != nullptr) {

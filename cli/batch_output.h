@@ -30,14 +30,16 @@ struct OutputLines final : FileResult {
 // keeps the progress line (on a terminal's standard error) out of their way and counts what
 // failed. With `summary` (for the summary line or --unique) it counts each file there, in the
 // order of the output, and leaves out the lines of a duplicate with --unique (in JSON, its
-// line says which file it copies). A file handed back without lines ran out of memory: it gets
-// the lines of that failure. Files and folders of another shard give nothing.
+// line says which file it copies). With --verbose it notes the kernel folders not searched. A
+// file handed back without lines ran out of memory: it gets the lines of that failure. Files and
+// folders of another shard give nothing.
 class OutputSink final : public BatchSink {
 public:
     OutputSink(const CliOptions& options, RunSummary* summary, std::FILE* out, std::FILE* err);
 
     void FolderEntered(const std::string& folder) override;
     void FolderUnreadable(const std::string& folder, int error) override;
+    void KernelFolderSkipped(const std::string& folder) override;
     void FileDone(std::string path, std::unique_ptr<FileResult> result) override;
     void Idle() override { progress_.Update(); }
 

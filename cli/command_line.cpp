@@ -143,6 +143,8 @@ std::variant<CliOptions, CliExit> ParseCommandLine(int argc, const char* const* 
         ->option_text("K/N");
     app.add_flag("--unique", options.unique,
                  "Nothing for a file whose link an earlier file had (JSON: \"duplicateOf\")");
+    app.add_flag("--verbose", options.verbose,
+                 "Also note each folder of a kernel file system (/proc, /sys...) that is not searched");
     app.add_option("PATH", options.paths, "Metainfo files and folders ('-': standard input)");
     if (const std::optional<std::string> flag = FlagGivenAValue(app, argc, argv))
         return UsageError("option " + QuotedArgument(*flag) + " doesn't allow an argument");

@@ -21,6 +21,7 @@ struct CliOptions {
     bool quiet = false;                     // -q: no error line for each file that does not convert
     Shard shard;                            // --shard K/N: the files of this share only
     bool unique = false;                    // --unique: nothing for a file whose link came before
+    bool verbose = false;                   // --verbose: a note for each kernel folder not searched
 };
 
 // Whether the run ends with its summary line: as asked, else when standard error is a terminal

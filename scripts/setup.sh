@@ -15,6 +15,7 @@ packages=(
   appstream lintian                 # tests of the package: its AppStream metadata, lintian
   libssl-dev                        # libcrypto: SHA-256 of v2 links; the benchmarks' SHA-1 reference
   libbenchmark-dev                  # benchmarks
+  time                              # bench/input_bench.py: GNU time, the peak memory of a process
   libtorrent-rasterbar-dev          # the peer library beside torrent_dump in bench/compare_dump.sh
   tzdata                            # the zones the local-time tests run under
   qt6-base-dev qt6-qpa-plugins      # the window

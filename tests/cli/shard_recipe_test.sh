@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The README's GNU parallel recipe, run as written: 8 shards of one tree at once, and again
-# through an ssh login file that names this machine (":"), give JSON Lines files that share
-# no line and together hold exactly the lines of one run.
+# The README's GNU parallel recipes on a tree of their own: 8 shards at once, each into a file,
+# and again through an ssh login file that names this machine (":"), gathered into one file,
+# give lines that no two shards share and that together are exactly one run's lines.
 #   shard_recipe_test.sh BTMAGNET_CLI FIXTURE_FOLDER
 set -euo pipefail
 cli=$1
@@ -22,31 +22,29 @@ for file in "$fixtures"/data/*.torrent "$fixtures"/links/*.torrent; do
   i=$((i + 1))
 done
 
-check() {  # $1: what ran
-  local parts=(part*.jsonl)
-  [ ${#parts[@]} -eq 8 ] || { echo "$1: ${#parts[@]} parts, not 8"; exit 1; }
-  for part in "${parts[@]}"; do
-    [ -s "$part" ] || { echo "$1: $part is empty"; exit 1; }
-  done
-  if [ -n "$(sort part*.jsonl | uniq -d)" ]; then
-    echo "$1: a line is in two shards"; exit 1
+same_lines() {  # $1: what ran; $2...: the files its shards wrote
+  local what=$1
+  shift
+  if [ -n "$(sort "$@" | uniq -d)" ]; then
+    echo "$what: a line is in two shards"; exit 1
   fi
-  if ! cmp -s <(sort part*.jsonl) <(sort whole.jsonl); then
-    echo "$1: the shards together are not the whole run"
-    diff <(sort part*.jsonl) <(sort whole.jsonl) | head
+  if ! cmp -s <(sort "$@") <(sort whole.jsonl); then
+    echo "$what: the shards together are not the whole run"
+    diff <(sort "$@") <(sort whole.jsonl) | head
     exit 1
   fi
-  rm part*.jsonl
 }
 
 btmagnet-cli --format=json torrents > whole.jsonl
 [ "$(wc -l < whole.jsonl)" -gt 30 ] || { echo "too few files for the test"; exit 1; }
 
 parallel --will-cite 'btmagnet-cli --format=json --shard {}/8 torrents > part{}.jsonl' ::: {1..8}
-check "parallel on this machine"
+for k in {1..8}; do
+  [ -s "part$k.jsonl" ] || { echo "shard $k/8 is empty"; exit 1; }
+done
+same_lines "parallel on this machine" part*.jsonl
 
 echo : > hosts.txt  # ":" is the machine parallel runs on, reached without ssh
-parallel --will-cite --sshloginfile hosts.txt --workdir . \
-  'btmagnet-cli --format=json --shard {}/8 torrents > part{}.jsonl' ::: {1..8}
-check "parallel --sshloginfile"
+parallel --will-cite --sshloginfile hosts.txt 'btmagnet-cli --format=json --shard {}/8 torrents' ::: {1..8} > all.jsonl
+same_lines "parallel --sshloginfile" all.jsonl
 echo "8 shards: disjoint, and together the whole run of $(wc -l < whole.jsonl) files"
