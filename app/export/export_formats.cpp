@@ -50,9 +50,9 @@ void AppendCsvField(std::string& out, std::string_view field)
 
 std::string StatusOf(const RowTable& links, int row)
 {
-    const LinkDetails& details = links.Details(row);
+    const LinkDetails details = links.Details(row);
     if (details.failed)
-        return "失败：" + details.problem;
+        return "失败：" + std::string(details.problem);
     const int first = links.FirstWithSameLink(row);
     if (first != -1)
         return "重复：与第 " + std::to_string(first + 1) + " 行相同";
@@ -65,12 +65,12 @@ ExportText Csv(const RowTable& links)
     csv.bytes = "\xEF\xBB\xBF"  // the byte-order mark
                 "路径,名称,磁力链接,完整链接,大小,状态\r\n";
     for (int row = 0; row < links.RowCount(); ++row) {
-        const LinkDetails& details = links.Details(row);
+        const LinkDetails details = links.Details(row);
         const std::string fields[] = {
             PathAsUtf8(links.Cell(row, kPathColumn)),
             TextAsUtf8(links.Cell(row, kNameColumn)),
             std::string(links.Cell(row, kLinkColumn)),
-            details.fullLink,
+            std::string(details.fullLink),
             details.failed ? std::string() : std::to_string(details.size),
             StatusOf(links, row),
         };

@@ -135,6 +135,7 @@ MainWindow::MainWindow() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint
                                     ListView::Selection::Rows, this),
                        QStringLiteral("超级列表框2"), QRect(5, 244, 672, 132));
     m_linkList->SetStretchColumn(2);
+    m_linkList->ShareTextsWith(*m_fileList);  // each file's path kept once for both lists
     m_summaryLabel = Named(new TextLabel(QString(), TextLabel::Lines::One, this), QStringLiteral("透明标签5"),
                            QRect(5, 377, 672, 21));
     m_openFileDialog = new OpenFileDialog(this);

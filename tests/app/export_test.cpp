@@ -40,7 +40,7 @@ RowTable SampleRows()
         rows.SetCell(row, 0, path);
         rows.SetCell(row, 1, name);
         rows.SetCell(row, 2, link);
-        rows.SetDetails(row, std::move(details));
+        rows.SetDetails(row, details);
     };
     add("/t/a.torrent", "alpha", kLinkA, {kLinkA + "&dn=alpha&xl=1", "", 1, false});
     add("/t/逗号,\"引号\".torrent", "", kBare, {kBare, "无法打开此文件：文件或文件夹不存在。", 0, true});
