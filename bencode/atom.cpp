@@ -20,12 +20,20 @@ ByteString DecimalText(int64_t v)
     return ByteString(digits, end);
 }
 
-int64_t DecimalDigitCount(int64_t n)
+// The length of DecimalText(v), counted without making it.
+int32_t DecimalLength(int64_t v)
 {
-    int64_t count = 1;
-    for (; n >= 10; n /= 10)
-        ++count;
-    return count;
+    uint64_t magnitude = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+    int32_t length = v < 0 ? 2 : 1;
+    for (; magnitude >= 10; magnitude /= 10)
+        ++length;
+    return length;
+}
+
+// What a CAtomInt's text shows: its low 32 bits read as a signed number.
+int64_t TextValue(const CAtomInt& atom)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(atom.GetValue()));
 }
 
 // Sizes are signed 32-bit counts; an encoding that would not fit one reports -1, which every
@@ -68,18 +76,17 @@ void CAtom::operator delete(void* value) noexcept
 
 int64_t StringEncodedSize(int64_t length)
 {
-    return DecimalDigitCount(length) + length + 1;
+    return DecimalLength(length) + length + 1;
 }
 
-// The text, and so the size, of a CAtomInt follows its low 32 bits only.
+// The two integer kinds differ only in the value their text shows: "i", that text, "e".
 ByteString CAtomInt::AsText() const
 {
-    return DecimalText(static_cast<int32_t>(static_cast<uint32_t>(value)));
+    return DecimalText(TextValue(*this));
 }
-
 int32_t CAtomInt::ContentSize() const
 {
-    return static_cast<int32_t>(AsText().size());
+    return DecimalLength(TextValue(*this));
 }
 int32_t CAtomInt::BencodedSize() const
 {
@@ -92,7 +99,7 @@ ByteString CAtomLong::AsText() const
 }
 int32_t CAtomLong::ContentSize() const
 {
-    return static_cast<int32_t>(AsText().size());
+    return DecimalLength(value);
 }
 int32_t CAtomLong::BencodedSize() const
 {

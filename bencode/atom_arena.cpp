@@ -92,11 +92,6 @@ ArenaScope::~ArenaScope()
     currentArena = previous_;
 }
 
-AtomArena* CurrentAtomArena() noexcept
-{
-    return currentArena;
-}
-
 namespace {
 
 // Each block is preceded by a tag that says where its memory came from.

@@ -45,9 +45,6 @@ private:
     AtomArena* previous_;
 };
 
-// The arena of the innermost scope of this thread; null outside every scope.
-AtomArena* CurrentAtomArena() noexcept;
-
 // Memory for a part of a value tree (a value, a dictionary entry): from the current arena when
 // there is one, else from the general heap; aligned to kTreeAlignment. Throws std::bad_alloc.
 void* AllocateTreeMemory(size_t size);

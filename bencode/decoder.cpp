@@ -283,6 +283,67 @@ Decoded DecodeListAt(DecodeContext& ctx, uint64_t pos)
     return {std::move(list), size, canonical && q < ctx.len};
 }
 
+// Whether the raw keys of a dictionary come in strictly rising byte order without a zero byte,
+// so far: then each is stored as it is and the last one is the greatest, and the dictionary
+// can still be canonical.
+class KeyOrder {
+public:
+    // Takes the next raw key; true while the keys still rise.
+    bool Next(std::string_view rawKey)
+    {
+        rising_ = rising_ && (first_ || previous_ < rawKey) && rawKey.find('\0') == std::string_view::npos;
+        previous_ = rawKey;
+        first_ = false;
+        return rising_;
+    }
+    bool Rising() const { return rising_; }
+
+private:
+    std::string_view previous_;
+    bool first_ = true;
+    bool rising_ = true;
+};
+
+// The key at `pos`, which must be a string (anything else fails the dictionary without being
+// decoded), and its text as CAtomString::AsText gives it: zero bytes become spaces.
+bool ReadKey(DecodeContext& ctx, uint64_t pos, StringSpan& key)
+{
+    if (!IsDigit(ctx.buf[pos]))
+        return ctx.Fail(DecodeError::NotBencode, static_cast<int64_t>(pos));
+    return ReadString(ctx, pos, key);
+}
+
+// The top-level dictionary notes where its "info" value lies when that is a canonical
+// dictionary, whose bytes then are their own canonical encoding; a later "info" replaces it.
+void NoteInfoSpan(DecodeContext& ctx, const ByteString& key, uint64_t valuePos, const Decoded& value)
+{
+    if (ctx.depth != 1 || key != "info")
+        return;
+    const bool canonicalInfo = value.canonical && value.value->IsDicti();
+    ctx.canonicalInfo = canonicalInfo ? ctx.buf + valuePos : nullptr;
+    ctx.canonicalInfoLength = canonicalInfo ? value.size : 0;
+}
+
+// Stores `value` under `key`, replacing the value of a repeated key, and gives the change in
+// the dictionary's canonical size. `keysRise`: the key is greater than every one stored, so it
+// goes at the end without a search of the map.
+int64_t StoreEntry(CAtomDicti& dicti, ByteString&& key, int64_t keySize, Decoded& value, bool keysRise)
+{
+    auto& entries = dicti.entries;
+    const auto at = keysRise ? entries.end() : entries.lower_bound(key);
+    if (at != entries.end() && at->first == key) {
+        const int64_t growth = value.size - at->second->BencodedSize();
+        delete at->second;
+        at->second = value.value.release();
+        return growth;
+    }
+    // The entry is made before the value is handed over, so a failed insert loses nothing (in
+    // one assignment expression the release would come first).
+    const auto entry = entries.emplace_hint(at, std::move(key), nullptr);
+    entry->second = value.value.release();
+    return keySize + value.size;
+}
+
 // "d" (string value)... "e". Keys are read as text (zero bytes become spaces), a later
 // duplicate replaces the earlier value, and a key that the buffer ends right after is dropped.
 Decoded DecodeDictiAt(DecodeContext& ctx, uint64_t pos)
@@ -291,36 +352,19 @@ Decoded DecodeDictiAt(DecodeContext& ctx, uint64_t pos)
     if (!level.Allowed() || !ctx.CountValue())
         return {};
     auto dicti = std::make_unique<CAtomDicti>();
-    // Only the top-level dictionary says where the document's "info" lies.
-    const bool topLevel = ctx.depth == 1;
     int64_t size = 2;
     bool canonical = true;
-    std::string_view previousKey;
-    bool firstKey = true;
-    // The raw keys so far came in rising order without a zero byte: each is stored as it is,
-    // and the last one is the greatest.
-    bool keysRise = true;
+    KeyOrder order;
     uint64_t q = pos + 1;
     while (q < ctx.len && ctx.buf[q] != 'e') {
-        // A key must be a string; anything else fails the dictionary, so it is not decoded.
         StringSpan key;
-        if (!IsDigit(ctx.buf[q])) {
-            ctx.Fail(DecodeError::NotBencode, static_cast<int64_t>(q));
-            return {};
-        }
-        if (!ReadString(ctx, q, key))
+        if (!ReadKey(ctx, q, key))
             return {};
         q += static_cast<uint64_t>(key.size);
         const std::string_view rawKey(key.bytes, static_cast<size_t>(key.length));
-        // Canonical keys come in strictly rising byte order and hold no zero byte (which the
-        // stored key turns into a space).
-        keysRise = keysRise && (firstKey || previousKey < rawKey) && rawKey.find('\0') == std::string_view::npos;
-        canonical = canonical && key.canonical && keysRise;
-        previousKey = rawKey;
-        firstKey = false;
-        // The key's text, as CAtomString::AsText gives it: zero bytes become spaces.
+        canonical = order.Next(rawKey) && canonical && key.canonical;
         ByteString keyText(rawKey);
-        if (!keysRise)  // otherwise it holds no zero byte
+        if (!order.Rising())  // otherwise it holds no zero byte
             std::replace(keyText.begin(), keyText.end(), '\0', ' ');
         if (q >= ctx.len)
             break;
@@ -330,26 +374,8 @@ Decoded DecodeDictiAt(DecodeContext& ctx, uint64_t pos)
             return {};
         q += static_cast<uint64_t>(value.size);
         canonical = canonical && value.canonical;
-        if (topLevel && keyText == "info") {
-            const bool canonicalInfo = value.canonical && value.value->IsDicti();
-            ctx.canonicalInfo = canonicalInfo ? ctx.buf + valuePos : nullptr;
-            ctx.canonicalInfoLength = canonicalInfo ? value.size : 0;
-        }
-        // Store, sharing one search of the map: a later duplicate replaces the earlier value.
-        auto& entries = dicti->entries;
-        // A key greater than every stored one goes at the end without a search of the map.
-        const auto at = keysRise ? entries.end() : entries.lower_bound(keyText);
-        if (at != entries.end() && at->first == keyText) {
-            size += value.size - at->second->BencodedSize();
-            delete at->second;
-            at->second = value.value.release();
-        } else {
-            size += key.size + value.size;
-            // The entry is made before the value is handed over, so a failed insert loses nothing
-            // (in one assignment expression the release would come first).
-            const auto entry = entries.emplace_hint(at, std::move(keyText), nullptr);
-            entry->second = value.value.release();
-        }
+        NoteInfoSpan(ctx, keyText, valuePos, value);
+        size += StoreEntry(*dicti, std::move(keyText), key.size, value, order.Rising());
         if (size > kMaxEncodedSize) {
             ctx.Fail(DecodeError::OverBudget);
             return {};

@@ -1,64 +1,15 @@
 #include "cli/report_format.h"
 
-#include <cstdio>
-#include <ctime>
-
-#include "text/utf8.h"
-
-namespace {
-
-constexpr std::string_view kProgram = "btmagnet-cli";
-
-void AppendJsonFailure(std::string& out, const LoadOutcome& outcome)
-{
-    if (outcome.failure == LoadFailure::None) {
-        out += "null";
-        return;
-    }
-    out += "{\"code\":";
-    out += JsonString(FailureCode(outcome.failure));
-    out += ",\"reason\":";
-    out += JsonString(DescribeFailure(outcome));
-    out += '}';
-}
-
-std::string JsonLine(const FileReport& report)
-{
-    std::string out = "{\"path\":" + JsonString(PathAsUtf8(report.path));
-    out += ",\"name\":" + JsonString(report.name);
-    out += ",\"infoHash\":";
-    out += report.infoHash.empty() ? std::string("null") : JsonString(report.infoHash);
-    out += ",\"link\":" + JsonString(report.link);
-    out += ",\"fullLink\":" + JsonString(report.fullLink);
-    out += ",\"totalLength\":" + std::to_string(report.totalLength);
-    out += ",\"pieceLength\":" + std::to_string(report.pieceLength);
-    out += ",\"pieceCount\":" + std::to_string(report.pieceCount);
-    out += ",\"files\":[";
-    for (size_t i = 0; i < report.files.size(); ++i) {
-        if (i)
-            out += ',';
-        out += "{\"path\":" + JsonString(report.files[i].path);
-        out += ",\"length\":" + std::to_string(report.files[i].length) + '}';
-    }
-    out += "],\"creationDate\":";
-    out += report.creationTime ? JsonString(IsoUtc(*report.creationTime)) : std::string("null");
-    out += ",\"failure\":";
-    AppendJsonFailure(out, report.outcome);
-    out += "}\n";
-    return out;
-}
-
-}  // namespace
+#include "cli/diagnostic.h"
+#include "report/report_lines.h"
 
 std::string OutputLine(const FileReport& report, OutputFormat format, bool fullLinks)
 {
-    const std::string& link = fullLinks ? report.fullLink : report.link;
     switch (format) {
     case OutputFormat::Link:
-        return report.Converted() ? link + '\n' : std::string();
+        return report.Converted() ? (fullLinks ? report.fullLink : report.link) + '\n' : std::string();
     case OutputFormat::Tsv:
-        return EscapeTsvField(report.path) + '\t' + EscapeTsvField(report.name) + '\t' + EscapeTsvField(link) + '\t' +
-               EscapeTsvField(DescribeFailure(report.outcome)) + '\n';
+        return TsvLine(report, fullLinks);
     case OutputFormat::Json:
         return JsonLine(report);
     }
@@ -69,100 +20,5 @@ std::string ErrorLine(const FileReport& report)
 {
     if (report.Converted())
         return {};
-    return std::string(kProgram) + ": " + report.path + ": " + DescribeFailure(report.outcome) + '\n';
-}
-
-std::string EscapeTsvField(std::string_view field)
-{
-    std::string out;
-    out.reserve(field.size());
-    for (const char c : field) {
-        switch (c) {
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
-
-std::string JsonString(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size() + 2);
-    out += '"';
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\b':
-            out += "\\b";
-            break;
-        case '\f':
-            out += "\\f";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            if (byte < 0x20) {
-                char escaped[8];
-                std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-                out += escaped;
-            } else {
-                out += c;
-            }
-        }
-    }
-    out += '"';
-    return out;
-}
-
-std::string IsoUtc(int64_t secondsSince1970)
-{
-    const auto time = static_cast<std::time_t>(secondsSince1970);
-    std::tm utc{};
-    char text[64] = "";
-    if (gmtime_r(&time, &utc))
-        std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
-    return text;
-}
-
-std::string PathAsUtf8(std::string_view path)
-{
-    if (IsValidUtf8(path))
-        return std::string(path);
-    std::string out;
-    size_t start = 0;
-    while (true) {
-        const size_t slash = path.find('/', start);
-        const std::string_view part = path.substr(start, slash == std::string_view::npos ? slash : slash - start);
-        out += TextAsUtf8(part);
-        if (slash == std::string_view::npos)
-            return out;
-        out += '/';
-        start = slash + 1;
-    }
+    return DiagnosticLine(report.path, DescribeFailure(report.outcome));
 }

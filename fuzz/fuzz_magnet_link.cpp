@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "tests/torrent/counting_heap.h"
+#include "tests/support/counting_heap.h"
 #include "text/utf8.h"
 #include "torrent/magnet_link.h"
 #include "torrent/torrent_links.h"
@@ -93,7 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CTorrent torrent;
     if (torrent.LoadFile(path)) {
         Check(IsValidUtf8(NameAsUtf8(torrent)));
-        Check(MagnetLinkOf(torrent) == links.link && FullMagnetLinkOf(torrent) == links.fullLink);
+        const TorrentLinks again = LinksOf(torrent);
+        Check(again.link == links.link && again.fullLink == links.fullLink);
     }
     return 0;
 }

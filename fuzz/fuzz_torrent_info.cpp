@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "tests/torrent/counting_heap.h"
+#include "tests/support/counting_heap.h"
 #include "torrent/torrent_file_info.h"
 
 namespace {

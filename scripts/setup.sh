@@ -13,7 +13,6 @@ packages=(
   dpkg-dev file                     # the Debian package: dpkg-shlibdeps for its Depends; its tests
   appstream lintian                 # tests of the package: its AppStream metadata, lintian
   libssl-dev                        # libcrypto: SHA-256 of v2 links; the benchmarks' SHA-1 reference
-  libcurl4-openssl-dev              # curl_easy_escape: percent-encoding of full magnet links
   libbenchmark-dev                  # benchmarks
   libtorrent-rasterbar-dev          # the peer library beside torrent_dump in bench/compare_dump.sh
   tzdata                            # the zones the local-time tests run under

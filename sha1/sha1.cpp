@@ -12,6 +12,8 @@
 #include "sha1/sha1_shani.h"
 #endif
 
+#include "text/hex.h"
+
 namespace {
 
 // The message schedule of the portable compression: the block being compressed as sixteen
@@ -168,8 +170,7 @@ void CSHA1::FormatDigest(char* text, uint8_t kind) const
     char* end = text + std::strlen(text);
     switch (kind) {
     case DigestHex:
-        for (uint8_t byte : digest)
-            end += std::snprintf(end, 3, "%02x", static_cast<unsigned>(byte));
+        *WriteLowerHex(digest, sizeof digest, end) = '\0';
         break;
     case DigestDecimal:
         end += std::snprintf(end, 4, "%u", static_cast<unsigned>(digest[0]));

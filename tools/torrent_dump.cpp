@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "text/hex.h"
 #include "torrent/host_heap.h"
 #include "torrent/load_failure.h"
 #include "torrent/torrent_links.h"
@@ -21,14 +22,7 @@ std::string HexText(Text text)
 {
     if (!text)
         return "null";
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string out = "\"";
-    for (const char* p = text; *p; ++p) {
-        const auto byte = static_cast<unsigned char>(*p);
-        out += kDigits[byte >> 4];
-        out += kDigits[byte & 0x0F];
-    }
-    return out + "\"";
+    return "\"" + LowerHex(text) + "\"";
 }
 
 uint64_t BitsOf(double value)

@@ -2,10 +2,11 @@
 #include "torrent/link_parts.h"
 
 #include <algorithm>
-#include <limits>
 #include <optional>
 
 #include "torrent/torrent_version.h"
+#include "torrent/total_length.h"
+#include "torrent/typed_lookup.h"
 
 namespace {
 
@@ -18,23 +19,13 @@ const CAtomString* UsableText(const CAtom* value)
     return text->length > 0 ? text : nullptr;
 }
 
-ByteString BytesOf(const CAtomString& text)
-{
-    return ByteString(text.bytes, static_cast<size_t>(text.length));
-}
-
 // Appends the text unless the list has it already. Lists here are a handful of entries long,
 // so a linear search keeps the file order at no real cost.
 void AppendOnce(const CAtomString& text, std::vector<ByteString>& list)
 {
-    ByteString bytes = BytesOf(text);
+    ByteString bytes(BytesOf(text));
     if (std::find(list.begin(), list.end(), bytes) == list.end())
         list.push_back(std::move(bytes));
-}
-
-int64_t SaturatingAdd(int64_t total, int64_t length)
-{
-    return length > std::numeric_limits<int64_t>::max() - total ? std::numeric_limits<int64_t>::max() : total + length;
 }
 
 // The sum of the lengths of a v2 "file tree": folders are dictionaries of names, and a file is
@@ -42,10 +33,10 @@ int64_t SaturatingAdd(int64_t total, int64_t length)
 // own, so a hostile nesting cannot exhaust the call stack. Nothing when any part is malformed.
 std::optional<int64_t> FileTreeLength(const CAtomDicti& info)
 {
-    const CAtom* tree = info.Lookup("file tree");
-    if (!tree || !tree->IsDicti())
+    const CAtomDicti* tree = LookupDicti(info, "file tree");
+    if (!tree)
         return std::nullopt;
-    std::vector<const CAtomDicti*> pending{static_cast<const CAtomDicti*>(tree)};
+    std::vector<const CAtomDicti*> pending{tree};
     int64_t total = 0;
     while (!pending.empty()) {
         const CAtomDicti* folder = pending.back();
@@ -58,10 +49,10 @@ std::optional<int64_t> FileTreeLength(const CAtomDicti& info)
                 pending.push_back(dict);
                 continue;
             }
-            const CAtom* length = dict->Lookup("length");
-            if (!length || !length->IsLong() || static_cast<const CAtomLong*>(length)->GetValue() < 0)
+            const CAtomLong* length = LookupInteger(*dict, "length");
+            if (!length || length->GetValue() < 0)
                 return std::nullopt;
-            total = SaturatingAdd(total, static_cast<const CAtomLong*>(length)->GetValue());
+            total = AddLength(total, length->GetValue());
         }
     }
     return total;
@@ -72,9 +63,8 @@ std::optional<int64_t> FileTreeLength(const CAtomDicti& info)
 std::vector<ByteString> TrackerUrlsOf(const CTorrent& torrent)
 {
     std::vector<ByteString> urls;
-    const CAtom* announceList = torrent.root.Lookup("announce-list");
-    if (announceList && announceList->IsList()) {
-        for (const CAtom* tier : static_cast<const CAtomList*>(announceList)->Items()) {
+    if (const CAtomList* announceList = LookupList(torrent.root, "announce-list")) {
+        for (const CAtom* tier : announceList->Items()) {
             if (!tier->IsList())
                 continue;
             for (const CAtom* entry : static_cast<const CAtomList*>(tier)->Items()) {
@@ -85,7 +75,7 @@ std::vector<ByteString> TrackerUrlsOf(const CTorrent& torrent)
     }
     if (urls.empty()) {
         if (const CAtomString* announce = UsableText(torrent.root.Lookup("announce")))
-            urls.push_back(BytesOf(*announce));
+            urls.emplace_back(BytesOf(*announce));
     }
     return urls;
 }
@@ -95,7 +85,7 @@ std::vector<ByteString> WebSeedsOf(const CTorrent& torrent)
     std::vector<ByteString> seeds;
     const CAtom* urlList = torrent.root.Lookup("url-list");
     if (const CAtomString* single = UsableText(urlList)) {
-        seeds.push_back(BytesOf(*single));
+        seeds.emplace_back(BytesOf(*single));
     } else if (urlList && urlList->IsList()) {
         for (const CAtom* entry : static_cast<const CAtomList*>(urlList)->Items()) {
             if (const CAtomString* url = UsableText(entry))

@@ -1,35 +1,24 @@
 // Magnet links: the hashes, the name and the percent-encoding.
 #include "torrent/magnet_link.h"
 
-#include <curl/curl.h>
 #include <openssl/evp.h>
 
-#include <climits>
 #include <memory>
 #include <new>
 #include <vector>
 
 #include "sha1/sha1.h"
+#include "text/hex.h"
+#include "text/percent_encoding.h"
 #include "text/utf8.h"
 #include "torrent/link_parts.h"
 #include "torrent/torrent_version.h"
+#include "torrent/typed_lookup.h"
 
 namespace {
 
 constexpr std::string_view kBtmhPrefix = "magnet:?xt=urn:btmh:1220";  // 0x12 SHA-256, 0x20 bytes
 constexpr std::string_view kMagnetScheme = "magnet:?";
-
-std::string HexOf(const uint8_t* bytes, size_t count)
-{
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string hex;
-    hex.reserve(count * 2);
-    for (size_t i = 0; i < count; ++i) {
-        hex += kDigits[bytes[i] >> 4];
-        hex += kDigits[bytes[i] & 0x0F];
-    }
-    return hex;
-}
 
 // The hex digests a torrent's links need; empty texts when the info dictionary cannot be
 // encoded.
@@ -70,7 +59,7 @@ InfoHashes HashesOf(const CTorrent& torrent, std::string_view knownSha1Hex)
         // It fails only when OpenSSL cannot allocate its digest context.
         if (EVP_Digest(bytes, encodedLen, digest, &digestLen, EVP_sha256(), nullptr) != 1)
             throw std::bad_alloc();
-        hashes.sha256Hex = HexOf(digest, digestLen);
+        hashes.sha256Hex = LowerHex({reinterpret_cast<const char*>(digest), digestLen});
     }
     return hashes;
 }
@@ -99,13 +88,11 @@ void AppendRawParameter(std::string& link, std::string_view key, std::string_vie
     link += value;
 }
 
-// The same with the value percent-encoded; a value that encodes to nothing is left out with
-// its key.
+// The same with the value percent-encoded; an empty value is left out with its key.
 void AppendParameter(std::string& link, std::string_view key, std::string_view value)
 {
-    const std::string encoded = PercentEncode(value);
-    if (!encoded.empty())
-        AppendRawParameter(link, key, encoded);
+    if (!value.empty())
+        AppendRawParameter(link, key, PercentEncode(value));
 }
 
 std::string FullLink(const CTorrent& torrent, const InfoHashes& hashes, std::optional<int64_t> totalLength = {})
@@ -132,24 +119,11 @@ std::string FullLink(const CTorrent& torrent, const InfoHashes& hashes, std::opt
 // The bytes of the text under `key` of the info dictionary; empty when there is no text.
 std::string_view TextOf(const CAtomDicti& info, const char* key)
 {
-    const CAtom* value = info.Lookup(key);
-    if (!value || !value->IsString())
-        return {};
-    const auto* text = static_cast<const CAtomString*>(value);
-    return {text->bytes, static_cast<size_t>(text->length)};
+    const CAtomString* text = LookupString(info, key);
+    return text ? BytesOf(*text) : std::string_view();
 }
 
 }  // namespace
-
-ByteString MagnetLinkOf(const CTorrent& torrent)
-{
-    return ShortLink(HashesOf(torrent, {}));
-}
-
-ByteString FullMagnetLinkOf(const CTorrent& torrent)
-{
-    return FullLink(torrent, HashesOf(torrent, {}));
-}
 
 TorrentLinks LinksOf(const CTorrent& torrent, std::string_view sha1Hex, std::optional<int64_t> totalLength)
 {
@@ -163,18 +137,4 @@ ByteString NameAsUtf8(const CTorrent& torrent)
     if (!utf8Name.empty() && IsValidUtf8(utf8Name))
         return ByteString(utf8Name);
     return TextAsUtf8(TextOf(torrent.infoDict, "name"));
-}
-
-ByteString PercentEncode(std::string_view bytes)
-{
-    // libcurl reads a length of 0 as "zero-terminated": the empty text never reaches it.
-    if (bytes.empty() || bytes.size() > static_cast<size_t>(INT_MAX))
-        return {};
-    // The handle argument is unused by libcurl since 7.82; no global initialisation is needed.
-    // Owned at once: copying it out may throw std::bad_alloc.
-    const std::unique_ptr<char, void (*)(void*)> escaped(
-        curl_easy_escape(nullptr, bytes.data(), static_cast<int>(bytes.size())), curl_free);
-    if (!escaped)
-        return {};
-    return ByteString(escaped.get());
 }

@@ -10,6 +10,8 @@
 #include "bencode/document.h"
 #include "bencode/encoder.h"
 #include "sha1/sha1.h"
+#include "text/hex.h"
+#include "text/percent_encoding.h"
 
 namespace {
 
@@ -130,13 +132,7 @@ ByteString CTorrent::GetInfoHash(bool asHex) const
             return {};
         if (!asHex)
             return EscapeBytes(digest, sizeof digest);
-        static constexpr char kHexDigits[] = "0123456789abcdef";
-        ByteString text(40, '0');
-        for (size_t i = 0; i < sizeof digest; ++i) {
-            text[2 * i] = kHexDigits[digest[i] >> 4];
-            text[2 * i + 1] = kHexDigits[digest[i] & 0x0F];
-        }
-        return text;
+        return LowerHex({reinterpret_cast<const char*>(digest), sizeof digest});
     } catch (const std::bad_alloc&) {
         return {};
     }
@@ -144,22 +140,9 @@ ByteString CTorrent::GetInfoHash(bool asHex) const
 
 ByteString CTorrent::EscapeBytes(const uint8_t* bytes, int32_t count)
 {
-    static constexpr char kHexDigits[] = "0123456789ABCDEF";
-    ByteString result;
+    // Unlike a link's values, a slash stays and a tilde does not.
+    static constexpr KeptBytes kKept = AlphanumericsAnd("-_./");
     if (count <= 0)
-        return result;
-    result.reserve(static_cast<size_t>(count) * 3);
-    for (int32_t i = 0; i < count; ++i) {
-        const uint8_t byte = bytes[i];
-        const bool plain = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
-                           (byte >= '0' && byte <= '9') || byte == '-' || byte == '_' || byte == '.' || byte == '/';
-        if (plain) {
-            result += static_cast<char>(byte);
-        } else {
-            result += '%';
-            result += kHexDigits[byte >> 4];
-            result += kHexDigits[byte & 0x0F];
-        }
-    }
-    return result;
+        return {};
+    return PercentEncode({reinterpret_cast<const char*>(bytes), static_cast<size_t>(count)}, kKept);
 }

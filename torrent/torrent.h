@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -117,10 +118,12 @@ public:
                                                           int64_t length, std::string_view path)) const;
     // The file entries as parallel lengths and paths; true when there is at least one.
     bool GetFiles(std::vector<int64_t>& lengths, std::vector<ByteString>& paths) const;
-    // "creation date" (0 when absent or not an integer), its low 32 bits as seconds since
-    // 1970 UTC in local time. A count that reads as negative has no local time: the result
-    // is then the all-zero value, HasTime() false.
+    // CreationSeconds() in local time; the all-zero value, HasTime() false, when it gives none.
     BrokenDownTime GetCreationDate() const;
+    // The seconds since 1970 UTC of "creation date": the low 32 bits of the integer, read as a
+    // signed count; `absent` for a torrent without that integer (absent or of another kind).
+    // None when the count reads as negative: such a count has no date.
+    std::optional<int32_t> CreationSeconds(std::optional<int32_t> absent = 0) const;
 
     CAtomDicti root;
     CAtomDicti infoDict;

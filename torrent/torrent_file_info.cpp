@@ -12,6 +12,7 @@
 #include "torrent/host_heap.h"
 #include "torrent/load_failure.h"
 #include "torrent/torrent.h"
+#include "torrent/total_length.h"
 
 namespace {
 
@@ -108,17 +109,13 @@ void FillTorrentFileInfo(const CTorrent& torrent, TorrentFileInfo& info)
         info.fileLengths = NewHostArray(0);
         info.filePaths = NewHostArray(0);
     }
-    // GetTotalLength: "length" when it is an integer, otherwise the sum over the entries just
-    // read, held at INT64_MAX, which spares a second walk over them.
-    const CAtom* length = torrent.infoDict.Lookup("length");
-    if (length && length->IsLong()) {
-        info.totalLength = static_cast<const CAtomLong*>(length)->GetValue();
-    } else {
-        info.totalLength = 0;
-        const int64_t* lengths = Int64Elements(info.fileLengths);
+    // GetTotalLength, summing the entries just read instead of walking them again.
+    info.totalLength = TotalLengthOf(torrent.infoDict, [&info, count] {
+        int64_t total = 0;
         for (int32_t i = 0; i < count; ++i)
-            info.totalLength = lengths[i] > INT64_MAX - info.totalLength ? INT64_MAX : info.totalLength + lengths[i];
-    }
+            total = AddLength(total, Int64Elements(info.fileLengths)[i]);
+        return total;
+    });
 
     const ByteString infoHash = torrent.GetInfoHash(true);
     if (infoHash.empty())

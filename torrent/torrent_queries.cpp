@@ -7,21 +7,10 @@
 #include <limits>
 #include <utility>
 
+#include "torrent/total_length.h"
+#include "torrent/typed_lookup.h"
+
 namespace {
-
-// The value under `key` when it is an integer (every integer the decoder reads is a
-// CAtomLong), else null.
-const CAtomLong* LookupInteger(const CAtomDicti& dict, const char* key)
-{
-    const CAtom* value = dict.Lookup(key);
-    return value && value->IsLong() ? static_cast<const CAtomLong*>(value) : nullptr;
-}
-
-const CAtomString* LookupString(const CAtomDicti& dict, const char* key)
-{
-    const CAtom* value = dict.Lookup(key);
-    return value && value->IsString() ? static_cast<const CAtomString*>(value) : nullptr;
-}
 
 ByteString TextOf(const CAtomDicti& dict, const char* key)
 {
@@ -40,13 +29,6 @@ int32_t PieceCountOf(int32_t byteCount)
 {
     // In 64 bits: a length near INT32_MAX must not overflow while rounding up.
     return static_cast<int32_t>((int64_t{byteCount} + kPieceHashSize - 1) / kPieceHashSize);
-}
-
-// The "files" list of `info`, or null when there is none.
-const CAtomList* FilesList(const CAtomDicti& info)
-{
-    const CAtom* files = info.Lookup("files");
-    return files && files->IsList() ? static_cast<const CAtomList*>(files) : nullptr;
 }
 
 // Checks one element of "files" and gives its length; false when it breaks a rule. With
@@ -131,47 +113,39 @@ int32_t CTorrent::GetPieceCount() const
 
 int64_t CTorrent::GetTotalLength() const
 {
-    if (const CAtomLong* length = LookupInteger(infoDict, "length"))
-        return length->GetValue();
-    // The sum over what GetFileEntries gives, without building the paths.
-    const CAtomList* files = FilesList(infoDict);
-    if (!files)
-        return 0;
-    int64_t total = 0;
-    for (const CAtom* element : files->Items()) {
-        int64_t length = 0;
-        if (!ReadFileEntry(*element, length, nullptr))
-            return 0;  // all or nothing: no entries, so nothing to sum
-        // Lengths are never negative, so only the upper bound can be crossed.
-        total =
-            length > std::numeric_limits<int64_t>::max() - total ? std::numeric_limits<int64_t>::max() : total + length;
-    }
-    return total;
+    return TotalLengthOf(infoDict, [this] {
+        // The sum over what GetFileEntries gives, without building the paths.
+        const CAtomList* files = LookupList(infoDict, "files");
+        if (!files)
+            return int64_t{0};
+        int64_t total = 0;
+        for (const CAtom* element : files->Items()) {
+            int64_t length = 0;
+            if (!ReadFileEntry(*element, length, nullptr))
+                return int64_t{0};  // all or nothing: no entries, so nothing to sum
+            total = AddLength(total, length);
+        }
+        return total;
+    });
 }
 
 void CTorrent::GetFileEntries(std::vector<FileEntry>& entries) const
 {
     entries.clear();
-    const CAtomList* files = FilesList(infoDict);
-    if (!files)
-        return;
-    const auto& items = files->Items();
-    entries.reserve(items.size());
-    for (size_t i = 0; i < items.size(); ++i) {
-        FileEntry entry;
-        if (!ReadFileEntry(*items[i], entry.length, &entry.path)) {
-            entries.clear();
-            return;
-        }
-        entry.position = static_cast<int32_t>(i);
-        entries.push_back(std::move(entry));
-    }
+    const int32_t count = VisitFileEntries(
+        &entries, [](void* context, int32_t position, int32_t count, int64_t length, std::string_view path) {
+            auto& list = *static_cast<std::vector<FileEntry>*>(context);
+            list.reserve(static_cast<size_t>(count));
+            list.push_back({ByteString(path), length, position});
+        });
+    if (count < 0)
+        entries.clear();
 }
 
 int32_t CTorrent::VisitFileEntries(void* context, void (*visit)(void* context, int32_t position, int32_t count,
                                                                 int64_t length, std::string_view path)) const
 {
-    const CAtomList* files = FilesList(infoDict);
+    const CAtomList* files = LookupList(infoDict, "files");
     if (!files)
         return 0;
     const auto& items = files->Items();
@@ -202,15 +176,23 @@ bool CTorrent::GetFiles(std::vector<int64_t>& lengths, std::vector<ByteString>& 
     return !entries.empty();
 }
 
-BrokenDownTime CTorrent::GetCreationDate() const
+std::optional<int32_t> CTorrent::CreationSeconds(std::optional<int32_t> absent) const
 {
     const CAtomLong* creationDate = LookupInteger(root, "creation date");
-    const int32_t seconds = creationDate ? Low32(creationDate->GetValue()) : 0;
-    BrokenDownTime result;
+    const std::optional<int32_t> seconds = creationDate ? Low32(creationDate->GetValue()) : absent;
     // The conversion this tool was made for has no local time before 1970; keep that.
-    if (seconds < 0)
+    if (seconds && *seconds < 0)
+        return std::nullopt;
+    return seconds;
+}
+
+BrokenDownTime CTorrent::GetCreationDate() const
+{
+    BrokenDownTime result;
+    const std::optional<int32_t> seconds = CreationSeconds();
+    if (!seconds)
         return result;
-    const std::time_t time = seconds;
+    const std::time_t time = *seconds;
     std::tm local{};
     if (!localtime_r(&time, &local))
         return result;

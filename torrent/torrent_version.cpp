@@ -1,11 +1,12 @@
 // Telling v1, hybrid and v2-only torrents apart.
 #include "torrent/torrent_version.h"
 
+#include "torrent/typed_lookup.h"
+
 TorrentVersion VersionOf(const CTorrent& torrent)
 {
-    const CAtom* metaVersion = torrent.infoDict.Lookup("meta version");
-    const bool secondFormat =
-        metaVersion && metaVersion->IsLong() && static_cast<const CAtomLong*>(metaVersion)->GetValue() == 2;
+    const CAtomLong* metaVersion = LookupInteger(torrent.infoDict, "meta version");
+    const bool secondFormat = metaVersion && metaVersion->GetValue() == 2;
     if (!secondFormat)
         return TorrentVersion::V1;
     return torrent.infoDict.Lookup("pieces") ? TorrentVersion::Hybrid : TorrentVersion::V2Only;

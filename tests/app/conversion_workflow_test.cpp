@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/app/counting_heap.h"
 #include "tests/app/fake_environment.h"
 #include "tests/app/held_converter.h"
+#include "tests/support/counting_heap.h"
 #include "tests/walk/temp_tree.h"
 
 namespace {

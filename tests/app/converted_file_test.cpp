@@ -6,8 +6,8 @@
 #include <string>
 
 #include "app/workflow/load_problem.h"
-#include "tests/app/counting_heap.h"
 #include "tests/app/fake_environment.h"
+#include "tests/support/counting_heap.h"
 #include "tests/walk/temp_tree.h"
 
 namespace {

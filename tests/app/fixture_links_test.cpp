@@ -9,8 +9,8 @@
 #include <string>
 
 #include "app/workflow/conversion_workflow.h"
-#include "tests/app/counting_heap.h"
 #include "tests/app/fake_environment.h"
+#include "tests/support/counting_heap.h"
 
 namespace {
 

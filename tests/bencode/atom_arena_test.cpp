@@ -22,13 +22,11 @@ TEST(AtomArena, ArenaAndHeapValuesMixInOneTree)
     auto heapList = std::make_unique<CAtomList>();
     {
         const ArenaScope scope(arena);
-        EXPECT_EQ(CurrentAtomArena(), &arena);
         const std::string bytes = "d1:ali1ei2ee1:b4:spame";
         tree.reset(static_cast<CAtomDicti*>(Decode(bytes.data(), static_cast<uint32_t>(bytes.size()), 0)));
         ASSERT_TRUE(tree);
         heapList->Append(new CAtomLong(7));  // from the arena, in a list from the heap
     }
-    EXPECT_EQ(CurrentAtomArena(), nullptr);
     // From the heap into the arena's tree: a new entry, a replaced value, list storage that
     // grows out of the arena.
     tree->Store("c", heapList.release());
@@ -41,20 +39,18 @@ TEST(AtomArena, ArenaAndHeapValuesMixInOneTree)
     tree.reset();                                                       // every value goes before the arena does
 }
 
-TEST(AtomArena, ScopesNestAndLargeValuesGetBlocksOfTheirOwn)
+TEST(AtomArena, LargeValuesGetBlocksOfTheirOwn)
 {
     AtomArena outer;
     AtomArena inner;
     const ArenaScope outerScope(outer);
     {
         const ArenaScope innerScope(inner);
-        EXPECT_EQ(CurrentAtomArena(), &inner);
         // Larger than any block so far.
         void* big = inner.Allocate(64 * 1024 * 1024);
         ASSERT_NE(big, nullptr);
         static_cast<char*>(big)[64 * 1024 * 1024 - 1] = 1;
     }
-    EXPECT_EQ(CurrentAtomArena(), &outer);
     AtomArena moved;
     moved.Swap(inner);  // the blocks go with the swap and are released once
 }

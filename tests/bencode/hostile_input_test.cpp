@@ -1,5 +1,6 @@
 // Documents built to hurt: each bound of the decoder, just inside and just past it.
 #include "bencode/decoder.h"
+#include "tests/support/repeat.h"
 
 #include <gtest/gtest.h>
 
@@ -20,15 +21,6 @@ using bencode_test::Encoded;
 std::unique_ptr<CAtom> DecodeAll(const std::string& bytes)
 {
     return std::unique_ptr<CAtom>(Decode(bytes.data(), static_cast<uint32_t>(bytes.size()), 0));
-}
-
-std::string Repeat(const std::string& s, size_t n)
-{
-    std::string out;
-    out.reserve(s.size() * n);
-    for (size_t i = 0; i < n; ++i)
-        out += s;
-    return out;
 }
 
 size_t ItemCount(const CAtom& atom)

@@ -11,6 +11,7 @@
 
 #include "bencode/decoder.h"
 #include "bencode/file_bytes.h"
+#include "tests/support/repeat.h"
 #include "tests/torrent/temp_file.h"
 #include "torrent/host_heap.h"
 #include "torrent/load_failure.h"
@@ -19,15 +20,6 @@
 #include "torrent/torrent_links.h"
 
 namespace {
-
-std::string Repeat(const std::string& s, size_t n)
-{
-    std::string out;
-    out.reserve(s.size() * n);
-    for (size_t i = 0; i < n; ++i)
-        out += s;
-    return out;
-}
 
 // An open descriptor of the folder that holds `path`, and the file's name in it.
 struct FolderAndName {
@@ -78,7 +70,7 @@ LoadOutcome OutcomeOfAllLoaders(const std::string& path)
     CTorrent torrentAt;
     EXPECT_EQ(torrentAt.LoadFileAt(at.fd, at.name), loaded);
     const LoadOutcome loadAtOutcome = LastLoadOutcome();
-    EXPECT_EQ(MagnetLinkOf(torrentAt), MagnetLinkOf(torrent));
+    EXPECT_EQ(LinksOf(torrentAt).link, LinksOf(torrent).link);
 
     TorrentLinks linksAt;
     info = GetTorrentFileInfoWithLinksAt(at.fd, at.name.c_str(), linksAt);

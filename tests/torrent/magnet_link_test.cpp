@@ -1,5 +1,5 @@
-// Magnet links: the fixtures' links against links/FULL_LINKS.txt, the percent-encoding, the
-// name, the trackers and web seeds, the content length and the v1 / hybrid / v2-only split.
+// Magnet links: the fixtures' links against links/FULL_LINKS.txt, the name, the trackers and
+// web seeds, the content length and the v1 / hybrid / v2-only split.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/torrent/counting_heap.h"
+#include "tests/support/counting_heap.h"
 #include "tests/torrent/load_bytes.h"
 #include "torrent/link_parts.h"
 #include "torrent/magnet_link.h"
@@ -65,8 +65,9 @@ TEST(MagnetLinkFixtures, LinksMatchTheIndependentlyMadeOnes)
         const std::string path = kTorrentTests + "/" + row.file;
         CTorrent torrent;
         ASSERT_TRUE(torrent.LoadFile(path));
-        EXPECT_EQ(MagnetLinkOf(torrent), row.link);
-        EXPECT_EQ(FullMagnetLinkOf(torrent), row.fullLink);
+        const TorrentLinks fromTorrent = LinksOf(torrent);
+        EXPECT_EQ(fromTorrent.link, row.link);
+        EXPECT_EQ(fromTorrent.fullLink, row.fullLink);
 
         // One load for the record and both links gives the same links, and the record keeps
         // the SHA-1 as its info hash whatever the link.
@@ -95,35 +96,6 @@ TEST(MagnetLinkFixtures, AFileThatDoesNotLoadGetsTheBarePrefixTwice)
         FreeTorrentFileInfo(*info);
         RegisteredHostHeap().release(info);
     }
-}
-
-TEST(PercentEncode, UnreservedBytesStayAndEveryOtherByteIsUppercaseHex)
-{
-    const struct {
-        std::string in;
-        std::string out;
-    } cases[] = {
-        {"", ""},
-        {" ", "%20"},
-        {"&", "%26"},
-        {"+", "%2B"},
-        {"#", "%23"},
-        {"%", "%25"},
-        {"=", "%3D"},
-        {"?", "%3F"},
-        {"'", "%27"},
-        {"~", "~"},
-        {"/", "%2F"},
-        {":", "%3A"},
-        {"中文", "%E4%B8%AD%E6%96%87"},
-        {std::string("a\0b", 3), "a%00b"},
-        {"AZaz09-._", "AZaz09-._"},
-        {"!*()", "%21%2A%28%29"},
-        {"\x7F\x80\xFF", "%7F%80%FF"},
-        {"http://t.example/a?x=1&y=2", "http%3A%2F%2Ft.example%2Fa%3Fx%3D1%26y%3D2"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(PercentEncode(c.in), c.out) << c.in;
 }
 
 TEST(NameAsUtf8, TakesTheFirstUsableNameAndReadsTheRestAsGb18030)
@@ -238,8 +210,7 @@ TEST(TorrentVersion, OnlyTheInteger2MakesASecondFormatTorrent)
         SCOPED_TRACE(c.name);
         auto torrent = LoadBytes(Document("", c.info));
         EXPECT_EQ(VersionOf(*torrent), c.version);
-        const std::string link = MagnetLinkOf(*torrent);
-        const std::string full = FullMagnetLinkOf(*torrent);
+        const auto [link, full] = LinksOf(*torrent);
         if (c.version == TorrentVersion::V2Only) {
             ASSERT_EQ(link.size(), 24u + 64u);
             EXPECT_EQ(link.substr(0, 24), "magnet:?xt=urn:btmh:1220");
@@ -281,7 +252,7 @@ TEST(ContentLength, FileTreeForSecondFormatTorrentsElseTheV1Length)
         auto torrent = LoadBytes(Document("", c.info));
         EXPECT_EQ(ContentLengthOf(*torrent), c.length);
         // xl only for a length above 0.
-        const bool hasXl = FullMagnetLinkOf(*torrent).find("&xl=") != std::string::npos;
+        const bool hasXl = LinksOf(*torrent).fullLink.find("&xl=") != std::string::npos;
         EXPECT_EQ(hasXl, c.length > 0);
     }
 }
@@ -290,17 +261,17 @@ TEST(FullMagnetLink, KeysInOrderAndOnlyWithAValue)
 {
     auto everything = LoadBytes(Document("8:announce" + Str("http://t/a b") + "8:url-list" + Str("http://s/"),
                                          "6:lengthi5e4:name" + Str("名 1") + "6:pieces0:"));
-    EXPECT_EQ(FullMagnetLinkOf(*everything),
+    EXPECT_EQ(LinksOf(*everything).fullLink,
               "magnet:?xt=urn:btih:" + everything->GetInfoHash(true) +
                   "&dn=%E5%90%8D%201&xl=5&tr=http%3A%2F%2Ft%2Fa%20b&ws=http%3A%2F%2Fs%2F");
 
     auto bare = LoadBytes(Document("", "6:pieces0:"));
-    EXPECT_EQ(FullMagnetLinkOf(*bare), "magnet:?xt=urn:btih:" + bare->GetInfoHash(true));
+    EXPECT_EQ(LinksOf(*bare).fullLink, "magnet:?xt=urn:btih:" + bare->GetInfoHash(true));
 
     // A document without "info" has the link of the empty dictionary, as the record does.
     auto noInfo = LoadBytes("d8:announce" + Str("http://t/") + "e");
-    EXPECT_EQ(MagnetLinkOf(*noInfo), "magnet:?xt=urn:btih:" + noInfo->GetInfoHash(true));
-    EXPECT_EQ(FullMagnetLinkOf(*noInfo), MagnetLinkOf(*noInfo) + "&tr=http%3A%2F%2Ft%2F");
+    EXPECT_EQ(LinksOf(*noInfo).link, "magnet:?xt=urn:btih:" + noInfo->GetInfoHash(true));
+    EXPECT_EQ(LinksOf(*noInfo).fullLink, LinksOf(*noInfo).link + "&tr=http%3A%2F%2Ft%2F");
 }
 
 }  // namespace

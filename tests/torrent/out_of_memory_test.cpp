@@ -11,7 +11,7 @@
 
 #include "bencode/decoder.h"
 #include "bencode/encoder.h"
-#include "tests/torrent/counting_heap.h"
+#include "tests/support/counting_heap.h"
 #include "tests/torrent/failing_new.h"
 #include "tests/torrent/temp_file.h"
 #include "torrent/host_heap.h"

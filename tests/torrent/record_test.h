@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/torrent/counting_heap.h"
+#include "tests/support/counting_heap.h"
 #include "torrent/host_heap.h"
 #include "torrent/torrent_file_info.h"
 

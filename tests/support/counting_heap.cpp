@@ -1,6 +1,7 @@
-#include "tests/torrent/counting_heap.h"
+#include "tests/support/counting_heap.h"
 
 #include <cstdlib>
+#include <mutex>
 #include <unordered_map>
 
 #include "torrent/torrent_file_info.h"
@@ -15,9 +16,11 @@ std::unordered_map<void*, size_t>& LiveBlocks()
 }
 
 CountingHeapReport report;
+std::recursive_mutex mutex;  // a text array's release releases its texts under the same lock
 
 void* CountingAllocate(size_t byteCount)
 {
+    const std::lock_guard lock(mutex);
     void* block = std::malloc(byteCount == 0 ? 1 : byteCount);
     if (!block)
         std::abort();
@@ -29,6 +32,7 @@ void* CountingAllocate(size_t byteCount)
 
 void CountingRelease(void* block)
 {
+    const std::lock_guard lock(mutex);
     auto& blocks = LiveBlocks();
     const auto it = blocks.find(block);
     if (!block || it == blocks.end()) {
@@ -42,6 +46,7 @@ void CountingRelease(void* block)
 
 void CountingReleaseArray(HostElementKind kind, void* arrayBlock)
 {
+    const std::lock_guard lock(mutex);
     auto& blocks = LiveBlocks();
     const auto it = blocks.find(arrayBlock);
     if (!arrayBlock || it == blocks.end()) {
@@ -73,8 +78,7 @@ void CountingReleaseArray(HostElementKind kind, void* arrayBlock)
 
 void InstallCountingHeap()
 {
-    for (auto& [block, size] : LiveBlocks())
-        std::free(block);
+    const std::lock_guard lock(mutex);
     LiveBlocks().clear();
     report = {};
     RegisterHostHeap(HostHeap{CountingAllocate, CountingRelease, CountingReleaseArray});
@@ -87,10 +91,12 @@ void RemoveCountingHeap()
 
 CountingHeapReport CountingHeapState()
 {
+    const std::lock_guard lock(mutex);
     return report;
 }
 
 bool CountingHeapBalanced()
 {
+    const std::lock_guard lock(mutex);
     return report.live == 0 && report.badReleases == 0 && report.kindMismatches == 0;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// What the command line says about one metainfo file: everything its output formats show,
-// read in one load.
+// What the programs report about one metainfo file: everything the command line's output
+// formats and the window's exports show, read in one load.
 
 #include <cstdint>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "cli/file_report.h"
+#include "report/file_report.h"
 
 #include <fcntl.h>
 
@@ -13,20 +13,6 @@
 #include "torrent/torrent_links.h"
 
 namespace {
-
-// "creation date" as the library reads it (its low 32 bits, seconds since 1970 UTC), kept as
-// seconds so that it can be written in UTC; none when absent, not an integer, or negative (a
-// count the library gives no date for).
-std::optional<int64_t> CreationTimeOf(const CTorrent& torrent)
-{
-    const CAtom* value = torrent.root.Lookup("creation date");
-    if (!value || !value->IsLong())
-        return std::nullopt;
-    const auto seconds = static_cast<int32_t>(static_cast<uint32_t>(static_cast<const CAtomLong*>(value)->GetValue()));
-    if (seconds < 0)
-        return std::nullopt;
-    return seconds;
-}
 
 // The record's "\dir\file" form as "dir/file".
 std::string RelativePath(const char* recordPath)
@@ -79,7 +65,7 @@ FileReport ReportFileAt(int dirFd, const std::string& name, const std::string& p
                 report.totalLength = ContentLengthOf(torrent, info.totalLength);
             report.link = std::move(links.link);
             report.fullLink = std::move(links.fullLink);
-            report.creationTime = CreationTimeOf(torrent);
+            report.creationTime = torrent.CreationSeconds(std::nullopt);
         }
     } catch (const std::bad_alloc&) {
         report = FileReport{};

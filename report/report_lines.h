@@ -1,0 +1,32 @@
+#pragma once
+// The lines that report one file: a JSON object, or a row of tab-separated fields. The command
+// line writes them, and the window exports the same lines.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "report/file_report.h"
+
+// One JSON object and its LF: "path", "name", "infoHash", "link", "fullLink", "totalLength",
+// "pieceLength", "pieceCount", "files", "creationDate" and "failure" (null, or its "code" and
+// "reason").
+[[nodiscard]] std::string JsonLine(const FileReport& report);
+
+// Path, name, link and the reason it did not convert (empty when it did), each through
+// EscapeTsvField, tab-separated, and an LF. `fullLinks` puts the full link in place of the link.
+[[nodiscard]] std::string TsvLine(const FileReport& report, bool fullLinks);
+
+// A TSV field: "\" becomes "\\", tab "\t", line feed "\n", carriage return "\r"; every other
+// byte stays as it is.
+[[nodiscard]] std::string EscapeTsvField(std::string_view field);
+
+// A JSON string with its quotes. Expects UTF-8; '"', '\' and control characters are escaped.
+[[nodiscard]] std::string JsonString(std::string_view text);
+
+// ISO 8601 in UTC with seconds, e.g. "2021-03-04T05:06:07Z".
+[[nodiscard]] std::string IsoUtc(int64_t secondsSince1970);
+
+// A file-system path as UTF-8 for a JSON text: as it is when it is valid UTF-8, else each
+// part between "/" read as the window reads it (UTF-8 or GB18030).
+[[nodiscard]] std::string PathAsUtf8(std::string_view path);

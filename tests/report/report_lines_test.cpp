@@ -1,0 +1,79 @@
+// The report of one file and the lines that say it: the escaping of each field, the UTC date,
+// paths that are not UTF-8, and one load by folder and name giving the same line as by path.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "report/file_report.h"
+#include "report/report_lines.h"
+#include "torrent/host_heap.h"
+
+namespace {
+
+const std::string kFixtures = BTMAGNET_TORRENT_FIXTURES;
+
+TEST(ReportLines, EscapeTsvField)
+{
+    EXPECT_EQ(EscapeTsvField(""), "");
+    EXPECT_EQ(EscapeTsvField("a\\b\tc\nd\re"), "a\\\\b\\tc\\nd\\re");
+    EXPECT_EQ(EscapeTsvField("中 \"x\""), "中 \"x\"");
+}
+
+TEST(ReportLines, JsonString)
+{
+    const struct {
+        std::string in;
+        std::string out;
+    } cases[] = {
+        {"", "\"\""},
+        {"a\"b\\c", "\"a\\\"b\\\\c\""},
+        {"\b\f\n\r\t", "\"\\b\\f\\n\\r\\t\""},
+        {std::string("\0\x01\x1f", 3), "\"\\u0000\\u0001\\u001f\""},
+        {"\x7f 中", "\"\x7f 中\""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(JsonString(c.in), c.out) << c.in;
+}
+
+TEST(ReportLines, IsoUtcAndPaths)
+{
+    EXPECT_EQ(IsoUtc(0), "1970-01-01T00:00:00Z");
+    EXPECT_EQ(IsoUtc(1700000000), "2023-11-14T22:13:20Z");
+    EXPECT_EQ(IsoUtc(2147483647), "2038-01-19T03:14:07Z");
+    // UTF-8 as it is; a GBK part read as GB18030 without touching its UTF-8 neighbours.
+    EXPECT_EQ(PathAsUtf8("dir/中文.torrent"), "dir/中文.torrent");
+    EXPECT_EQ(PathAsUtf8("中文/\xD6\xD0\xCE\xC4.torrent"), "中文/中文.torrent");
+}
+
+TEST(ReportFile, ByFolderAndNameAsByPath)
+{
+    RegisterHostHeap(ProcessHostHeap());
+    const int folder = ::open(kFixtures.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    for (const char* name : {"multi_nested.torrent", "missing.torrent"}) {
+        SCOPED_TRACE(name);
+        const std::string path = kFixtures + "/" + name;
+        const FileReport byPath = ReportFile(path);
+        const FileReport byName = ReportFileAt(folder, name, path);
+        EXPECT_EQ(JsonLine(byName), JsonLine(byPath));
+        EXPECT_EQ(TsvLine(byName, true), TsvLine(byPath, true));
+    }
+    ::close(folder);
+}
+
+TEST(ReportFile, AFileThatDidNotConvert)
+{
+    RegisterHostHeap(ProcessHostHeap());
+    const FileReport report = ReportFile("/nonexistent/x.torrent");
+    EXPECT_FALSE(report.Converted());
+    EXPECT_EQ(JsonLine(report), "{\"path\":\"/nonexistent/x.torrent\",\"name\":\"\",\"infoHash\":null,\"link\":\"\","
+                                "\"fullLink\":\"\",\"totalLength\":0,\"pieceLength\":0,\"pieceCount\":0,\"files\":[],"
+                                "\"creationDate\":null,\"failure\":{\"code\":\"cannot-open\",\"reason\":\"cannot open: "
+                                "No such file or directory\"}}\n");
+    EXPECT_EQ(TsvLine(report, false), "/nonexistent/x.torrent\t\t\tcannot open: No such file or directory\n");
+}
+
+}  // namespace
