@@ -1,11 +1,12 @@
 // The rows of the lists without widgets: the counts of the summary line, which rows repeat an
 // earlier link, the valid links, and how paths read.
-#include "app/rows/path_text.h"
 #include "app/rows/row_table.h"
 #include "app/rows/row_texts.h"
 #include "app/rows/text_store.h"
 
 #include <gtest/gtest.h>
+
+#include "report/report_lines.h"
 
 #include <string>
 #include <vector>
