@@ -85,13 +85,6 @@ void ListView::SetRowDetails(int row, const LinkDetails& details)
     rows_->SetRowDetails(row, details);
 }
 
-void ListView::SetRowDetails(int row, const QString& fullLink, const QString& problem)
-{
-    const std::string link = fullLink.toStdString();
-    const std::string why = problem.toStdString();
-    rows_->SetRowDetails(row, {link, why});
-}
-
 void ListView::ShareTextsWith(const ListView& other)
 {
     rows_->ShareTextsWith(*other.rows_);

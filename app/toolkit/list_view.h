@@ -43,7 +43,6 @@ public:
     // sentence that says why its file did not load cleanly (shown in the row's tooltips), its
     // size and whether it failed. Nothing happens for a row that does not exist.
     void SetRowDetails(int row, const LinkDetails& details);
-    void SetRowDetails(int row, const QString& fullLink, const QString& problem);
     // Empty when the row does not exist or has none.
     QString FullLink(int row) const;
     // Every row as bytes, with the list's counts and duplicates.
