@@ -9,7 +9,7 @@
 # written to build/bench-corpus), or the path of a make_corpus.py that takes
 # "OUT --count N --seed S" (such as the shared one beside the repository, whose corpus is
 # shaped like real collections: three quarters small torrents, 5% with hundreds of files),
-# run with --count 10000 --seed 1 into build/bench-corpus-<its folder's name>.
+# run with --count 10000 --seed 1 into build/bench-corpus-<the folder above its own>.
 # Needs floor_dump, libtorrent_dump (skipped when not built) and torrent_dump in BUILD_DIR.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -21,7 +21,7 @@ if [ "$maker" = bench ]; then
   python3 "$root/bench/make_corpus.py" "$corpus" 10000
 else
   maker=$(cd "$(dirname "$maker")" && pwd)/$(basename "$maker")
-  corpus=$root/build/bench-corpus-$(basename "$(dirname "$maker")")
+  corpus=$root/build/bench-corpus-$(basename "$(dirname "$(dirname "$maker")")")
   [ -d "$corpus" ] || python3 "$maker" "$corpus" --count 10000 --seed 1 >/dev/null
 fi
 mapfile -t files < <(find "$corpus" -name '*.torrent' | sort)
