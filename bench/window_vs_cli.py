@@ -8,15 +8,14 @@ processes, warm cache, in interleaved rounds (each round runs all three, in a ro
         (default build/release, 3 rounds, 300000 files, ../shared/corpus/public beside the
          repository, or beside its main checkout)
 
-The tree (BUILD/../link-tree-FILES) holds FILES hard links, round robin, to copies of five
-torrents of SOURCES, 1,000 to a folder; it is made once. Prints the median and the best wall
+The tree (BUILD/../link-tree-FILES) is bench/make_link_tree.py's: FILES hard links, round robin,
+to copies of five torrents of SOURCES, 1,000 to a folder; it is made once. Prints the median and the best wall
 time of each, the CPU time, each median as a ratio of `btmagnet-cli --jobs 2`'s median, the
 window's resident memory after its last row, the load average before the rounds and how much
 of the machine other processes used during them (the machine is shared).
 """
 import os
 import resource
-import shutil
 import statistics
 import subprocess
 import sys
@@ -24,21 +23,12 @@ import time
 
 
 def make_tree(tree, files, sources):
+    """The tree of bench/make_link_tree.py, made once."""
     if os.path.isdir(os.path.join(tree, "d%04d" % ((files - 1) // 1000))):
         return
-    names = sorted(n for n in os.listdir(sources) if n.endswith(".torrent"))
-    names = names[:: max(1, len(names) // 5)][:5]
-    os.makedirs(os.path.join(tree, "sources"), exist_ok=True)
-    copies = []
-    for name in names:
-        copy = os.path.join(tree, "sources", name + ".src")  # not *.torrent: outside the batch
-        shutil.copyfile(os.path.join(sources, name), copy)
-        copies.append(copy)
-    for i in range(files):
-        folder = os.path.join(tree, "d%04d" % (i // 1000))
-        if i % 1000 == 0:
-            os.makedirs(folder, exist_ok=True)
-        os.link(copies[i % len(copies)], os.path.join(folder, "t%07d.torrent" % i))
+    here = os.path.dirname(os.path.abspath(__file__))
+    subprocess.run([sys.executable, os.path.join(here, "make_link_tree.py"), tree, "--files", str(files),
+                    "--per-folder", "1000", "--sources", sources], check=True, stdout=subprocess.DEVNULL)
 
 
 def run(command, env=None):
