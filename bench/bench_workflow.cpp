@@ -97,7 +97,7 @@ public:
     void DeleteAllRows(ResultList) override { rows = 0; }
     int AppendRow(ResultList list) override { return list == ResultList::Links ? rows++ : rows; }
     void SetCell(ResultList, int, int, std::string_view, TextOrigin) override {}
-    void SetRowDetails(int, std::string_view, std::string_view) override {}
+    void SetRowDetails(int, const LinkRowDetails&) override {}
     void SetStatusText(StatusLine, std::string_view, std::string_view) override {}
     void ShowMessageBox(std::string_view) override {}
     std::string BrowseForFolder(std::string_view) override { return folder; }
@@ -178,9 +178,9 @@ public:
     {
         Time(Cell, [&] { inner_.SetCell(list, row, column, text, origin); });
     }
-    void SetRowDetails(int row, std::string_view fullLink, std::string_view problem) override
+    void SetRowDetails(int row, const LinkRowDetails& details) override
     {
-        Time(Cell, [&] { inner_.SetRowDetails(row, fullLink, problem); });
+        Time(Cell, [&] { inner_.SetRowDetails(row, details); });
     }
     void SetStatusText(StatusLine label, std::string_view text, std::string_view path) override
     {

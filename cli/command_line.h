@@ -1,6 +1,7 @@
 #pragma once
 // The command line of btmagnet-cli: what to convert and how to print it.
 
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -12,7 +13,14 @@ struct CliOptions {
     OutputFormat format = OutputFormat::Link;
     bool fullLinks = false;
     int jobs = 1;
+    std::optional<std::string> outputPath;  // -o: the lines go into this file, whole or not at all
+    std::optional<bool> summary;            // --summary, --no-summary; unset: see ShowSummary
+    bool quiet = false;                     // -q: no error line for each file that does not convert
 };
+
+// Whether the run ends with its summary line: as asked, else when standard error is a terminal
+// and the run is not quiet.
+[[nodiscard]] bool ShowSummary(const CliOptions& options, bool stderrIsTerminal);
 
 // How the program ends without converting: what to print where, and the exit status (0 for
 // --help and --version, 2 for a usage error).

@@ -7,13 +7,17 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 
 #include "cli/command_line.h"
+#include "cli/diagnostic.h"
 #include "cli/ordered_batch.h"
+#include "cli/output_file.h"
 #include "cli/progress_line.h"
 #include "cli/report_format.h"
+#include "cli/run_summary.h"
 #include "report/file_report.h"
 #include "torrent/host_heap.h"
 #include "walk/torrent_walk.h"
@@ -69,7 +73,7 @@ public:
         ++failures_;
         progress_.Clear();
         std::fflush(stdout);
-        std::fprintf(stderr, "btmagnet-cli: %s: cannot open folder: %s\n", path.c_str(), std::strerror(error));
+        Write(DiagnosticLine(path, std::string("cannot open folder: ") + std::strerror(error)), stderr);
     }
     void Done() { progress_.Clear(); }
     bool AnyFailed() const { return failures_ > 0; }
@@ -112,6 +116,16 @@ int main(int argc, char** argv)
         return exit->status;
     }
     const auto& options = std::get<CliOptions>(parsed);
+    std::unique_ptr<OutputFile> outputFile;
+    if (options.outputPath) {
+        std::string error;
+        if (!(outputFile = OutputFile::Open(*options.outputPath, error))) {
+            Write(DiagnosticLine(*options.outputPath, error), stderr);
+            return 1;
+        }
+    }
+    RunSummary summary;
+    const bool showSummary = ShowSummary(options, isatty(STDERR_FILENO) == 1);
     RegisterHostHeap(ProcessHostHeap());
 
     static char outputBuffer[1 << 16];
@@ -121,10 +135,12 @@ int main(int argc, char** argv)
     {
         OrderedBatch batch(
             options.jobs,
-            [&options](const std::string& path) {
+            [&options, &summary, showSummary](const std::string& path) {
                 const FileReport report = ReportFile(path);
-                return ConvertedOutput{OutputLine(report, options.format, options.fullLinks), ErrorLine(report),
-                                       report.Converted()};
+                if (showSummary)
+                    summary.Count(report.Converted(), report.link);
+                return ConvertedOutput{OutputLine(report, options.format, options.fullLinks),
+                                       options.quiet ? std::string() : ErrorLine(report), report.Converted()};
             },
             sink);
         for (const std::string& path : options.paths)
@@ -132,9 +148,8 @@ int main(int argc, char** argv)
         batch.Finish();
     }
     sink.Done();
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        std::fprintf(stderr, "btmagnet-cli: cannot write the output: %s\n", std::strerror(errno));
-        return 1;
-    }
-    return sink.AnyFailed() ? 1 : 0;
+    const bool written = FinishOutput(outputFile.get(), options.outputPath.value_or(""));
+    if (showSummary)
+        Write(summary.Line(), stderr);
+    return written && !sink.AnyFailed() ? 0 : 1;
 }

@@ -1,12 +1,7 @@
 #include "cli/report_format.h"
 
+#include "cli/diagnostic.h"
 #include "report/report_lines.h"
-
-namespace {
-
-constexpr std::string_view kProgram = "btmagnet-cli";
-
-}  // namespace
 
 std::string OutputLine(const FileReport& report, OutputFormat format, bool fullLinks)
 {
@@ -24,9 +19,9 @@ std::string OutputLine(const FileReport& report, OutputFormat format, bool fullL
 std::string ErrorLine(const FileReport& report)
 {
     if (!report.HasLink())
-        return std::string(kProgram) + ": " + report.path + ": " + DescribeFailure(report.outcome) + '\n';
+        return DiagnosticLine(report.path, DescribeFailure(report.outcome));
     std::string lines;
     for (const LoadWarning warning : report.outcome.warnings)
-        lines += std::string(kProgram) + ": " + report.path + ": warning: " + DescribeWarning(warning) + '\n';
+        lines += DiagnosticLine(report.path, std::string("warning: ") + DescribeWarning(warning));
     return lines;
 }

@@ -18,6 +18,8 @@ packages=(
   tzdata                            # the zones the local-time tests run under
   qt6-base-dev qt6-qpa-plugins      # the window
   qt6-translations-l10n             # Qt's Chinese texts (qtbase_zh_CN) for the standard dialogs
+  libqrencode-dev                   # the window's QR code of a link
+  zbar-tools                        # tests: zbarimg reads the QR code back
   fonts-wqy-microhei                # a CJK font, so the Chinese texts render
   xvfb xauth                        # screenshots and the close test under a virtual X server
   libxcb1-dev                       # the close test sends the window system's close request

@@ -115,3 +115,11 @@ void DrawPanel::mousePressEvent(QMouseEvent* event)
     const QPoint at = event->position().toPoint();
     emit LeftDown(at.x(), at.y(), int(event->modifiers()));
 }
+
+void DrawPanel::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QPoint at = event->position().toPoint();
+    emit LeftDoubleClick(at.x(), at.y(), int(event->modifiers()));
+}

@@ -52,12 +52,15 @@ signals:
     void MouseMove(int x, int y, int keys);
     // The left button was pressed on the panel, not on one of its child buttons.
     void LeftDown(int x, int y, int keys);
+    // The second press of a double-click with the left button (after its LeftDown).
+    void LeftDoubleClick(int x, int y, int keys);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     // Sets a painter on the picture up for a drawing operation: the clip of the running paint

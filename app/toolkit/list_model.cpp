@@ -2,7 +2,9 @@
 
 #include <QStringBuilder>
 #include <algorithm>
-#include <limits>
+
+#include "app/toolkit/text_codec.h"
+#include "text/utf8.h"
 
 namespace {
 
@@ -58,20 +60,41 @@ QString ToolTipLines(const QString& text)
     return html;
 }
 
+// The first `length` bytes of UTF-8 text, or fewer so that no character is cut.
+std::string_view Utf8Prefix(std::string_view text, size_t length)
+{
+    if (text.size() <= length)
+        return text;
+    while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
+        --length;
+    return text.substr(0, length);
+}
+
+QString FromUtf8(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+int LinkColumnOf(const QList<ListModel::Column>& columns)
+{
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        if (columns[i].kind == ListModel::CellKind::Link)
+            return int(i);
+    return RowTable::kNoLinkColumn;
+}
+
 }  // namespace
 
-ListModel::ListModel(const QStringList& titles, QObject* parent)
-    : QAbstractTableModel(parent), titles_(titles), columnCount_(int(titles.size()))
+ListModel::ListModel(const QList<Column>& columns, QObject* parent)
+    : QAbstractTableModel(parent), columns_(columns), table_(int(columns.size()), LinkColumnOf(columns))
 {
 }
 
 int ListModel::AppendRow()
 {
-    const int row = rowCount_;
-    if (row == std::numeric_limits<int>::max())
-        return -1;
-    cells_.resize(cells_.size() + size_t(columnCount_));
-    ++rowCount_;
+    const int row = table_.AppendRow();
+    if (row < 0)
+        return row;
     if (!showNewRowsPosted_) {
         showNewRowsPosted_ = true;
         QMetaObject::invokeMethod(
@@ -87,68 +110,92 @@ int ListModel::AppendRow()
 
 void ListModel::SetCell(int row, int column, const QString& text)
 {
-    if (!HasCell(row, column))
+    const QByteArray utf8 = text.toUtf8();
+    SetCellBytes(row, column, std::string_view(utf8.constData(), size_t(utf8.size())));
+}
+
+void ListModel::SetCellBytes(int row, int column, std::string_view bytes)
+{
+    if (!table_.HasCell(row, column))
         return;
-    cells_[size_t(row) * size_t(columnCount_) + size_t(column)] = text;
+    if (columns_[column].kind == CellKind::Path || IsValidUtf8(bytes))
+        table_.SetCell(row, column, bytes);
+    else
+        table_.SetCell(row, column, Gb18030ToUtf8(bytes));
     if (row >= shownRows_)
         return;                                          // the views read the cell when they hear of its row
     static const QList<int> kTextOnly{Qt::DisplayRole};  // shared, not built for every cell
     const QModelIndex cell = index(row, column);
     emit dataChanged(cell, cell, kTextOnly);
+    if (columns_[column].kind == CellKind::Link)
+        emit RowsChanged();
+}
+
+QString ListModel::Text(int row, int column, qsizetype length) const
+{
+    const std::string_view bytes = table_.Cell(row, column);
+    if (columns_[column].kind == CellKind::Path)
+        return PathFromBytes(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+    if (length < 0)
+        return FromUtf8(bytes);
+    // Enough bytes for more than `length` characters, so that a longer text is seen as longer.
+    return FromUtf8(Utf8Prefix(bytes, size_t(length + 2) * 4));
 }
 
 QString ListModel::Cell(int row, int column) const
 {
-    if (!HasCell(row, column))
+    if (!table_.HasCell(row, column))
         return QString();
-    return cells_[size_t(row) * size_t(columnCount_) + size_t(column)];
+    return Text(row, column, -1);
 }
 
-void ListModel::SetRowDetails(int row, const QString& fullLink, const QString& problem)
+void ListModel::SetRowDetails(int row, LinkDetails details)
 {
-    if (!HasCell(row, 0))
+    if (!table_.HasCell(row, 0))
         return;
-    if (details_.size() <= size_t(row))
-        details_.resize(size_t(row) + 1);
-    details_[size_t(row)] = {fullLink, problem};
-    if (row < shownRows_ && !problem.isEmpty()) {
+    const bool saysWhy = !details.problem.empty() || !table_.Details(row).problem.empty();
+    table_.SetDetails(row, std::move(details));
+    if (row >= shownRows_)
+        return;
+    if (saysWhy) {
         static const QList<int> kToolTipOnly{Qt::ToolTipRole};
-        emit dataChanged(index(row, 0), index(row, columnCount_ - 1), kToolTipOnly);
+        emit dataChanged(index(row, 0), index(row, int(columns_.size()) - 1), kToolTipOnly);
     }
+    emit RowsChanged();
 }
 
 QString ListModel::FullLink(int row) const
 {
-    return row >= 0 && size_t(row) < details_.size() ? details_[size_t(row)].fullLink : QString();
+    return FromUtf8(table_.Details(row).fullLink);
 }
 
 QString ListModel::Problem(int row) const
 {
-    return row >= 0 && size_t(row) < details_.size() ? details_[size_t(row)].problem : QString();
+    return FromUtf8(table_.Details(row).problem);
 }
 
 void ListModel::DeleteAllRows()
 {
     beginResetModel();
-    cells_.clear();
-    details_.clear();
-    rowCount_ = 0;
+    table_.Clear();
     shownRows_ = 0;
     endResetModel();
+    emit RowsChanged();
 }
 
 void ListModel::ShowNewRows()
 {
-    if (shownRows_ == rowCount_)
+    if (shownRows_ == table_.RowCount())
         return;
-    beginInsertRows(QModelIndex(), shownRows_, rowCount_ - 1);
-    shownRows_ = rowCount_;
+    beginInsertRows(QModelIndex(), shownRows_, table_.RowCount() - 1);
+    shownRows_ = table_.RowCount();
     endInsertRows();
+    emit RowsChanged();
 }
 
 QModelIndex ListModel::index(int row, int column, const QModelIndex& parent) const
 {
-    if (parent.isValid() || row < 0 || row >= shownRows_ || column < 0 || column >= columnCount_)
+    if (parent.isValid() || row < 0 || row >= shownRows_ || column < 0 || column >= columns_.size())
         return QModelIndex();
     return createIndex(row, column);
 }
@@ -160,7 +207,7 @@ int ListModel::rowCount(const QModelIndex& parent) const
 
 int ListModel::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : columnCount_;
+    return parent.isValid() ? 0 : int(columns_.size());
 }
 
 QVariant ListModel::data(const QModelIndex& index, int role) const
@@ -171,15 +218,15 @@ QVariant ListModel::data(const QModelIndex& index, int role) const
         return ToolTip(index.row(), index.column());
     if (role != Qt::DisplayRole)
         return QVariant();
-    const QString& text = cells_[size_t(index.row()) * size_t(columnCount_) + size_t(index.column())];
+    const QString text = Text(index.row(), index.column(), kShownCellLength);
     if (text.size() <= kShownCellLength && std::none_of(text.cbegin(), text.cend(), BreaksTheLine))
-        return text;  // the common case shares the cell's text, no copy
+        return text;
     return OnOneLine(Capped(text, kShownCellLength));
 }
 
 QVariant ListModel::ToolTip(int row, int column) const
 {
-    const QString text = OnOneLine(Capped(Cell(row, column), kToolTipLength));
+    const QString text = OnOneLine(Capped(Text(row, column, kToolTipLength), kToolTipLength));
     const QString problem = Problem(row);
     if (text.isEmpty() && problem.isEmpty())
         return QVariant();
@@ -191,9 +238,9 @@ QVariant ListModel::ToolTip(int row, int column) const
 
 QVariant ListModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= columnCount_)
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= columns_.size())
         return QVariant();
-    return titles_.at(section);
+    return columns_.at(section).title;
 }
 
 Qt::ItemFlags ListModel::flags(const QModelIndex& index) const
@@ -201,9 +248,4 @@ Qt::ItemFlags ListModel::flags(const QModelIndex& index) const
     if (!index.isValid())
         return Qt::NoItemFlags;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
-}
-
-bool ListModel::HasCell(int row, int column) const
-{
-    return row >= 0 && row < rowCount_ && column >= 0 && column < columnCount_;
 }

@@ -1,7 +1,10 @@
 #pragma once
-// ListModel: the rows of a ListView, each a fixed number of text cells, kept in one flat vector.
-// A row is added, a cell is set and the whole list is emptied; nothing else changes it, and it
-// offers no sorting, no editing, no check boxes and no images.
+// ListModel: the rows of a ListView, kept as bytes in a Qt-free RowTable and shown as text when a
+// view asks. A row is added, a cell or a row's details set and the whole list emptied; nothing
+// else changes it, and it offers no sorting, no editing, no check boxes and no images.
+//
+// A path cell keeps the file system's bytes and reads them folder by folder; any other cell
+// keeps UTF-8 (a name that is not UTF-8 is read as GB18030 when it is set).
 //
 // Added rows reach the views together, at ShowNewRows or else at the next round of events,
 // instead of one by one: a batch adds thousands of rows between two repaints, and telling the
@@ -14,31 +17,47 @@
 // Its tooltip shows the text up to kToolTipLength characters, then the row's problem, if any.
 
 #include <QAbstractTableModel>
-#include <QStringList>
-#include <vector>
+#include <QList>
+#include <string_view>
+
+#include "app/rows/row_table.h"
 
 class ListModel final : public QAbstractTableModel {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ListModel)
 
 public:
-    // One column per title; `parent` owns the model.
-    ListModel(const QStringList& titles, QObject* parent);
+    enum class CellKind {
+        Text,  // a name or the tool's text: UTF-8, or else GB18030
+        Path,  // a file-system path: read folder by folder
+        Link,  // the row's link (ASCII): the column the list's counts and duplicates go by
+    };
+    struct Column {
+        QString title;
+        CellKind kind = CellKind::Text;
+    };
+    // `parent` owns the model.
+    ListModel(const QList<Column>& columns, QObject* parent);
 
     // Adds a row with empty cells after the last one; returns its index, or -1 when no row can
     // be added.
     int AppendRow();
     // Tells the views about this one cell only; nothing happens for a cell that does not exist.
     void SetCell(int row, int column, const QString& text);
+    // The same with the cell's bytes: a path's as the file system has them, a name's as the
+    // torrent has them.
+    void SetCellBytes(int row, int column, std::string_view bytes);
     // Empty for a cell that does not exist.
     QString Cell(int row, int column) const;
-    // What the cells of a row do not show: the row's full link, and the sentence that says why
-    // its file did not load cleanly (shown in every tooltip of the row).
-    void SetRowDetails(int row, const QString& fullLink, const QString& problem);
+    // What the cells of a row do not show (its problem is shown in every tooltip of the row).
+    // Nothing happens for a row that does not exist.
+    void SetRowDetails(int row, LinkDetails details);
     // Empty for a row that does not exist or has none.
     QString FullLink(int row) const;
     QString Problem(int row) const;
-    int RowCount() const { return rowCount_; }
+    int RowCount() const { return table_.RowCount(); }
+    // Every row, shown or not, for what the window makes of them (counts, copies, exports).
+    const RowTable& Rows() const { return table_; }
     void DeleteAllRows();
     // Tells the views about the rows added since they last heard of new rows.
     void ShowNewRows();
@@ -54,20 +73,18 @@ public:
     static constexpr qsizetype kShownCellLength = 1024;
     static constexpr qsizetype kToolTipLength = 4096;
 
-private:
-    struct RowDetails {
-        QString fullLink;
-        QString problem;
-    };
+signals:
+    // What the shown rows hold has changed: new rows reached the views, a shown row's link or
+    // details changed, or the list was emptied.
+    void RowsChanged();
 
-    bool HasCell(int row, int column) const;
+private:
+    // The cell's text, decoded; at most about `length` characters of it when `length` >= 0.
+    QString Text(int row, int column, qsizetype length) const;
     QVariant ToolTip(int row, int column) const;
 
-    const QStringList titles_;
-    const int columnCount_;
-    int rowCount_ = 0;
-    int shownRows_ = 0;                // the rows the views know of
-    bool showNewRowsPosted_ = false;   // a ShowNewRows waits in the event queue
-    std::vector<QString> cells_;       // row after row, columnCount_ cells each
-    std::vector<RowDetails> details_;  // up to the last row that has any
+    const QList<Column> columns_;
+    RowTable table_;
+    int shownRows_ = 0;               // the rows the views know of
+    bool showNewRowsPosted_ = false;  // a ShowNewRows waits in the event queue
 };

@@ -1,14 +1,16 @@
 #pragma once
-// ListView: a report list (rows and titled columns) with single selection, no sorting, no
-// editing, no grid and no images. Rows and columns are counted from 0. The rows live in a
-// ListModel of plain texts, so a row costs no item object and a cell change repaints one cell.
-// A cell shows at most 1,024 characters on one line; its tooltip shows the rest.
+// ListView: a report list (rows and titled columns) with no sorting, no editing, no grid and no
+// images. Rows and columns are counted from 0. The rows live in a ListModel of bytes, so a row
+// costs no item object and a cell change repaints one cell. A cell shows at most 1,024
+// characters on one line; its tooltip shows the rest.
 
 #include <QList>
 #include <QString>
 #include <QTreeView>
+#include <string_view>
+#include <vector>
 
-class ListModel;
+#include "app/toolkit/list_model.h"
 
 class ListView final : public QTreeView {
     Q_OBJECT
@@ -18,10 +20,12 @@ public:
     struct Column {
         QString title;
         int width;
+        ListModel::CellKind kind = ListModel::CellKind::Text;
     };
     enum class Selection {
-        Cell,      // a click selects the cell that was hit
-        WholeRow,  // a click anywhere in the row selects it and highlights the whole row
+        Cell,      // one cell at a time: a click selects the cell that was hit
+        WholeRow,  // one row at a time: a click anywhere in the row selects it and highlights it
+        Rows,      // whole rows as WholeRow, several at a time: Ctrl+click, Shift+click, Ctrl+A
     };
     ListView(const QList<Column>& columns, Selection selection, QWidget* parent);
 
@@ -30,22 +34,31 @@ public:
     int AppendRow();
     // The cell shows the text; nothing happens for a row or column that does not exist.
     void SetCell(int row, int column, const QString& text);
+    // The same from the bytes the conversion gave (see ListModel::SetCellBytes).
+    void SetCellBytes(int row, int column, std::string_view bytes);
     // The cell's text; empty when the cell is empty or does not exist.
     QString GetCell(int row, int column) const;
     int RowCount() const;
-    // Keeps with a row what its cells do not show: its full link (read by FullLink) and the
-    // sentence that says why its file did not load cleanly (shown in the row's tooltips).
-    // Nothing happens for a row that does not exist.
+    // Keeps with a row what its cells do not show: its full link (read by FullLink), the
+    // sentence that says why its file did not load cleanly (shown in the row's tooltips), its
+    // size and whether it failed. Nothing happens for a row that does not exist.
+    void SetRowDetails(int row, LinkDetails details);
     void SetRowDetails(int row, const QString& fullLink, const QString& problem);
     // Empty when the row does not exist or has none.
     QString FullLink(int row) const;
+    // Every row as bytes, with the list's counts and duplicates.
+    const RowTable& Rows() const;
     // Empties the list; no row is selected afterwards.
     void DeleteAllRows();
-    // The selected row, -1 when none is.
+    // The selected row, -1 when none is; with several, the first of them.
     int SelectedRow() const;
+    // The selected rows in row order.
+    std::vector<int> SelectedRows() const;
     // Lets the next repaint show the rows added so far; without it they reach the view at the
     // list's next round of events, which may come after that repaint.
     void ShowNewRows();
+    // The column takes the list's width beyond the other columns, but never less than its own.
+    void SetStretchColumn(int column);
 
     // Keeps the list where it is sideways when a cell becomes current: the link column is wider
     // than the list, and a click in it would otherwise scroll its end into view.
@@ -53,12 +66,23 @@ public:
 
 signals:
     // A right-click on a row or on the empty part of the list (not on the header), after the
-    // list has handled the click itself (a click on a row selects it).
-    void RightClicked();
+    // list has handled the click itself (a click on a row selects it). `row` is the row under
+    // the pointer, -1 for none.
+    void RightClicked(int row);
+    // Ctrl+C, when something is connected here; otherwise the list copies its current cell.
+    void CopyRequested();
+    // What the shown rows hold has changed (ListModel::RowsChanged).
+    void RowsChanged();
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void Stretch();
+
     ListModel* rows_;  // owned by the list
+    QList<int> widths_;
+    int stretchColumn_ = -1;
 };

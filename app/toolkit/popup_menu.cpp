@@ -6,10 +6,11 @@ PopupMenu::PopupMenu(const QString& title, QWidget* parent) : QObject(parent), m
 {
 }
 
-void PopupMenu::AddItem(const QString& text, std::function<void()> handler)
+QAction* PopupMenu::AddItem(const QString& text, std::function<void()> handler)
 {
     QAction* action = m_menu->addAction(text);
     m_items.emplace_back(action, std::move(handler));
+    return action;
 }
 
 void PopupMenu::AddSeparator()

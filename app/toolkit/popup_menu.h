@@ -13,7 +13,8 @@ public:
     PopupMenu(const QString& title, QWidget* parent);
 
     // Adds an enabled item without check mark or shortcut; `handler` runs when it is chosen.
-    void AddItem(const QString& text, std::function<void()> handler);
+    // The item, for enabling and disabling it.
+    QAction* AddItem(const QString& text, std::function<void()> handler);
     // A line between the items added before and after it.
     void AddSeparator();
 

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <string_view>
 
+#include "app/rows/path_text.h"
 #include "text/utf8.h"
 
 namespace {
@@ -24,21 +25,12 @@ QString TextFromBytes(QByteArrayView bytes)
     return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
 }
 
-QString PathFromBytes(const QByteArray& path)
+QString PathFromBytes(QByteArrayView path)
 {
     if (IsValidUtf8(View(path)))
         return QString::fromUtf8(path);  // the usual path: valid UTF-8 throughout
-    QString text;
-    for (qsizetype start = 0; start <= path.size();) {
-        qsizetype end = path.indexOf('/', start);
-        if (end < 0)
-            end = path.size();
-        text += TextFromBytes(QByteArrayView(path).sliced(start, end - start));
-        if (end < path.size())
-            text += QLatin1Char('/');
-        start = end + 1;
-    }
-    return text;
+    const std::string utf8 = PathAsUtf8(View(path));
+    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
 }
 
 QByteArray BytesFromPath(const QString& path)

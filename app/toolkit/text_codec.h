@@ -17,7 +17,7 @@ QString TextFromBytes(QByteArrayView bytes);
 // A file path as the file system holds it (its bytes), for showing: read like a torrent's
 // name, folder by folder, so that a folder named in UTF-8 and a file named in GBK both read
 // right. The file itself is always opened by its bytes, never by this text.
-QString PathFromBytes(const QByteArray& path);
+QString PathFromBytes(QByteArrayView path);
 
 // A path from Qt (a dialog's answer) back to the file system's bytes, in Qt's file-name
 // encoding (UTF-8 here), the one in which Qt's dialogs read the file system.

@@ -1,7 +1,10 @@
 #pragma once
-// Moving an undecorated window with the pointer, as a press on a caption bar would.
+// Moving and resizing an undecorated window with the pointer, as a press on a caption bar or
+// on a window frame's edge would.
 
 #include <QPoint>
+#include <QSize>
+#include <Qt>
 
 class QWidget;
 
@@ -12,7 +15,15 @@ class QWidget;
 // moved here, following the pointer in a nested event loop.
 void MoveWindowWithPointer(QWidget* window, QPoint pressedAt);
 
+// Called from a left-button press at `pressedAt` (screen position) on the window's `edges`: the
+// window's size follows the pointer, never below `minimum`, and the call returns once the left
+// button is up again. The window system is asked first; where it cannot, the window is resized
+// here, following the pointer in a nested event loop.
+void ResizeWindowWithPointer(QWidget* window, Qt::Edges edges, QPoint pressedAt, QSize minimum);
+
 namespace WindowMove {
 // How many moves have been asked for since the start (for tests).
 int RequestCount();
+// How many resizes have been asked for since the start (for tests).
+int ResizeRequestCount();
 }  // namespace WindowMove

@@ -1,19 +1,27 @@
 #pragma once
 // The tool's one window: a self-painted caption panel carrying the two command buttons, two
-// status labels, the two result lists with their popup menu, and the copy commands.
+// status labels, the two result lists with their popup menu, the copy commands, and a summary
+// line under the lower list.
 //
-// Controls carry their names as objectName: 画板1, 超级按钮1, 超级按钮2, 透明标签1..4,
+// Controls carry their names as objectName: 画板1, 超级按钮1, 超级按钮2, 透明标签1..5,
 // 超级列表框1, 超级列表框2, 通用对话框1.
+//
+// The window opens at 688 × 403 and can grow: by its left, right and bottom edges and its
+// bottom corners, maximized by a double-click on the caption, or by any resize the window
+// system asks for. The lists take the extra width, the lower list the extra height; the close
+// box follows the right edge.
 
 #include <QByteArray>
 #include <QList>
 #include <QWidget>
+#include <vector>
 
-class OpenFileDialog;
+class CaptionButton;
 class DrawPanel;
 class ListView;
+class OpenFileDialog;
 class PopupMenu;
-class CaptionButton;
+class QAction;
 class TextLabel;
 
 class MainWindow final : public QWidget {
@@ -30,6 +38,7 @@ public:
     CaptionButton* BatchButton() const { return m_batchButton; }     // 超级按钮2 "批量转换"
     TextLabel* FolderLabel() const { return m_folderLabel; }         // 透明标签2: folder searched
     TextLabel* FileLabel() const { return m_fileLabel; }             // 透明标签3: file converted
+    TextLabel* SummaryLabel() const { return m_summaryLabel; }       // 透明标签5: the counts
     ListView* FileList() const { return m_fileList; }                // 超级列表框1: paths
     ListView* LinkList() const { return m_linkList; }                // 超级列表框2: path, name, link
     OpenFileDialog* FileDialog() const { return m_openFileDialog; }  // 通用对话框1
@@ -41,17 +50,30 @@ public:
 
     // The close-box test of the caption: W − 35 < x < W − 5 and 0 < y < 35, W the panel's width.
     static bool InCloseBox(int x, int y, int w);
+    // The window's edges a press at (x, y) of its own area resizes; none elsewhere.
+    Qt::Edges EdgesAt(int x, int y) const;
 
     // Event handlers.
     void OnWindowCreated();
     void PaintCaption(int left, int top, int right, int bottom);
     void OnCaptionMouseMove(int x, int y, int keys);
     void OnCaptionLeftDown(int x, int y, int keys);
-    void OnLinkListRightClick();
+    void OnCaptionDoubleClick(int x, int y, int keys);
+    // `row`: the row under the pointer, -1 for none.
+    void OnLinkListRightClick(int row);
     void CopyCurrentLink();
     void CopyAllLinks();
     void CopyCurrentFullLink();
     void CopyAllFullLinks();
+    // Ctrl+C on the lower list: the selected links as 复制当前链接 copies them, without a message.
+    void CopySelectedLinks();
+    void CopyValidLinks();
+    void ExportList();
+    // On the row's link; nothing for a row whose file did not load.
+    void ShowQrCode(int row);
+    void OpenWithDefaultProgram(int row);
+    // The summary line from the lower list's rows.
+    void UpdateSummary();
 
 signals:
     // The tool is to end with exit code 0: the close box was pressed or the window was closed.
@@ -66,6 +88,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     enum class LinkKind {
@@ -73,19 +98,31 @@ private:
         Full,   // the row's full link
     };
     QString LinkOf(int row, LinkKind kind) const;
+    // The links of `rows`, each followed by CR LF.
+    QString LinksOf(const std::vector<int>& rows, LinkKind kind) const;
     void CopyCurrent(LinkKind kind);
     void CopyAll(LinkKind kind);
+    // Places the controls for the window's size: at 688 × 403 where they were made.
+    void LayOut();
+    // The row the row commands (QR code, open) act on: the one under the pointer, else the one
+    // selected row; -1 when neither.
+    int RowToActOn(int pointerRow) const;
+    bool RowLoaded(int row) const;
 
-    DrawPanel* m_caption;
-    CaptionButton* m_singleButton;
-    CaptionButton* m_batchButton;
-    TextLabel* m_invitation;
-    TextLabel* m_folderLabel;
-    TextLabel* m_fileLabel;
-    ListView* m_fileList;
-    TextLabel* m_linkHeading;
-    ListView* m_linkList;
-    OpenFileDialog* m_openFileDialog;
-    PopupMenu* m_linkMenu;
+    DrawPanel* m_caption = nullptr;
+    CaptionButton* m_singleButton = nullptr;
+    CaptionButton* m_batchButton = nullptr;
+    TextLabel* m_invitation = nullptr;
+    TextLabel* m_folderLabel = nullptr;
+    TextLabel* m_fileLabel = nullptr;
+    ListView* m_fileList = nullptr;
+    TextLabel* m_linkHeading = nullptr;
+    ListView* m_linkList = nullptr;
+    TextLabel* m_summaryLabel = nullptr;
+    OpenFileDialog* m_openFileDialog = nullptr;
+    PopupMenu* m_linkMenu = nullptr;
+    QAction* m_qrCodeItem = nullptr;
+    QAction* m_openItem = nullptr;
+    int m_menuRow = -1;  // the row the last menu's row commands act on
     bool m_batchRunning = false;
 };

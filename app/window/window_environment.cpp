@@ -57,20 +57,18 @@ const QString& WindowEnvironment::LastDecoded::Get(std::string_view newBytes, Te
     return text;
 }
 
-void WindowEnvironment::SetCell(ResultList list, int row, int column, std::string_view text, TextOrigin origin)
+void WindowEnvironment::SetCell(ResultList list, int row, int column, std::string_view text, TextOrigin)
 {
-    if (origin == TextOrigin::Path)
-        List(window_, list)->SetCell(row, column, lastPath_.Get(text, origin));
-    else
-        List(window_, list)->SetCell(row, column, Decoded(text, origin));
+    // The lists keep the bytes; each column reads them by what it holds (a path, a name, a link).
+    List(window_, list)->SetCellBytes(row, column, text);
 }
 
-void WindowEnvironment::SetRowDetails(int linkRow, std::string_view fullLink, std::string_view problem)
+void WindowEnvironment::SetRowDetails(int linkRow, const LinkRowDetails& details)
 {
-    const QString why = problem.empty() ? QString() : TextFromBytes(Bytes(problem));
-    window_.LinkList()->SetRowDetails(linkRow, TextFromBytes(Bytes(fullLink)), why);
-    if (!why.isEmpty())  // the upper list's row of the same file says why too
-        window_.FileList()->SetRowDetails(linkRow, QString(), why);
+    window_.LinkList()->SetRowDetails(
+        linkRow, {std::string(details.fullLink), std::string(details.problem), details.size, details.failed});
+    if (!details.problem.empty())  // the upper list's row of the same file says why too
+        window_.FileList()->SetRowDetails(linkRow, {{}, std::string(details.problem)});
 }
 
 void WindowEnvironment::SetStatusText(StatusLine line, std::string_view text, std::string_view path)

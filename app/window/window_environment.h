@@ -23,7 +23,7 @@ public:
     void DeleteAllRows(ResultList list) override;
     int AppendRow(ResultList list) override;
     void SetCell(ResultList list, int row, int column, std::string_view text, TextOrigin origin) override;
-    void SetRowDetails(int linkRow, std::string_view fullLink, std::string_view problem) override;
+    void SetRowDetails(int linkRow, const LinkRowDetails& details) override;
     void SetStatusText(StatusLine line, std::string_view text, std::string_view path) override;
     void ShowMessageBox(std::string_view text) override;
     std::string BrowseForFolder(std::string_view title) override;

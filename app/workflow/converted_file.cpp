@@ -3,32 +3,42 @@
 #include <new>
 
 #include "app/workflow/load_problem.h"
-#include "torrent/host_heap.h"
+#include "torrent/link_parts.h"
 #include "torrent/load_failure.h"
+#include "torrent/torrent.h"
+#include "torrent/torrent_file_info.h"
 #include "torrent/torrent_links.h"
 
 ConvertedFile ConvertFile(const std::string& path)
 {
     ConvertedFile converted;
     converted.path = path;
+    TorrentFileInfo record;
+    InitTorrentFileInfo(record);
     LoadOutcome outcome;
     try {
+        CTorrent torrent;
         TorrentLinks links;
-        TorrentFileInfo* record = GetTorrentFileInfoWithLinks(path.c_str(), links);
-        outcome = LastLoadOutcome();
-        if (record->name != nullptr)
-            converted.name = record->name;
-        converted.link = std::move(links.link);
-        converted.fullLink = std::move(links.fullLink);
-        FreeTorrentFileInfo(*record);
-        RegisteredHostHeap().release(record);
+        outcome = LoadTorrentWithLinks(path.c_str(), torrent, record, links);
+        if (outcome.Loaded()) {
+            if (record.name != nullptr)
+                converted.name = record.name;
+            converted.link = std::move(links.link);
+            converted.fullLink = std::move(links.fullLink);
+            // A v2-only torrent has no v1 length in the record; its size is its file tree's.
+            converted.size =
+                record.totalLength != 0 ? record.totalLength : ContentLengthOf(torrent, record.totalLength);
+        }
     } catch (const std::bad_alloc&) {
         // A batch on a worker thread goes on with the next file.
         converted.name.clear();
+        converted.size = 0;
         outcome = {LoadFailure::OutOfMemory};
     }
+    FreeTorrentFileInfo(record);
     if (!outcome.Loaded())
         converted.link = converted.fullLink = kBtihPrefix;
+    converted.failed = outcome.failure != LoadFailure::None;
     converted.problem = LoadProblem(outcome);
     return converted;
 }
@@ -41,5 +51,5 @@ void AppendRows(WorkflowEnvironment& environment, const ConvertedFile& converted
     environment.SetCell(ResultList::Links, linkRow, 0, converted.path, TextOrigin::Path);
     environment.SetCell(ResultList::Links, linkRow, 2, converted.link, TextOrigin::Text);
     environment.SetCell(ResultList::Links, linkRow, 1, converted.name, TextOrigin::Text);
-    environment.SetRowDetails(linkRow, converted.fullLink, converted.problem);
+    environment.SetRowDetails(linkRow, {converted.fullLink, converted.problem, converted.size, converted.failed});
 }

@@ -2,6 +2,7 @@
 // What one metainfo file gives the two result lists. Qt-free and safe on any thread, so that a
 // batch can convert on a worker and hand the result to the window's thread.
 
+#include <cstdint>
 #include <string>
 
 #include "app/workflow/workflow_environment.h"
@@ -13,6 +14,8 @@ struct ConvertedFile {
     std::string fullLink;  // what the two full-link copy commands copy
     std::string problem;   // one Chinese sentence for the tooltip: why the file did not load, or
                            // the no-info warning; empty for a file that loaded cleanly
+    int64_t size = 0;      // bytes of content, as the command line gives them; 0 when unknown
+    bool failed = false;   // did not load, or loaded without an info dictionary (a link to nothing)
 };
 
 // Loads `path` once and gives its row content. The torrent library's host heap must be
@@ -20,5 +23,5 @@ struct ConvertedFile {
 [[nodiscard]] ConvertedFile ConvertFile(const std::string& path);
 
 // One row in each list, in the window's order: the path above; the path, the link and the name
-// below, then the lower row's full link and problem. Runs on the window's thread.
+// below, then the lower row's details. Runs on the window's thread.
 void AppendRows(WorkflowEnvironment& environment, const ConvertedFile& converted);

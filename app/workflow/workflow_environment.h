@@ -8,6 +8,7 @@
 // names are the bytes of the metainfo file (UTF-8 or a legacy Chinese code page). Each text
 // says which it is, so that the implementation decodes it the right way.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,14 @@ enum class StatusLine {
     File,    // the file status line: the file being converted
 };
 
+// What a row of the Links list keeps beside its cells; every text is UTF-8.
+struct LinkRowDetails {
+    std::string_view fullLink;  // for the full-link copy commands
+    std::string_view problem;   // why the file did not load cleanly, one sentence; empty otherwise
+    int64_t size = 0;           // bytes of content; 0 when unknown
+    bool failed = false;        // the file did not load, or loaded without an info dictionary
+};
+
 class WorkflowEnvironment {
 public:
     virtual ~WorkflowEnvironment() = default;
@@ -37,10 +46,9 @@ public:
     virtual int AppendRow(ResultList list) = 0;
     // Nothing happens for a row that does not exist.
     virtual void SetCell(ResultList list, int row, int column, std::string_view text, TextOrigin origin) = 0;
-    // Keeps with a row of the Links list what its cells do not show: the full magnet link (for
-    // the full-link copy commands) and, when the file did not load cleanly, the one sentence
-    // that says why (empty otherwise). Nothing happens for a row that does not exist.
-    virtual void SetRowDetails(int linkRow, std::string_view fullLink, std::string_view problem) = 0;
+    // Keeps with a row of the Links list what its cells do not show. Nothing happens for a row
+    // that does not exist.
+    virtual void SetRowDetails(int linkRow, const LinkRowDetails& details) = 0;
     // Shows the tool's text followed by a path (which may be empty).
     virtual void SetStatusText(StatusLine line, std::string_view text, std::string_view path) = 0;
 

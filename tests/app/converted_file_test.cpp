@@ -69,6 +69,31 @@ TEST_F(ConvertedFileTest, AFileWithoutAnInfoDictionaryLoadsWithAWarning)
     EXPECT_EQ(converted.link.rfind(kBareLink, 0), 0u) << converted.link;
 }
 
+// The size is the content's, as the command line gives it (a v2-only torrent has no v1 length:
+// its file tree's); a failure is a file that did not load or has no info dictionary.
+TEST_F(ConvertedFileTest, KeepsTheSizeAndWhetherTheFileFailed)
+{
+    const std::string fixtures = BTMAGNET_TORRENT_FIXTURES;
+    struct Case {
+        std::string path;
+        int64_t size;  // the xl of the fixture's recorded full link (links/FULL_LINKS.txt)
+        bool failed;
+    };
+    tree.File("no-info.torrent", "d8:announce22:http://t.example/annee");
+    const Case cases[] = {
+        {fixtures + "/links/lt_v1.torrent", 45000, false},
+        {fixtures + "/links/lt_v2_only.torrent", 50000, false},
+        {tree.Path("no-info.torrent"), 0, true},
+        {tree.Path("missing.torrent"), 0, true},
+    };
+    for (const Case& c : cases) {
+        const ConvertedFile converted = ConvertFile(c.path);
+        EXPECT_EQ(converted.size, c.size) << c.path;
+        EXPECT_EQ(converted.failed, c.failed) << c.path;
+    }
+    EXPECT_EQ(CountingHeap::Outstanding(), 0);
+}
+
 // The rows of a file that did not load carry the problem beside the lower row.
 TEST_F(ConvertedFileTest, TheRowsKeepTheFullLinkAndTheProblem)
 {

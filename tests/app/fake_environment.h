@@ -22,6 +22,8 @@ public:
     std::vector<Row> files, links;
     struct RowDetails {
         std::string fullLink, problem;
+        int64_t size = 0;
+        bool failed = false;
     };
     std::vector<RowDetails> linkDetails;  // beside `links`, row for row
     std::string folderLabel, fileLabel;
@@ -50,13 +52,14 @@ public:
         if (row >= 0 && row < static_cast<int>(Rows(list).size()))
             Rows(list)[row].at(column) = text;
     }
-    void SetRowDetails(int linkRow, std::string_view fullLink, std::string_view problem) override
+    void SetRowDetails(int linkRow, const LinkRowDetails& details) override
     {
         log.push_back("SetRowDetails 2");
         if (linkRow < 0 || linkRow >= static_cast<int>(links.size()))
             return;
         linkDetails.resize(links.size());
-        linkDetails[linkRow] = {std::string(fullLink), std::string(problem)};
+        linkDetails[linkRow] = {std::string(details.fullLink), std::string(details.problem), details.size,
+                                details.failed};
     }
     void SetStatusText(StatusLine line, std::string_view text, std::string_view path) override
     {

@@ -132,11 +132,13 @@ TEST_F(WindowBatchTest, SingleConversionReplacesTheBatchsRows)
     ASSERT_EQ(window->FileList()->RowCount(), 1);
     ASSERT_EQ(window->LinkList()->RowCount(), 1);
     EXPECT_EQ(window->LinkList()->GetCell(0, 1), QStringLiteral("beta"));
+    EXPECT_SOON(window->SummaryLabel()->text() == QStringLiteral("共 1 个文件：成功 1 个，失败 0 个，重复 0 个"));
 
     window->FileDialog()->SetNextAnswer(std::nullopt);  // cancelled
     QTest::mouseClick(window->SingleButton(), Qt::LeftButton);
     EXPECT_EQ(window->FileList()->RowCount(), 0);
     EXPECT_EQ(window->LinkList()->RowCount(), 0);
+    EXPECT_EQ(window->SummaryLabel()->text(), QString());
 }
 
 // While the third file is in hand, the rows of the first two are there and usable, the labels
@@ -153,6 +155,7 @@ TEST_F(HeldInThirdFile, DuringABatchTheWindowIsLive)
     ListView* links = window->LinkList();
     EXPECT_SOON(links->RowCount() == 2);
     EXPECT_SOON(window->FileLabel()->text() == QStringLiteral("正在转换BT： ") + Path(tree, "f2.torrent"));
+    EXPECT_SOON(window->SummaryLabel()->text() == QStringLiteral("共 2 个文件：成功 2 个，失败 0 个，重复 0 个"));
     QTest::mouseClick(links->viewport(), Qt::LeftButton, {}, links->visualRect(links->model()->index(1, 0)).center());
     EXPECT_EQ(links->SelectedRow(), 1);
 
@@ -160,6 +163,7 @@ TEST_F(HeldInThirdFile, DuringABatchTheWindowIsLive)
     EXPECT_SOON(!commands->BatchRunning());
     EXPECT_EQ(links->RowCount(), 5);
     EXPECT_EQ(window->FileLabel()->text(), kFinished);
+    EXPECT_EQ(window->SummaryLabel()->text(), QStringLiteral("共 5 个文件：成功 5 个，失败 0 个，重复 0 个"));
 }
 
 // 停止 stops after the file in hand; the rows stay; a click on the disabled 超级按钮1 during

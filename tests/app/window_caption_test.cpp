@@ -56,7 +56,8 @@ TEST_F(Window, HasItsTitleSizeAndPlace)
 {
     EXPECT_EQ(window->windowTitle(), QStringLiteral("青岚BT转磁力链接工具"));
     EXPECT_EQ(window->size(), QSize(688, 403));
-    EXPECT_EQ(window->minimumSize(), window->maximumSize());
+    EXPECT_EQ(window->minimumSize(), QSize(688, 403));  // it grows, never below where it starts
+    EXPECT_GT(window->maximumSize().width(), 4000);
     EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
     EXPECT_FALSE(window->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_FALSE(window->windowIcon().pixmap(32, 32).isNull());
@@ -76,7 +77,7 @@ TEST_F(Window, ControlsHaveTheirKindParentAndPlace)
         {"超级按钮2", "画板1", {177, 24, 72, 24}},    {"透明标签4", "画板1", {367, 17, 208, 32}},
         {"透明标签2", nullptr, {5, 51, 664, 20}},     {"透明标签3", nullptr, {5, 71, 664, 20}},
         {"超级列表框1", nullptr, {5, 89, 672, 132}},  {"透明标签1", nullptr, {203, 220, 192, 24}},
-        {"超级列表框2", nullptr, {5, 244, 672, 132}},
+        {"超级列表框2", nullptr, {5, 244, 672, 132}}, {"透明标签5", nullptr, {5, 377, 672, 21}},
     };
     for (const Place& p : places) {
         QWidget* control = Control<QWidget>(p.name);
@@ -89,7 +90,7 @@ TEST_F(Window, ControlsHaveTheirKindParentAndPlace)
     EXPECT_NE(Control<CaptionButton>("超级按钮2"), nullptr);
     EXPECT_NE(Control<ListView>("超级列表框1"), nullptr);
     EXPECT_NE(Control<ListView>("超级列表框2"), nullptr);
-    for (const char* label : {"透明标签1", "透明标签2", "透明标签3", "透明标签4"})
+    for (const char* label : {"透明标签1", "透明标签2", "透明标签3", "透明标签4", "透明标签5"})
         EXPECT_NE(Control<TextLabel>(label), nullptr) << label;
     EXPECT_EQ(Control<CaptionButton>("超级按钮1")->text(), QStringLiteral("单个BT转换"));
     EXPECT_EQ(Control<CaptionButton>("超级按钮2")->text(), QStringLiteral("批量转换"));

@@ -50,6 +50,7 @@ TEST_F(WindowRowsTest, ShowGbkPathsAndWhyAFileDidNotLoad)
     EXPECT_EQ(links->GetCell(1, 2), link);
     EXPECT_EQ(links->FullLink(1), link + QStringLiteral("&dn=alpha&xl=1"));
 
+    EXPECT_EQ(window->SummaryLabel()->text(), QStringLiteral("共 2 个文件：成功 1 个，失败 1 个，重复 0 个"));
     const QString why = QStringLiteral("文件不是种子文件的编码格式（B编码），解码停在第 0 字节。");
     EXPECT_EQ(links->GetCell(0, 2), QStringLiteral("magnet:?xt=urn:btih:"));
     EXPECT_EQ(links->FullLink(0), QStringLiteral("magnet:?xt=urn:btih:"));

@@ -1,7 +1,8 @@
 #pragma once
 // The tool as a user runs it: a virtual X server (Xvfb) of its own, the tool started on it as a
-// process, and the window system's own close request (WM_DELETE_WINDOW, as a desktop's close
-// button sends it) delivered to the tool's window. For the close tests and the close benchmark.
+// process, and the window system's own requests delivered to the tool's window: the close
+// request (WM_DELETE_WINDOW, as a desktop's close button sends it) and a new size. For the close
+// and resize tests and the close benchmark.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 class XSession final {
@@ -136,6 +138,44 @@ public:
         message.data.data32[1] = XCB_CURRENT_TIME;
         xcb_send_event(connection_, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
         xcb_flush(connection_);
+    }
+
+    // Asks the X server to place and size `window`, as a client may; without a window manager
+    // the server does it at once.
+    void Configure(xcb_window_t window, int x, int y, int width, int height)
+    {
+        const uint32_t values[] = {uint32_t(x), uint32_t(y), uint32_t(width), uint32_t(height)};
+        xcb_configure_window(
+            connection_, window,
+            XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
+        xcb_flush(connection_);
+    }
+
+    // The window's size as the X server has it; 0 × 0 when it cannot be read.
+    std::pair<int, int> Size(xcb_window_t window)
+    {
+        xcb_get_geometry_reply_t* reply =
+            xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr);
+        const std::pair<int, int> size =
+            reply != nullptr ? std::pair<int, int>(reply->width, reply->height) : std::pair<int, int>(0, 0);
+        std::free(reply);
+        return size;
+    }
+
+    // The colour of one pixel of the window on the screen, as 0xRRGGBB; -1 when it cannot be
+    // read (the pixel must be on the screen).
+    long Pixel(xcb_window_t window, int x, int y)
+    {
+        xcb_get_image_reply_t* reply = xcb_get_image_reply(
+            connection_,
+            xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window, int16_t(x), int16_t(y), 1, 1, ~0u), nullptr);
+        long colour = -1;
+        if (reply != nullptr && xcb_get_image_data_length(reply) >= 3) {
+            const uint8_t* bgr = xcb_get_image_data(reply);  // 24 bits in 32, blue first
+            colour = (long(bgr[2]) << 16) | (long(bgr[1]) << 8) | long(bgr[0]);
+        }
+        std::free(reply);
+        return colour;
     }
 
     // Waits up to `guardMs` for the tool to end: its exit code, or -1 when it has not ended (it

@@ -5,24 +5,15 @@
 
 #include <algorithm>
 #include <climits>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "cli/progress_line.h"
+#include "tests/cli/cli_test_support.h"
 #include "tests/cli/run_program.h"
 #include "tests/walk/temp_tree.h"
 
 namespace {
-
-const std::string kCli = BTMAGNET_CLI;
-
-std::string FixtureBytes(const std::string& relative)
-{
-    std::ifstream file(std::string(BTMAGNET_FIXTURES) + "/" + relative, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), {}};
-}
 
 // A single-file torrent of length 1 with the given name and, before "info", the given
 // "creation date" integer.
@@ -31,20 +22,6 @@ std::string DatedTorrent(std::string_view name, std::string_view creationDate)
     return "d13:creation datei" + std::string(creationDate) + "e4:infod6:lengthi1e4:name" +
            std::to_string(name.size()) + ":" + std::string(name) +
            "12:piece lengthi16384e6:pieces20:" + std::string(20, 'x') + "ee";
-}
-
-std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-// `text` with every "{root}" replaced by `root`.
-std::string WithRoot(std::string text, const std::string& root)
-{
-    for (size_t at; (at = text.find("{root}")) != std::string::npos;)
-        text.replace(at, 6, root);
-    return text;
 }
 
 // Every kind of file a batch meets: torrents found in any letter case, a GBK name, a v2-only
@@ -309,26 +286,60 @@ TEST(CliUsage, HelpGoesToStandardOutputAndExitsZero)
         EXPECT_NE(result.out.find(part), std::string::npos) << part;
 }
 
-TEST(CliUsage, ErrorsExitTwoWithOneLineAndAHintToHelp)
+TEST(CliUsage, ErrorsSayWhatIsWrongInOneLineThenPointToHelp)
 {
-    const std::vector<std::string> cases[] = {
-        {},
-        {"--format=xml", "a.torrent"},
-        {"--format"},
-        {"--jobs", "0", "a.torrent"},
-        {"--jobs", "many", "a.torrent"},
-        {"--bogus", "a.torrent"},
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string message;
     };
-    for (const std::vector<std::string>& arguments : cases) {
-        const ProgramResult result = RunProgram(kCli, arguments);
-        const std::string shown = arguments.empty() ? "(none)" : arguments[0];
+    const Case cases[] = {
+        {{}, "missing PATH operand"},
+        {{"--full"}, "missing PATH operand"},
+        // An unknown option is named before any other fault.
+        {{"--bogus"}, "unrecognized option '--bogus'"},
+        {{"--bogus=1", "a.torrent"}, "unrecognized option '--bogus=1'"},
+        {{"-x", "a.torrent"}, "invalid option -- 'x'"},
+        {{"--format=xml", "a.torrent"},
+         "invalid argument 'xml' for '--format' (valid arguments: 'link', 'tsv', 'json')"},
+        {{"--format"}, "option '--format' requires an argument"},
+        {{"a.torrent", "-j"}, "option '--jobs' requires an argument"},
+        {{"--full=yes", "a.torrent"}, "option '--full' doesn't allow an argument"},
+        {{"-j", "abc", "a.torrent"}, "invalid number of jobs: 'abc'"},
+        {{"--jobs", "0", "a.torrent"}, "invalid number of jobs: '0'"},
+        {{"--jobs=1025", "a.torrent"}, "invalid number of jobs: '1025'"},
+        {{"--jobs", "-1", "a.torrent"}, "invalid number of jobs: '-1'"},
+        // A value that would break the line is quoted as a shell word.
+        {{"--jobs", "1\n2", "a.torrent"}, "invalid number of jobs: '1'$'\\n''2'"},
+        {{"--jobs", "1\n\x1b", "a.torrent"}, "invalid number of jobs: '1'$'\\n\\033'"},
+    };
+    for (const Case& c : cases) {
+        const ProgramResult result = RunProgram(kCli, c.arguments);
+        const std::string shown = c.arguments.empty() ? "(none)" : c.arguments[0];
         EXPECT_EQ(result.status, 2) << shown;
         EXPECT_EQ(result.out, "") << shown;
-        const size_t firstLineEnd = result.err.find('\n');
-        ASSERT_NE(firstLineEnd, std::string::npos) << shown;
-        EXPECT_EQ(result.err.rfind("btmagnet-cli: ", 0), 0u) << result.err;
-        EXPECT_EQ(result.err.substr(firstLineEnd + 1), "Try 'btmagnet-cli --help' for more information.\n") << shown;
+        EXPECT_EQ(result.err, "btmagnet-cli: " + c.message + "\nTry 'btmagnet-cli --help' for more information.\n")
+            << shown;
     }
+}
+
+// A name can hold anything but "/" and NUL: each diagnostic stays one line, and pasted into a
+// shell the quoted path names the file again.
+TEST(CliDiagnostics, PathsAreQuotedAsShellWords)
+{
+    TempTree tree;
+    tree.File("line\nbreak.torrent", "broken");
+    tree.File("\x1b[2Jclear.torrent", "broken");
+    tree.File("it's.torrent", "broken");
+    tree.File("\xd6\xd0.torrent", "broken");
+    const ProgramResult result = RunProgram(kCli, {"--jobs", "1", tree.Root()});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    const char* expected =
+        "btmagnet-cli: '{root}/'$'\\033''[2Jclear.torrent': not bencode (decoding stopped at byte 0)\n"
+        "btmagnet-cli: \"{root}/it's.torrent\": not bencode (decoding stopped at byte 0)\n"
+        "btmagnet-cli: '{root}/line'$'\\n''break.torrent': not bencode (decoding stopped at byte 0)\n"
+        "btmagnet-cli: '{root}/'$'\\326\\320''.torrent': not bencode (decoding stopped at byte 0)\n";
+    EXPECT_EQ(result.err, WithRoot(expected, tree.Root()));
 }
 
 TEST(ProgressText, FitsTheTerminalAndShowsNoControlCharacters)

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,8 +42,10 @@ inline int TempFileFd()
 }  // namespace run_program_detail
 
 // Standard output and error go to files, so that neither can fill a pipe and stall the program;
-// standard input is /dev/null.
-inline ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments)
+// standard input is /dev/null. `inChild`, when given, runs in the child just before the program
+// starts (to set a limit, a umask, or another standard error).
+inline ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                                const std::function<void()>& inChild = {})
 {
     using namespace run_program_detail;
     const int outFd = TempFileFd();
@@ -58,6 +61,8 @@ inline ProgramResult RunProgram(const std::string& program, const std::vector<st
         dup2(nullFd, STDIN_FILENO);
         dup2(outFd, STDOUT_FILENO);
         dup2(errFd, STDERR_FILENO);
+        if (inChild)
+            inChild();
         execv(program.c_str(), argv.data());
         _exit(127);
     }

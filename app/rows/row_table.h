@@ -1,0 +1,81 @@
+#pragma once
+// RowTable: the rows of one result list, Qt-free. Each row has a fixed number of cells holding
+// bytes as the conversion gave them (a path's file-system bytes, a name's bytes from the
+// torrent, a link), and may keep what its file gave beside the cells (LinkDetails). A table with
+// a link column also answers the counts of the summary line and which rows repeat an earlier
+// row's link.
+//
+// A row is added, a cell or a row's details set, and the whole table emptied; nothing else
+// changes it.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+// What a row of the lower list keeps beside its cells.
+struct LinkDetails {
+    std::string fullLink;  // UTF-8
+    std::string problem;   // UTF-8: why the file did not load cleanly, one sentence; empty otherwise
+    int64_t size = 0;      // bytes of content; 0 when unknown
+    bool failed = false;   // the file did not load, or loaded without an info dictionary
+};
+
+// The counts of the summary line.
+struct Tally {
+    int rows = 0;
+    int failed = 0;      // rows whose file did not load, or loaded without an info dictionary
+    int duplicates = 0;  // loaded rows whose link an earlier loaded row has
+    int Succeeded() const { return rows - failed; }
+};
+
+class RowTable final {
+public:
+    static constexpr int kNoLinkColumn = -1;
+
+    // `linkColumn`: the column that holds each row's link, for Count and FirstWithSameLink.
+    explicit RowTable(int columns, int linkColumn = kNoLinkColumn);
+
+    int ColumnCount() const { return columns_; }
+    int LinkColumn() const { return linkColumn_; }
+    int RowCount() const { return rows_; }
+    // Adds a row with empty cells and no details after the last one: its index, or -1 when no
+    // row can be added.
+    int AppendRow();
+    bool HasCell(int row, int column) const;
+    // Nothing happens for a cell that does not exist.
+    void SetCell(int row, int column, std::string_view bytes);
+    // Empty for a cell that does not exist.
+    std::string_view Cell(int row, int column) const;
+    // Nothing happens for a row that does not exist.
+    void SetDetails(int row, LinkDetails details);
+    // Empty details (a loaded row without full link or problem) for a row that has none or does
+    // not exist.
+    const LinkDetails& Details(int row) const;
+    void Clear();
+
+    // Over every row so far. Without a link column no row repeats another.
+    Tally Count() const;
+    // For a loaded row: the first loaded row before it with the same link, -1 when none. -1 for
+    // a failed row and a row that does not exist.
+    int FirstWithSameLink(int row) const;
+
+private:
+    // Brings the link index up to the last row.
+    void Index() const;
+    // A row's link or state changed: an index that already covers it is built again.
+    void Changed(int row);
+
+    int columns_;
+    int linkColumn_;
+    int rows_ = 0;
+    std::vector<std::string> cells_;    // row after row, columns_ cells each
+    std::vector<LinkDetails> details_;  // up to the last row that has any
+
+    // The link index, built when asked, over the first indexed_ rows.
+    mutable int indexed_ = 0;
+    mutable Tally tally_;
+    mutable std::unordered_map<std::string, int> firstRowOfLink_;
+    mutable std::vector<int> firstWithSameLink_;  // per indexed row
+};

@@ -1,0 +1,24 @@
+#include "app/rows/row_texts.h"
+
+std::string SummaryText(const Tally& tally)
+{
+    if (tally.rows == 0)
+        return {};
+    return "共 " + std::to_string(tally.rows) + " 个文件：成功 " + std::to_string(tally.Succeeded()) + " 个，失败 " +
+           std::to_string(tally.failed) + " 个，重复 " + std::to_string(tally.duplicates) + " 个";
+}
+
+ValidLinks CollectValidLinks(const RowTable& rows, std::string_view separator)
+{
+    ValidLinks valid;
+    const Tally tally = rows.Count();
+    valid.failed = tally.failed;
+    valid.duplicates = tally.duplicates;
+    for (int row = 0; row < rows.RowCount(); ++row) {
+        if (rows.Details(row).failed || rows.FirstWithSameLink(row) != -1)
+            continue;
+        valid.text.append(rows.Cell(row, rows.LinkColumn())).append(separator);
+        ++valid.count;
+    }
+    return valid;
+}

@@ -1,0 +1,13 @@
+#pragma once
+// The lines btmagnet-cli writes on standard error.
+
+#include <string>
+#include <string_view>
+
+// "btmagnet-cli: PATH: message\n" with PATH quoted as a shell word (ShellQuoted): one line
+// that cannot drive the terminal, whatever bytes the path holds.
+[[nodiscard]] std::string DiagnosticLine(std::string_view path, std::string_view message);
+
+// A value from the command line inside single quotes, as the GNU tools show it in an error
+// ('abc'); one that needs more than that is quoted by ShellQuoted.
+[[nodiscard]] std::string QuotedArgument(std::string_view value);

@@ -1,0 +1,170 @@
+#include "cli/output_file.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "cli/diagnostic.h"
+
+namespace {
+
+// The temporary file's path for the signal handler, which may only call async-signal-safe
+// functions: a fixed buffer, set before any worker thread starts.
+char g_temporaryPath[PATH_MAX + 32];
+
+// Ctrl-C, a hang-up or a kill during a run: the temporary file goes, then the signal does what
+// it would have done.
+void RemoveTemporaryAndRaise(int signal)
+{
+    if (g_temporaryPath[0] != '\0')
+        unlink(g_temporaryPath);
+    ::signal(signal, SIG_DFL);
+    raise(signal);
+}
+
+void RemoveTemporaryOnSignals()
+{
+    struct sigaction action {};
+    action.sa_handler = RemoveTemporaryAndRaise;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+        sigaction(signal, &action, nullptr);
+}
+
+std::string Reason(int error)
+{
+    return std::string("cannot write: ") + std::strerror(error);
+}
+
+// The file the output replaces: a symbolic link's target, so that the link stays a link.
+std::string ResolvedTarget(const std::string& path)
+{
+    struct stat status {};
+    if (lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
+        return path;
+    char resolved[PATH_MAX];
+    return realpath(path.c_str(), resolved) ? std::string(resolved) : path;
+}
+
+unsigned NewFileMode()
+{
+    const mode_t mask = umask(0);  // read without a race: no thread runs yet
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+// Why writing to standard output failed. stdio keeps only that a write failed, not why, once
+// the failed write lies behind: one more byte into the broken file tells (it is discarded, or
+// was failing already).
+int OutputError()
+{
+    if (errno == 0 && write(STDOUT_FILENO, "\n", 1) < 0)
+        return errno;
+    return errno != 0 ? errno : EIO;
+}
+
+}  // namespace
+
+OutputFile::OutputFile(std::string target, std::string temporary, unsigned mode)
+    : target_(std::move(target)), temporary_(std::move(temporary)), mode_(mode)
+{
+}
+
+std::unique_ptr<OutputFile> OutputFile::Open(const std::string& path, std::string& error)
+{
+    const std::string target = ResolvedTarget(path);
+    unsigned mode = NewFileMode();
+    struct stat status {};
+    if (stat(target.c_str(), &status) == 0) {
+        if (S_ISDIR(status.st_mode)) {
+            error = Reason(EISDIR);
+            return nullptr;
+        }
+        if (!S_ISREG(status.st_mode)) {  // a device or a FIFO: written as it comes
+            const int fd = open(target.c_str(), O_WRONLY | O_CLOEXEC);
+            if (fd < 0) {
+                error = Reason(errno);
+                return nullptr;
+            }
+            const bool pointed = dup2(fd, STDOUT_FILENO) >= 0;
+            const int dupError = errno;
+            close(fd);
+            if (!pointed) {
+                error = Reason(dupError);
+                return nullptr;
+            }
+            return std::unique_ptr<OutputFile>(new OutputFile(target, {}, 0));
+        }
+        mode = status.st_mode & 07777;
+    }
+    const size_t slash = target.rfind('/');
+    std::string temporary =
+        (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + ".btmagnet-cli-XXXXXX";
+    if (temporary.size() >= sizeof g_temporaryPath) {
+        error = Reason(ENAMETOOLONG);
+        return nullptr;
+    }
+    const int fd = mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) {
+        error = Reason(errno);
+        return nullptr;
+    }
+    std::memcpy(g_temporaryPath, temporary.c_str(), temporary.size() + 1);
+    RemoveTemporaryOnSignals();
+    signal(SIGXFSZ, SIG_IGN);  // past the file size limit a write fails instead of ending the process
+    if (dup2(fd, STDOUT_FILENO) < 0) {
+        error = Reason(errno);
+        close(fd);
+        unlink(temporary.c_str());
+        g_temporaryPath[0] = '\0';
+        return nullptr;
+    }
+    close(fd);
+    return std::unique_ptr<OutputFile>(new OutputFile(target, std::move(temporary), mode));
+}
+
+OutputFile::~OutputFile()
+{
+    if (!temporary_.empty()) {
+        unlink(temporary_.c_str());
+        g_temporaryPath[0] = '\0';
+    }
+}
+
+std::optional<std::string> OutputFile::Commit()
+{
+    errno = 0;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout))
+        return Reason(OutputError());
+    if (temporary_.empty())
+        return std::nullopt;
+    // On disk before the rename, so that a crash leaves the old file or the whole new one.
+    if (fchmod(STDOUT_FILENO, mode_) != 0 || fsync(STDOUT_FILENO) != 0 ||
+        rename(temporary_.c_str(), target_.c_str()) != 0)
+        return Reason(errno);
+    temporary_.clear();
+    g_temporaryPath[0] = '\0';
+    return std::nullopt;
+}
+
+bool FinishOutput(OutputFile* file, const std::string& path)
+{
+    if (file) {
+        const std::optional<std::string> error = file->Commit();
+        if (error)
+            std::fputs(DiagnosticLine(path, *error).c_str(), stderr);
+        return !error;
+    }
+    errno = 0;
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout))
+        return true;
+    std::fprintf(stderr, "btmagnet-cli: cannot write the output: %s\n", std::strerror(errno != 0 ? errno : EIO));
+    return false;
+}

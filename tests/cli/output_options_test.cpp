@@ -1,0 +1,242 @@
+// btmagnet-cli's -o, --summary and -q run as a program: the output file whole or not at all,
+// the counts of the summary line and when it shows, and quiet runs; and every option described
+// in the man page and both completions.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/cli/cli_test_support.h"
+#include "tests/cli/run_program.h"
+#include "tests/walk/temp_tree.h"
+
+namespace {
+
+std::string FileBytes(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), {}};
+}
+
+std::set<std::string> Entries(const std::string& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+unsigned Mode(const std::string& path)
+{
+    struct stat status {};
+    stat(path.c_str(), &status);
+    return status.st_mode & 07777;
+}
+
+// Torrents to convert in "in/", with a file that does not convert; an empty "out/" for the
+// output.
+class OutputTree {
+public:
+    OutputTree()
+    {
+        tree.File("in/a.torrent", FixtureBytes("data/single_file.torrent"));
+        tree.File("in/b.torrent", FixtureBytes("data/chinese_names.torrent"));
+        tree.File("in/broken.torrent", "broken");
+        tree.Folder("out");
+    }
+    std::string In() const { return tree.Path("in"); }
+    std::string Out(const std::string& name = "") const { return tree.Path("out/" + name); }
+
+    TempTree tree;
+};
+
+TEST(CliOutputFile, HoldsExactlyWhatStandardOutputWouldWithTheUsualMode)
+{
+    const OutputTree fixture;
+    const auto umask022 = [] { umask(022); };
+    const ProgramResult plain = RunProgram(kCli, {"--format=tsv", fixture.In()}, umask022);
+    ASSERT_EQ(plain.status, 1);  // broken.torrent
+    ASSERT_NE(plain.out, "");
+
+    const ProgramResult written =
+        RunProgram(kCli, {"--format=tsv", "-o", fixture.Out("new.tsv"), fixture.In()}, umask022);
+    EXPECT_EQ(written.status, plain.status);
+    EXPECT_EQ(written.out, "");
+    EXPECT_EQ(written.err, plain.err);
+    EXPECT_EQ(FileBytes(fixture.Out("new.tsv")), plain.out);
+    EXPECT_EQ(Mode(fixture.Out("new.tsv")), 0644u);
+
+    // A file replaced keeps its mode; through a symbolic link, the link stays and its target
+    // gets the lines.
+    fixture.tree.File("out/kept.tsv", "old");
+    chmod(fixture.Out("kept.tsv").c_str(), 0600);
+    fixture.tree.Link("out/link", "kept.tsv");
+    const ProgramResult replaced = RunProgram(kCli, {"--format=tsv", "--output=" + fixture.Out("link"), fixture.In()});
+    EXPECT_EQ(replaced.status, 1);
+    EXPECT_EQ(FileBytes(fixture.Out("kept.tsv")), plain.out);
+    EXPECT_EQ(Mode(fixture.Out("kept.tsv")), 0600u);
+    EXPECT_TRUE(std::filesystem::is_symlink(fixture.Out("link")));
+    EXPECT_EQ(Entries(fixture.Out()), (std::set<std::string>{"kept.tsv", "link", "new.tsv"}));
+}
+
+// Whatever goes wrong, the error names the output file, the exit status is 1, and the folder
+// holds what it held before: no temporary file, an older file untouched.
+TEST(CliOutputFile, AFailureToWriteLeavesNothingBehind)
+{
+    const OutputTree fixture;
+    fixture.tree.File("out/old.txt", "old");
+    struct Case {
+        std::string name;
+        std::string output;
+        std::string reason;
+        std::function<void()> inChild;
+    };
+    const std::vector<Case> cases = {
+        {"missing folder", fixture.tree.Path("missing/links.txt"), "No such file or directory", {}},
+        {"a folder", fixture.Out(), "Is a directory", {}},
+        {"a full device", "/dev/full", "No space left on device", {}},
+        // The file size limit (which standard error's file must stay under) stops the writing
+        // half-way, and the program must not die of it: the old file survives.
+        {"too large", fixture.Out("old.txt"), "File too large",
+         [] {
+             const rlimit limit{600, 600};
+             setrlimit(RLIMIT_FSIZE, &limit);
+         }},
+    };
+    for (const Case& c : cases) {
+        if (c.output == "/dev/full" && access("/dev/full", W_OK) != 0)
+            continue;
+        const ProgramResult result = RunProgram(kCli, {"--format=json", "-o", c.output, fixture.In()}, c.inChild);
+        EXPECT_EQ(result.status, 1) << c.name;
+        EXPECT_EQ(result.out, "") << c.name;
+        const std::string line = "btmagnet-cli: " + c.output + ": cannot write: " + c.reason + "\n";
+        ASSERT_GE(result.err.size(), line.size()) << c.name;
+        EXPECT_EQ(result.err.substr(result.err.size() - line.size()), line) << c.name << ": " << result.err;
+        EXPECT_EQ(Entries(fixture.Out()), std::set<std::string>{"old.txt"}) << c.name;
+        EXPECT_EQ(FileBytes(fixture.Out("old.txt")), "old") << c.name;
+    }
+}
+
+// Files that convert, copies of them (one with other trackers: the same torrent, so the same
+// link), files that do not convert, and a path that does not exist.
+class SummaryTree {
+public:
+    SummaryTree()
+    {
+        const std::string info = "4:infod6:lengthi1e4:name1:x12:piece lengthi16384e6:pieces20:xxxxxxxxxxxxxxxxxxxxe";
+        tree.File("a.torrent", FixtureBytes("data/single_file.torrent"));
+        tree.File("a_copy.torrent", FixtureBytes("data/single_file.torrent"));
+        tree.File("b.torrent", FixtureBytes("data/chinese_names.torrent"));
+        tree.File("broken.torrent", "broken");
+        tree.File("no_info.torrent", "d3:fooi1ee");
+        tree.File("t1.torrent", "d8:announce9:http://x/" + info + "e");
+        tree.File("t2.torrent", "d8:announce9:http://y/" + info + "e");
+        tree.File("sub/v2.torrent", FixtureBytes("links/lt_v2_only.torrent"));
+        tree.File("sub/v2_again.torrent", FixtureBytes("links/lt_v2_only.torrent"));
+    }
+    std::vector<std::string> Arguments() const { return {tree.Root(), "missing.torrent"}; }
+
+    TempTree tree;
+};
+
+constexpr char kFileErrors[] = "btmagnet-cli: {root}/broken.torrent: not bencode (decoding stopped at byte 0)\n"
+                               "btmagnet-cli: {root}/no_info.torrent: no info dictionary\n"
+                               "btmagnet-cli: missing.torrent: cannot open: No such file or directory\n";
+constexpr char kSummary[] = "btmagnet-cli: 10 files, 7 converted, 3 failed, 3 duplicates\n";
+
+TEST(CliSummary, CountsFilesFailuresAndDuplicatesInTheLastLine)
+{
+    const SummaryTree fixture;
+    const std::string errors = WithRoot(kFileErrors, fixture.tree.Root());
+    const ProgramResult plain = RunProgram(kCli, fixture.Arguments());
+    struct Case {
+        std::vector<std::string> options;
+        std::string err;
+        bool linksAsPlain = true;  // standard output as without the options
+    };
+    const Case cases[] = {
+        {{}, errors},  // standard error is no terminal here
+        {{"--summary"}, errors + kSummary},
+        {{"--summary", "--full", "--jobs", "4"}, errors + kSummary, false},  // duplicates by link, not full link
+        {{"--summary", "--no-summary"}, errors},
+        {{"-q"}, ""},
+        {{"--quiet", "--summary"}, kSummary},
+    };
+    for (const Case& c : cases) {
+        const ProgramResult result = RunProgram(kCli, Concat(c.options, fixture.Arguments()));
+        const std::string shown = c.options.empty() ? "(none)" : c.options[0];
+        EXPECT_EQ(result.status, 1) << shown;
+        EXPECT_EQ(result.err, c.err) << shown;
+        if (c.linksAsPlain) {
+            EXPECT_EQ(result.out, plain.out) << shown;
+        }
+    }
+}
+
+// Runs btmagnet-cli with standard error on a pseudo-terminal; gives what reached it, without
+// the carriage returns the terminal adds.
+std::string TerminalErrors(const std::vector<std::string>& arguments)
+{
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
+        return "(no pseudo-terminal)";
+    const std::string slave = ptsname(master);
+    const ProgramResult result = RunProgram(kCli, arguments, [&slave] {
+        const int fd = open(slave.c_str(), O_RDWR | O_NOCTTY);
+        dup2(fd, STDERR_FILENO);
+    });
+    fcntl(master, F_SETFL, O_NONBLOCK);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t count; (count = read(master, buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<size_t>(count));
+    close(master);
+    std::erase(text, '\r');
+    return text;
+}
+
+TEST(CliSummary, ShownByDefaultWhenStandardErrorIsATerminalUnlessQuiet)
+{
+    const SummaryTree fixture;
+    const std::string errors = WithRoot(kFileErrors, fixture.tree.Root());
+    EXPECT_EQ(TerminalErrors(fixture.Arguments()), errors + kSummary);
+    EXPECT_EQ(TerminalErrors(Concat({"--no-summary"}, fixture.Arguments())), errors);
+    EXPECT_EQ(TerminalErrors(Concat({"-q"}, fixture.Arguments())), "");
+    EXPECT_EQ(TerminalErrors(Concat({"-q", "--summary"}, fixture.Arguments())), kSummary);
+}
+
+// Each long option that --help lists is in the man page and in the bash and zsh completions.
+TEST(CliDocumentation, EveryOptionIsInTheManPageAndBothCompletions)
+{
+    const ProgramResult help = RunProgram(kCli, {"--help"});
+    ASSERT_EQ(help.status, 0);
+    std::set<std::string> options;
+    const std::regex option("--[a-z][a-z-]*");
+    for (auto it = std::sregex_iterator(help.out.begin(), help.out.end(), option); it != std::sregex_iterator(); ++it)
+        options.insert(it->str());
+    ASSERT_GE(options.size(), 8u) << help.out;
+    std::string man = FileBytes(BTMAGNET_SOURCE_DIR "/docs/man/btmagnet-cli.1");
+    for (size_t at; (at = man.find("\\-")) != std::string::npos;)
+        man.erase(at, 1);  // roff writes the dashes of an option "\-"
+    const std::string bash = FileBytes(BTMAGNET_SOURCE_DIR "/cli/completion/btmagnet-cli");
+    const std::string zsh = FileBytes(BTMAGNET_SOURCE_DIR "/cli/completion/_btmagnet-cli");
+    for (const std::string& name : options) {
+        EXPECT_NE(man.find(name), std::string::npos) << name << " is not in the man page";
+        EXPECT_NE(bash.find(name), std::string::npos) << name << " is not in the bash completion";
+        EXPECT_NE(zsh.find(name), std::string::npos) << name << " is not in the zsh completion";
+    }
+}
+
+}  // namespace

@@ -1,0 +1,199 @@
+// Shell quoting of file names for diagnostics.
+#include "text/shell_quote.h"
+
+#include <locale.h>
+#include <wctype.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "text/utf8.h"
+
+namespace {
+
+// glibc's character classes for UTF-8 whatever the process's locale, so that a name is quoted
+// the same on every machine, as ls quotes it in a UTF-8 locale. Null when the C library lacks
+// the C.UTF-8 locale.
+locale_t Utf8Locale()
+{
+    static const locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+    return locale;
+}
+
+bool IsPrintable(char32_t codePoint)
+{
+    if (const locale_t locale = Utf8Locale())
+        return iswprint_l(static_cast<wint_t>(codePoint), locale) != 0;
+    // Without the locale: everything but the C1 controls and the line and paragraph separators.
+    return codePoint >= 0xA0 && codePoint != 0x2028 && codePoint != 0x2029;
+}
+
+// The bytes of a printable UTF-8 character at the start of `bytes`; 0 when they start none.
+size_t PrintableCharacterSize(std::string_view bytes)
+{
+    const auto lead = static_cast<uint8_t>(bytes[0]);
+    const size_t size = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    if (lead < 0xC2 || size > bytes.size() || !IsValidUtf8(bytes.substr(0, size)))
+        return 0;
+    char32_t codePoint = lead & (0x7F >> size);
+    for (size_t i = 1; i < size; ++i)
+        codePoint = (codePoint << 6) | (static_cast<uint8_t>(bytes[i]) & 0x3F);
+    return IsPrintable(codePoint) ? size : 0;
+}
+
+// One character of the name, as the quoting sees it.
+struct Piece {
+    std::string_view bytes;
+    bool escaped = false;      // written inside $'...'
+    bool special = false;      // the name must be quoted
+    bool quoteCompat = false;  // may stand inside double quotes as it is
+};
+
+// The letter of a C escape, or 0 for a byte written in octal.
+char EscapeLetter(char c)
+{
+    switch (c) {
+    case '\a':
+        return 'a';
+    case '\b':
+        return 'b';
+    case '\f':
+        return 'f';
+    case '\n':
+        return 'n';
+    case '\r':
+        return 'r';
+    case '\t':
+        return 't';
+    case '\v':
+        return 'v';
+    default:
+        return 0;
+    }
+}
+
+// What an ASCII character at `index` of `name` asks of the quoting.
+Piece AsciiPiece(std::string_view name, size_t index)
+{
+    const char c = name[index];
+    Piece piece{name.substr(index, 1)};
+    if (static_cast<uint8_t>(c) < 0x20 || c == 0x7F) {
+        piece.escaped = true;
+        return piece;
+    }
+    switch (c) {
+    case '{':
+    case '}':  // brace expansion, but only as a word of its own
+        if (name.size() != 1)
+            break;
+        [[fallthrough]];
+    case '#':
+    case '~':  // a comment and the home folder, at the start of a word
+        if (index != 0)
+            break;
+        [[fallthrough]];
+    case ' ':
+        piece.quoteCompat = true;
+        [[fallthrough]];
+    case '!':
+    case '"':
+    case '$':
+    case '&':
+    case '(':
+    case ')':
+    case '*':
+    case ';':
+    case '<':
+    case '=':
+    case '>':
+    case '[':
+    case '^':
+    case '`':
+    case '|':
+    case '?':
+    case '\\':
+        piece.special = true;
+        break;
+    case '\'':
+        piece.special = true;
+        piece.quoteCompat = true;
+        break;
+    default:  // letters, digits and the punctuation no shell minds
+        piece.quoteCompat = true;
+        break;
+    }
+    return piece;
+}
+
+std::vector<Piece> Pieces(std::string_view name)
+{
+    std::vector<Piece> pieces;
+    for (size_t i = 0; i < name.size();) {
+        if (static_cast<uint8_t>(name[i]) < 0x80) {
+            pieces.push_back(AsciiPiece(name, i));
+            ++i;
+        } else if (const size_t size = PrintableCharacterSize(name.substr(i))) {
+            pieces.push_back({name.substr(i, size), false, false, true});
+            i += size;
+        } else {
+            pieces.push_back({name.substr(i, 1), true});  // one byte at a time, in octal
+            ++i;
+        }
+    }
+    return pieces;
+}
+
+void AppendEscape(char c, std::string& out)
+{
+    out += '\\';
+    if (const char letter = EscapeLetter(c)) {
+        out += letter;
+        return;
+    }
+    const auto byte = static_cast<uint8_t>(c);
+    out += static_cast<char>('0' + (byte >> 6));
+    out += static_cast<char>('0' + ((byte >> 3) & 7));
+    out += static_cast<char>('0' + (byte & 7));
+}
+
+}  // namespace
+
+std::string ShellQuoted(std::string_view bytes)
+{
+    const std::vector<Piece> pieces = Pieces(bytes);
+    bool quote = bytes.empty();
+    bool singleQuote = false;
+    bool allQuoteCompat = true;
+    for (const Piece& piece : pieces) {
+        quote = quote || piece.special || piece.escaped;
+        singleQuote = singleQuote || piece.bytes == "'";
+        allQuoteCompat = allQuoteCompat && piece.quoteCompat;
+    }
+    if (!quote)
+        return std::string(bytes);
+    if (singleQuote && allQuoteCompat)  // "it's" reads better than 'it'\''s'
+        return '"' + std::string(bytes) + '"';
+
+    std::string out = "'";
+    bool inEscapes = false;  // inside $'...'
+    for (const Piece& piece : pieces) {
+        if (piece.escaped) {
+            if (!inEscapes)
+                out += "'$'";
+            inEscapes = true;
+            for (const char c : piece.bytes)
+                AppendEscape(c, out);
+            continue;
+        }
+        if (piece.bytes == "'") {
+            out += "'\\''";  // ends either quoting, a quoted quote, and opens '...' again
+        } else {
+            if (inEscapes)
+                out += "''";  // ends $'...' and opens '...' again
+            out += piece.bytes;
+        }
+        inEscapes = false;
+    }
+    out += '\'';
+    return out;
+}

@@ -1,0 +1,16 @@
+#pragma once
+// File names made safe to show on one line of a terminal and to paste into a shell.
+
+#include <string>
+#include <string_view>
+
+// `bytes` as one shell word, quoted as `ls --quoting-style=shell-escape` quotes file names in a
+// UTF-8 locale:
+// - as it is when no byte is special to a shell (`a.torrent`, `中文.torrent`);
+// - in double quotes when a single quote is its only reason for quoting (`"it's"`);
+// - else in single quotes, a single quote inside as '\'' and every byte that is not part of a
+//   printable UTF-8 character as an escape in $'...' (`'a'$'\n''b'`, `''$'\033''[1m'`,
+//   `''$'\326\320'` for invalid UTF-8).
+// The result never holds a control character, so a diagnostic naming any file stays one line
+// and cannot drive the terminal.
+[[nodiscard]] std::string ShellQuoted(std::string_view bytes);
