@@ -32,8 +32,16 @@ const char* FailureCode(LoadFailure failure)
         return "read-error";
     case LoadFailure::ChangedWhileRead:
         return "changed-while-read";
+    case LoadFailure::EmptyFile:
+        return "empty-file";
+    case LoadFailure::HtmlPage:
+        return "html-page";
+    case LoadFailure::AppleDouble:
+        return "appledouble";
     case LoadFailure::NotBencode:
         return "not-bencode";
+    case LoadFailure::DuplicateKey:
+        return "duplicate-key";
     case LoadFailure::TooDeep:
         return "too-deep";
     case LoadFailure::TooManyValues:
@@ -65,9 +73,17 @@ std::string DescribeFailure(const LoadOutcome& outcome)
         return outcome.systemError ? "read error: " + SystemErrorText(outcome.systemError) : "read error";
     case LoadFailure::ChangedWhileRead:
         return "the file changed while it was read";
+    case LoadFailure::EmptyFile:
+        return "the file is empty";
+    case LoadFailure::HtmlPage:
+        return "a web page (HTML), not a torrent: the download went wrong";
+    case LoadFailure::AppleDouble:
+        return "a macOS AppleDouble file (the \"._\" companion of a file), not a torrent";
     case LoadFailure::NotBencode:
         return outcome.offset >= 0 ? "not bencode (decoding stopped at byte " + std::to_string(outcome.offset) + ")"
                                    : "not bencode";
+    case LoadFailure::DuplicateKey:
+        return "a dictionary repeats a key (at byte " + std::to_string(outcome.offset) + ")";
     case LoadFailure::TooDeep:
         return "nested deeper than " + std::to_string(kMaxNestingDepth);
     case LoadFailure::TooManyValues:

@@ -15,10 +15,14 @@ enum class LoadFailure : uint8_t {
     TooLarge,          // more than kMaxFileSize (100 MiB)
     ReadError,         // systemError = errno of read
     ChangedWhileRead,  // shorter, longer, or its size or time moved while it was read
-    NotBencode,        // offset = byte where decoding stopped, -1 when unknown
-    TooDeep,           // nested deeper than kMaxNestingDepth
-    TooManyValues,     // more than kMaxValueCount
-    OverBudget,        // over the work budget
+    EmptyFile,
+    HtmlPage,       // a saved web page
+    AppleDouble,    // a Mac's "._" resource-fork file
+    NotBencode,     // offset = byte where decoding stopped, -1 when unknown
+    DuplicateKey,   // offset = a key repeated inside the document, which derails it
+    TooDeep,        // nested deeper than kMaxNestingDepth
+    TooManyValues,  // more than kMaxValueCount
+    OverBudget,     // over the work budget
     OutOfMemory,
     NotDictionary,     // the top level is not a dictionary
     NoInfoDictionary,  // a WARNING: the file loads, but its link names no torrent
@@ -65,8 +69,9 @@ struct LoadOutcome {
 };
 
 // Stable short codes for programs: "cannot-open", "not-regular-file", "too-large",
-// "read-error", "changed-while-read", "not-bencode", "too-deep", "too-many-values",
-// "over-budget", "out-of-memory", "not-dictionary", "no-info"; nullptr for None.
+// "read-error", "changed-while-read", "empty-file", "html-page", "appledouble", "not-bencode",
+// "duplicate-key", "too-deep", "too-many-values", "over-budget", "out-of-memory",
+// "not-dictionary", "no-info"; nullptr for None.
 const char* FailureCode(LoadFailure failure);
 // One plain English sentence for people, e.g. "cannot open: No such file or directory",
 // "not bencode (decoding stopped at byte 1234)". Empty for None.

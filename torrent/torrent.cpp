@@ -30,8 +30,18 @@ LoadFailure FailureOf(DecodeError error)
         return LoadFailure::ReadError;
     case DecodeError::ChangedWhileRead:
         return LoadFailure::ChangedWhileRead;
+    case DecodeError::EmptyFile:
+        return LoadFailure::EmptyFile;
+    case DecodeError::HtmlPage:
+        return LoadFailure::HtmlPage;
+    case DecodeError::AppleDouble:
+        return LoadFailure::AppleDouble;
+    case DecodeError::NotDictionary:
+        return LoadFailure::NotDictionary;
     case DecodeError::NotBencode:
         return LoadFailure::NotBencode;
+    case DecodeError::DuplicateKey:
+        return LoadFailure::DuplicateKey;
     case DecodeError::TooDeep:
         return LoadFailure::TooDeep;
     case DecodeError::TooManyValues:
@@ -81,7 +91,7 @@ LoadOutcome CTorrent::Load(int dirFd, const ByteString& name) noexcept
     if (name.find('\0') != ByteString::npos)
         return {LoadFailure::CannotOpen, EINVAL};
     DecodedDocument document;
-    if (!DecodeDocumentFileAt(dirFd, name.c_str(), document))
+    if (!DecodeDocumentFileAt(dirFd, name.c_str(), document, Expected::Dictionary))
         return OutcomeOf(document.status);
     if (!document.root->IsDicti())
         return {LoadFailure::NotDictionary};

@@ -102,6 +102,14 @@ std::string FailureProblem(const LoadOutcome& outcome)
         return "读取文件时出错：" + SystemReason(outcome.systemError) + "。";
     case LoadFailure::ChangedWhileRead:
         return "读取时文件发生了变化（可能正在写入），没有转换。";
+    case LoadFailure::EmptyFile:
+        return "文件是空的，不是种子文件。";
+    case LoadFailure::HtmlPage:
+        return "这是一个网页（HTML），不是种子文件：下载出错了。";
+    case LoadFailure::AppleDouble:
+        return "这是 macOS 的 AppleDouble 文件（以“._”开头的附属文件），不是种子文件。";
+    case LoadFailure::DuplicateKey:
+        return "文件中的字典有重复的键（第 " + Grouped(outcome.offset) + " 字节），不是有效的种子文件。";
     case LoadFailure::NotBencode:
         if (outcome.offset < 0)
             return "文件不是种子文件的编码格式（B编码）。";
