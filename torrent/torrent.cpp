@@ -9,6 +9,7 @@
 
 #include "bencode/document.h"
 #include "bencode/encoder.h"
+#include "bencode/raw_span.h"
 #include "sha1/sha1.h"
 #include "text/hex.h"
 #include "text/percent_encoding.h"
@@ -110,6 +111,7 @@ LoadOutcome CTorrent::Load(int dirFd, const ByteString& name) noexcept
         infoDict.entries.swap(static_cast<CAtomDicti*>(info)->entries);
     canonicalInfo_ = hasInfo ? document.canonicalInfo : nullptr;
     canonicalInfoLength_ = hasInfo ? document.canonicalInfoLength : 0;
+    infoOffset_ = hasInfo ? document.infoOffset : -1;
     outcome.failure = hasInfo ? LoadFailure::None : LoadFailure::NoInfoDictionary;
     return outcome;
 }
@@ -124,6 +126,19 @@ std::string_view CTorrent::InfoEncoding(std::unique_ptr<char[]>& storage) const
         return {};
     storage.reset(encoded);
     return {encoded, static_cast<size_t>(encodedLen)};
+}
+
+std::string_view CTorrent::StoredInfoBytes() const
+{
+    if (canonicalInfo_)
+        return {canonicalInfo_, static_cast<size_t>(canonicalInfoLength_)};
+    if (infoOffset_ < 0)
+        return {};
+    const auto start = static_cast<uint64_t>(infoOffset_);
+    const std::optional<uint64_t> end = RawValueEnd(bytes_.data(), bytes_.size(), start);
+    if (!end)
+        return {};
+    return {bytes_.data() + start, static_cast<size_t>(*end - start)};
 }
 
 bool CTorrent::InfoDigest(uint8_t digest[20]) const

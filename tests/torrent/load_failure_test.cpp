@@ -253,8 +253,8 @@ TEST(LoadWarning, FilesCutShort)
         RegisteredHostHeap().release(info);
     }
     EXPECT_STREQ(WarningCode(LoadWarning::Truncated), "truncated");
-    EXPECT_STREQ(DescribeWarning(LoadWarning::Truncated),
-                 "the file ends inside an unfinished value: it may be cut short, and its link may name no torrent");
+    EXPECT_EQ(DescribeWarning(LoadWarning::Truncated, LoadOutcome{}),
+              "the file ends inside an unfinished value: it may be cut short, and its link may name no torrent");
 }
 
 // Each fixture ends where its top-level dictionary closes, so a shorter piece of it can only
