@@ -261,31 +261,22 @@ TEST(CliExit, StatusAndStreamsForEachOutcome)
     }
 }
 
-// The walk reaches folders whose paths pass PATH_MAX; their files cannot be opened by path, so
-// each gets its line on standard error and the run goes on.
-TEST(CliExit, FilesPastPathMaxAreReportedAndTheRestConverted)
+// The walk reaches folders whose paths pass PATH_MAX, and each file is opened by its name in its
+// open folder: every one converts, however long its path.
+TEST(CliExit, FilesPastPathMaxConvertThroughTheirFolder)
 {
     TempTree tree;
     const std::string name(100, 'n');
     const int depth = 45;
-    ASSERT_FALSE(MakeChain(tree.Root(), name, depth, TorrentBytes("deep")).empty());
-    std::string expectedErr;
-    int converted = 0;
-    std::string path = tree.Root() + "/";
-    for (int level = 0; level < depth; ++level) {
-        path += name + "/";
-        const std::string file = path + "t.torrent";
-        if (file.size() < PATH_MAX)
-            ++converted;
-        else
-            expectedErr += "btmagnet-cli: " + file + ": cannot open: File name too long\n";
-    }
-    const ProgramResult result = RunProgram(kCli, {"--jobs", "2", tree.Root()});
+    const std::string deepest = MakeChain(tree.Root(), name, depth, TorrentBytes("deep"));
+    ASSERT_GT(deepest.size(), static_cast<size_t>(PATH_MAX));
+    const ProgramResult result = RunProgram(kCli, {"--jobs", "2", "--format=tsv", tree.Root()});
     RemoveChain(tree.Root(), name, depth);
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), converted);
-    EXPECT_GT(converted, 0);
-    EXPECT_EQ(result.err, expectedErr);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), depth);
+    EXPECT_EQ(result.out.substr(result.out.rfind('\n', result.out.size() - 2) + 1, deepest.size() + 10),
+              deepest + "t.torrent\t");
 }
 
 TEST(CliUsage, HelpGoesToStandardOutputAndExitsZero)
