@@ -20,6 +20,6 @@ enum class OutputFormat {
 // as the last key of a JSON line of OutputLine.
 void AddDuplicateOf(std::string& jsonLine, std::string_view firstPath);
 
-// "btmagnet-cli: PATH: reason\n" (DiagnosticLine) for a file without a link; for one with a link,
-// "btmagnet-cli: PATH: warning: sentence\n" for each of its warnings (none: empty).
+// "btmagnet-cli: PATH: reason\n" (DiagnosticLine) for a file without a link; for one with a
+// link, "btmagnet-cli: PATH: warning: sentence\n" for each of its warnings (none: empty).
 [[nodiscard]] std::string ErrorLine(const FileReport& report);

@@ -17,6 +17,7 @@ packages=(
   libbenchmark-dev                  # benchmarks
   time                              # bench/input_bench.py: GNU time, the peak memory of a process
   libtorrent-rasterbar-dev          # the peer library beside torrent_dump in bench/compare_dump.sh
+  python3-libtorrent                # tests/corpus: the command line's JSON beside libtorrent's reading
   tzdata                            # the zones the local-time tests run under
   qt6-base-dev qt6-qpa-plugins      # the window
   qt6-translations-l10n             # Qt's Chinese texts (qtbase_zh_CN) for the standard dialogs

@@ -8,6 +8,7 @@
 #include "torrent/host_heap.h"
 #include "torrent/load_failure.h"
 #include "torrent/torrent.h"
+#include "torrent/torrent_review.h"
 
 namespace {
 
@@ -24,38 +25,44 @@ void SetBareLinks(TorrentLinks& links) noexcept
     }
 }
 
-// The record and the links of a torrent just loaded (when `loaded`), and the load's outcome.
-LoadOutcome RecordAndLinks(bool loaded, CTorrent& torrent, TorrentFileInfo& info, TorrentLinks& links)
+// Reviews a torrent just loaded (when `loaded`), fills the record and the links, and gives the
+// load's outcome, which LastLoadOutcome() then gives too.
+LoadOutcome RecordAndLinks(bool loaded, CTorrent& torrent, TorrentFileInfo& info, TorrentLinks& links,
+                           const LinkOptions& options, std::string_view codePage)
 {
-    const LoadOutcome outcome = LastLoadOutcome();
+    LoadOutcome outcome = LastLoadOutcome();
     if (loaded) {
+        ReviewLoadedTorrent(torrent, outcome);
         FillTorrentFileInfo(torrent, info);
         links =
-            LinksOf(torrent, info.infoHash ? std::string_view(info.infoHash) : std::string_view(), info.totalLength);
+            LinksOf(torrent, options, info.infoHash ? std::string_view(info.infoHash) : std::string_view(), codePage);
     }
+    SetLastLoadOutcome(outcome);
     return outcome;
 }
 
 }  // namespace
 
-LoadOutcome LoadTorrentWithLinks(const char* path, CTorrent& torrent, TorrentFileInfo& info, TorrentLinks& links)
+LoadOutcome LoadTorrentWithLinks(const char* path, CTorrent& torrent, TorrentFileInfo& info, TorrentLinks& links,
+                                 const LinkOptions& options, std::string_view codePage)
 {
-    return LoadTorrentWithLinksAt(AT_FDCWD, path, torrent, info, links);
+    return LoadTorrentWithLinksAt(AT_FDCWD, path, torrent, info, links, options, codePage);
 }
 
 LoadOutcome LoadTorrentWithLinksAt(int dirFd, const char* name, CTorrent& torrent, TorrentFileInfo& info,
-                                   TorrentLinks& links)
+                                   TorrentLinks& links, const LinkOptions& options, std::string_view codePage)
 {
     if (!name) {
         SetLastLoadOutcome({LoadFailure::CannotOpen, EINVAL});
         return LastLoadOutcome();
     }
-    return RecordAndLinks(torrent.LoadFileAt(dirFd, name), torrent, info, links);
+    return RecordAndLinks(torrent.LoadFileAt(dirFd, name), torrent, info, links, options, codePage);
 }
 
-LoadOutcome LoadTorrentWithLinksFromStream(int fd, CTorrent& torrent, TorrentFileInfo& info, TorrentLinks& links)
+LoadOutcome LoadTorrentWithLinksFromStream(int fd, CTorrent& torrent, TorrentFileInfo& info, TorrentLinks& links,
+                                           const LinkOptions& options, std::string_view codePage)
 {
-    return RecordAndLinks(torrent.LoadStream(fd), torrent, info, links);
+    return RecordAndLinks(torrent.LoadStream(fd), torrent, info, links, options, codePage);
 }
 
 TorrentFileInfo* GetTorrentFileInfoWithLinks(const char* path, TorrentLinks& links)

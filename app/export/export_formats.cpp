@@ -1,7 +1,8 @@
 #include "app/export/export_formats.h"
 
-#include "app/rows/path_text.h"
 #include "app/rows/row_texts.h"
+#include "report/file_report.h"
+#include "report/report_lines.h"
 #include "text/utf8.h"
 
 namespace {
@@ -50,9 +51,9 @@ void AppendCsvField(std::string& out, std::string_view field)
 
 std::string StatusOf(const RowTable& links, int row)
 {
-    const LinkDetails& details = links.Details(row);
+    const LinkDetails details = links.Details(row);
     if (details.failed)
-        return "失败：" + details.problem;
+        return "失败：" + std::string(details.problem);
     const int first = links.FirstWithSameLink(row);
     if (first != -1)
         return "重复：与第 " + std::to_string(first + 1) + " 行相同";
@@ -65,12 +66,12 @@ ExportText Csv(const RowTable& links)
     csv.bytes = "\xEF\xBB\xBF"  // the byte-order mark
                 "路径,名称,磁力链接,完整链接,大小,状态\r\n";
     for (int row = 0; row < links.RowCount(); ++row) {
-        const LinkDetails& details = links.Details(row);
+        const LinkDetails details = links.Details(row);
         const std::string fields[] = {
             PathAsUtf8(links.Cell(row, kPathColumn)),
             TextAsUtf8(links.Cell(row, kNameColumn)),
             std::string(links.Cell(row, kLinkColumn)),
-            details.fullLink,
+            std::string(details.fullLink),
             details.failed ? std::string() : std::to_string(details.size),
             StatusOf(links, row),
         };
@@ -85,6 +86,16 @@ ExportText Csv(const RowTable& links)
     return csv;
 }
 
+ExportText JsonLines(const RowTable& links)
+{
+    ExportText lines;
+    for (int row = 0; row < links.RowCount(); ++row) {
+        lines.bytes += JsonLine(ReportFile(std::string(links.Cell(row, kPathColumn))));
+        ++lines.count;
+    }
+    return lines;
+}
+
 }  // namespace
 
 std::string_view ExtensionOf(ExportFormat format)
@@ -94,6 +105,8 @@ std::string_view ExtensionOf(ExportFormat format)
         return ".txt";
     case ExportFormat::Csv:
         return ".csv";
+    case ExportFormat::JsonLines:
+        return ".jsonl";
     }
     return {};
 }
@@ -101,7 +114,7 @@ std::string_view ExtensionOf(ExportFormat format)
 std::optional<ExportFormat> FormatOfName(std::string_view path)
 {
     const std::string_view extension = ExtensionOfName(path);
-    for (ExportFormat format : {ExportFormat::Text, ExportFormat::Csv})
+    for (ExportFormat format : {ExportFormat::Text, ExportFormat::Csv, ExportFormat::JsonLines})
         if (SameIgnoringAsciiCase(extension, ExtensionOf(format)))
             return format;
     return std::nullopt;
@@ -120,6 +133,8 @@ ExportText ExportRows(const RowTable& links, ExportFormat format)
 {
     if (format == ExportFormat::Csv)
         return Csv(links);
+    if (format == ExportFormat::JsonLines)
+        return JsonLines(links);
     ValidLinks valid = CollectValidLinks(links, "\n");
     return {std::move(valid.text), valid.count};
 }

@@ -3,7 +3,9 @@
 // 1 and 2):
 // - .txt: the links of "复制有效链接（去重）", LF after each;
 // - .csv: UTF-8 with a byte-order mark, RFC 4180 quoting, the header
-//   路径,名称,磁力链接,完整链接,大小,状态 and one record per row in row order.
+//   路径,名称,磁力链接,完整链接,大小,状态 and one record per row in row order;
+// - .jsonl: one object per row in row order, the line `btmagnet-cli --format=json` writes for
+//   the row's file, which is read again for it (the library's host heap must be registered).
 
 #include <optional>
 #include <string>
@@ -12,11 +14,12 @@
 #include "app/rows/row_table.h"
 
 enum class ExportFormat {
-    Text,  // .txt
-    Csv,   // .csv
+    Text,       // .txt
+    Csv,        // .csv
+    JsonLines,  // .jsonl
 };
 
-// ".txt" or ".csv".
+// ".txt", ".csv" or ".jsonl".
 [[nodiscard]] std::string_view ExtensionOf(ExportFormat format);
 
 // The format the extension of the path's file name names, in any letter case; none for another

@@ -2,8 +2,21 @@
 
 #include <limits>
 
-RowTable::RowTable(int columns, int linkColumn) : columns_(columns), linkColumn_(linkColumn)
+RowTable::RowTable(int columns, int linkColumn, int pathColumn)
+    : columns_(columns), linkColumn_(linkColumn), pathColumn_(pathColumn)
 {
+}
+
+RowTable::~RowTable()
+{
+    if (store_ != nullptr)
+        store_->CountRows(-rows_);
+}
+
+void RowTable::ShareTextsWith(const RowTable& other)
+{
+    if (rows_ == 0)
+        store_ = other.store_;
 }
 
 int RowTable::AppendRow()
@@ -11,6 +24,7 @@ int RowTable::AppendRow()
     if (rows_ == std::numeric_limits<int>::max())
         return -1;
     cells_.resize(cells_.size() + size_t(columns_));
+    store_->CountRows(1);
     return rows_++;
 }
 
@@ -23,7 +37,8 @@ void RowTable::SetCell(int row, int column, std::string_view bytes)
 {
     if (!HasCell(row, column))
         return;
-    cells_[size_t(row) * size_t(columns_) + size_t(column)].assign(bytes);
+    cells_[size_t(row) * size_t(columns_) + size_t(column)] =
+        column == pathColumn_ ? store_->Append(bytes) : store_->Intern(bytes);
     if (column == linkColumn_)
         Changed(row);
 }
@@ -32,29 +47,35 @@ std::string_view RowTable::Cell(int row, int column) const
 {
     if (!HasCell(row, column))
         return {};
-    return cells_[size_t(row) * size_t(columns_) + size_t(column)];
+    return store_->Text(cells_[size_t(row) * size_t(columns_) + size_t(column)]);
 }
 
-void RowTable::SetDetails(int row, LinkDetails details)
+void RowTable::SetDetails(int row, const LinkDetails& details)
 {
     if (!HasCell(row, 0))
         return;
     if (details_.size() <= size_t(row))
         details_.resize(size_t(row) + 1);
-    details_[size_t(row)] = std::move(details);
+    details_[size_t(row)] = {store_->Intern(details.fullLink), store_->Intern(details.problem), details.size,
+                             details.failed};
     Changed(row);
 }
 
-const LinkDetails& RowTable::Details(int row) const
+LinkDetails RowTable::Details(int row) const
 {
-    static const LinkDetails kNone;
-    return row >= 0 && size_t(row) < details_.size() ? details_[size_t(row)] : kNone;
+    if (row < 0 || size_t(row) >= details_.size())
+        return {};
+    const Details_& kept = details_[size_t(row)];
+    return {store_->Text(kept.fullLink), store_->Text(kept.problem), kept.size, kept.failed};
 }
 
 void RowTable::Clear()
 {
     cells_.clear();
+    cells_.shrink_to_fit();
     details_.clear();
+    details_.shrink_to_fit();
+    store_->CountRows(-rows_);
     rows_ = 0;
     Changed(0);
 }
@@ -67,17 +88,21 @@ void RowTable::Changed(int row)
     tally_ = {};
     firstRowOfLink_.clear();
     firstWithSameLink_.clear();
+    firstWithSameLink_.shrink_to_fit();
 }
 
 void RowTable::Index() const
 {
+    firstWithSameLink_.reserve(size_t(rows_));
     for (; indexed_ < rows_; ++indexed_) {
         ++tally_.rows;
         int first = -1;
         if (Details(indexed_).failed) {
             ++tally_.failed;
-        } else if (linkColumn_ != kNoLinkColumn) {
-            const auto [at, added] = firstRowOfLink_.try_emplace(std::string(Cell(indexed_, linkColumn_)), indexed_);
+        } else if (linkColumn_ != kNoColumn) {
+            // Interned: the same link is the same number.
+            const TextId link = cells_[size_t(indexed_) * size_t(columns_) + size_t(linkColumn_)];
+            const auto [at, added] = firstRowOfLink_.try_emplace(link, indexed_);
             if (!added) {
                 first = at->second;
                 ++tally_.duplicates;

@@ -5,21 +5,27 @@
 // a link column also answers the counts of the summary line and which rows repeat an earlier
 // row's link.
 //
-// A row is added, a cell or a row's details set, and the whole table emptied; nothing else
-// changes it.
+// A row keeps numbers of a TextStore, which two tables may share (the two lists show the same
+// paths): 12 bytes for three cells, 24 for the details, 4 for the link index, whatever the
+// texts. A row is added, a cell or a row's details set, and the whole table emptied; nothing
+// else changes it.
 
 #include <cstdint>
-#include <string>
+#include <memory>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
-// What a row of the lower list keeps beside its cells.
+#include "app/rows/text_store.h"
+
+// What a row of the lower list keeps beside its cells. The texts are UTF-8 views: into the
+// caller's strings when given, into the table's store when read (valid while the table holds
+// the row).
 struct LinkDetails {
-    std::string fullLink;  // UTF-8
-    std::string problem;   // UTF-8: why the file did not load cleanly, one sentence; empty otherwise
-    int64_t size = 0;      // bytes of content; 0 when unknown
-    bool failed = false;   // the file did not load, or loaded without an info dictionary
+    std::string_view fullLink;
+    std::string_view problem;  // why the file did not load cleanly, one sentence; empty otherwise
+    int64_t size = 0;          // bytes of content; 0 when unknown
+    bool failed = false;       // the file did not load, or loaded without an info dictionary
 };
 
 // The counts of the summary line.
@@ -32,14 +38,26 @@ struct Tally {
 
 class RowTable final {
 public:
-    static constexpr int kNoLinkColumn = -1;
+    static constexpr int kNoColumn = -1;
 
     // `linkColumn`: the column that holds each row's link, for Count and FirstWithSameLink.
-    explicit RowTable(int columns, int linkColumn = kNoLinkColumn);
+    // `pathColumn`: the column of paths, which are not interned (each row has its own) but
+    // shared with the row just set in another table of the same store.
+    explicit RowTable(int columns, int linkColumn = kNoColumn, int pathColumn = kNoColumn);
+    ~RowTable();
+    RowTable(const RowTable&) = delete;
+    RowTable& operator=(const RowTable&) = delete;
+    RowTable(RowTable&&) = default;  // the moved-from table has no store and no rows
+    RowTable& operator=(RowTable&&) = delete;
+
+    // Keeps texts in `other`'s store from now on; only while this table is empty.
+    void ShareTextsWith(const RowTable& other);
 
     int ColumnCount() const { return columns_; }
     int LinkColumn() const { return linkColumn_; }
     int RowCount() const { return rows_; }
+    // Texts kept in the store, the empty one included: what the rows cost beyond their numbers.
+    size_t TextCount() const { return store_->Count(); }
     // Adds a row with empty cells and no details after the last one: its index, or -1 when no
     // row can be added.
     int AppendRow();
@@ -49,10 +67,10 @@ public:
     // Empty for a cell that does not exist.
     std::string_view Cell(int row, int column) const;
     // Nothing happens for a row that does not exist.
-    void SetDetails(int row, LinkDetails details);
+    void SetDetails(int row, const LinkDetails& details);
     // Empty details (a loaded row without full link or problem) for a row that has none or does
     // not exist.
-    const LinkDetails& Details(int row) const;
+    LinkDetails Details(int row) const;
     void Clear();
 
     // Over every row so far. Without a link column no row repeats another.
@@ -62,6 +80,13 @@ public:
     int FirstWithSameLink(int row) const;
 
 private:
+    struct Details_ {
+        TextId fullLink = 0;
+        TextId problem = 0;
+        int64_t size = 0;
+        bool failed = false;
+    };
+
     // Brings the link index up to the last row.
     void Index() const;
     // A row's link or state changed: an index that already covers it is built again.
@@ -69,13 +94,15 @@ private:
 
     int columns_;
     int linkColumn_;
+    int pathColumn_;
     int rows_ = 0;
-    std::vector<std::string> cells_;    // row after row, columns_ cells each
-    std::vector<LinkDetails> details_;  // up to the last row that has any
+    std::shared_ptr<TextStore> store_ = std::make_shared<TextStore>();
+    std::vector<TextId> cells_;      // row after row, columns_ cells each
+    std::vector<Details_> details_;  // up to the last row that has any
 
     // The link index, built when asked, over the first indexed_ rows.
     mutable int indexed_ = 0;
     mutable Tally tally_;
-    mutable std::unordered_map<std::string, int> firstRowOfLink_;
+    mutable std::unordered_map<TextId, int> firstRowOfLink_;
     mutable std::vector<int> firstWithSameLink_;  // per indexed row
 };

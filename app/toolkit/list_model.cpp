@@ -75,18 +75,19 @@ QString FromUtf8(std::string_view text)
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
-int LinkColumnOf(const QList<ListModel::Column>& columns)
+int ColumnOf(const QList<ListModel::Column>& columns, ListModel::CellKind kind)
 {
     for (qsizetype i = 0; i < columns.size(); ++i)
-        if (columns[i].kind == ListModel::CellKind::Link)
+        if (columns[i].kind == kind)
             return int(i);
-    return RowTable::kNoLinkColumn;
+    return RowTable::kNoColumn;
 }
 
 }  // namespace
 
 ListModel::ListModel(const QList<Column>& columns, QObject* parent)
-    : QAbstractTableModel(parent), columns_(columns), table_(int(columns.size()), LinkColumnOf(columns))
+    : QAbstractTableModel(parent), columns_(columns),
+      table_(int(columns.size()), ColumnOf(columns, CellKind::Link), ColumnOf(columns, CellKind::Path))
 {
 }
 
@@ -149,12 +150,12 @@ QString ListModel::Cell(int row, int column) const
     return Text(row, column, -1);
 }
 
-void ListModel::SetRowDetails(int row, LinkDetails details)
+void ListModel::SetRowDetails(int row, const LinkDetails& details)
 {
     if (!table_.HasCell(row, 0))
         return;
     const bool saysWhy = !details.problem.empty() || !table_.Details(row).problem.empty();
-    table_.SetDetails(row, std::move(details));
+    table_.SetDetails(row, details);
     if (row >= shownRows_)
         return;
     if (saysWhy) {

@@ -51,13 +51,15 @@ public:
     QString Cell(int row, int column) const;
     // What the cells of a row do not show (its problem is shown in every tooltip of the row).
     // Nothing happens for a row that does not exist.
-    void SetRowDetails(int row, LinkDetails details);
+    void SetRowDetails(int row, const LinkDetails& details);
     // Empty for a row that does not exist or has none.
     QString FullLink(int row) const;
     QString Problem(int row) const;
     int RowCount() const { return table_.RowCount(); }
     // Every row, shown or not, for what the window makes of them (counts, copies, exports).
     const RowTable& Rows() const { return table_; }
+    // Keeps its texts with `other`'s (only while empty): the two lists show the same paths.
+    void ShareTextsWith(const ListModel& other) { table_.ShareTextsWith(other.table_); }
     void DeleteAllRows();
     // Tells the views about the rows added since they last heard of new rows.
     void ShowNewRows();

@@ -80,14 +80,14 @@ void ListView::SetCellBytes(int row, int column, std::string_view bytes)
     rows_->SetCellBytes(row, column, bytes);
 }
 
-void ListView::SetRowDetails(int row, LinkDetails details)
+void ListView::SetRowDetails(int row, const LinkDetails& details)
 {
-    rows_->SetRowDetails(row, std::move(details));
+    rows_->SetRowDetails(row, details);
 }
 
-void ListView::SetRowDetails(int row, const QString& fullLink, const QString& problem)
+void ListView::ShareTextsWith(const ListView& other)
 {
-    rows_->SetRowDetails(row, {fullLink.toStdString(), problem.toStdString()});
+    rows_->ShareTextsWith(*other.rows_);
 }
 
 const RowTable& ListView::Rows() const

@@ -42,12 +42,14 @@ public:
     // Keeps with a row what its cells do not show: its full link (read by FullLink), the
     // sentence that says why its file did not load cleanly (shown in the row's tooltips), its
     // size and whether it failed. Nothing happens for a row that does not exist.
-    void SetRowDetails(int row, LinkDetails details);
-    void SetRowDetails(int row, const QString& fullLink, const QString& problem);
+    void SetRowDetails(int row, const LinkDetails& details);
     // Empty when the row does not exist or has none.
     QString FullLink(int row) const;
     // Every row as bytes, with the list's counts and duplicates.
     const RowTable& Rows() const;
+    // Keeps its texts with `other`'s, while both are empty: two lists that show the same paths
+    // keep each path once.
+    void ShareTextsWith(const ListView& other);
     // Empties the list; no row is selected afterwards.
     void DeleteAllRows();
     // The selected row, -1 when none is; with several, the first of them.

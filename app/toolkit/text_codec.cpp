@@ -3,7 +3,7 @@
 #include <QFile>
 #include <string_view>
 
-#include "app/rows/path_text.h"
+#include "report/report_lines.h"
 #include "text/utf8.h"
 
 namespace {

@@ -1,5 +1,6 @@
 #include "app/window/export_command.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
@@ -13,11 +14,12 @@
 namespace {
 
 // The filters in the order of ExportFormat.
-const ExportFormat kFormats[] = {ExportFormat::Text, ExportFormat::Csv};
+const ExportFormat kFormats[] = {ExportFormat::Text, ExportFormat::Csv, ExportFormat::JsonLines};
 
 QStringList Filters()
 {
-    return {QStringLiteral("文本文件 (*.txt)"), QStringLiteral("CSV 表格 (*.csv)")};
+    return {QStringLiteral("文本文件 (*.txt)"), QStringLiteral("CSV 表格 (*.csv)"),
+            QStringLiteral("JSON Lines (*.jsonl)")};
 }
 
 QString FromBytes(std::string_view bytes)
@@ -40,7 +42,10 @@ void ExportList(QWidget* parent, const RowTable& links)
         return;
     const int filter = choice->filter >= 0 && choice->filter < int(std::size(kFormats)) ? choice->filter : 0;
     const ExportTarget target = ResolveExportTarget(BytesFromPath(choice->path).toStdString(), kFormats[filter]);
+    // JSON lines read every file again: a long list takes a moment.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
     const ExportText text = ExportRows(links, target.format);
+    QApplication::restoreOverrideCursor();
     const SaveOutcome saved = SaveWhole(target.path, text.bytes);
     const QString shownPath = FromBytes(target.path);
     if (!saved.saved) {

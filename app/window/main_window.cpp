@@ -1,20 +1,14 @@
 #include "app/window/main_window.h"
 
-#include "app/rows/row_texts.h"
 #include "app/toolkit/caption_button.h"
-#include "app/toolkit/clipboard.h"
 #include "app/toolkit/colour.h"
-#include "app/toolkit/desktop_open.h"
 #include "app/toolkit/draw_panel.h"
 #include "app/toolkit/list_view.h"
-#include "app/toolkit/message_box.h"
 #include "app/toolkit/open_file_dialog.h"
 #include "app/toolkit/popup_menu.h"
 #include "app/toolkit/text_codec.h"
 #include "app/toolkit/text_label.h"
 #include "app/toolkit/window_move.h"
-#include "app/window/export_command.h"
-#include "app/window/qr_window.h"
 
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -22,12 +16,9 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMimeData>
-#include <QMouseEvent>
 #include <QScreen>
 #include <QShortcut>
 #include <QUrl>
-#include <algorithm>
-#include <vector>
 
 namespace {
 
@@ -37,12 +28,6 @@ constexpr uint32_t kWhite = 0x00FFFFFF;
 constexpr uint32_t kGreen = 0x0000FF00;
 constexpr uint32_t kRed = 0x000000FF;
 constexpr uint32_t kBlack = 0x00000000;
-
-constexpr int kWidth = 688;  // the size the window opens at, and its smallest
-constexpr int kHeight = 403;
-constexpr int kGrip = 5;     // how near an edge a press resizes the window
-constexpr int kCorner = 16;  // how near a corner it resizes both ways
-constexpr int kCaptionHeight = 50;
 
 // The local paths of a drop, as file-system bytes; empty unless every item is a local file.
 QList<QByteArray> LocalPaths(const QMimeData* data)
@@ -61,21 +46,6 @@ QList<QByteArray> LocalPaths(const QMimeData* data)
 QString Title()
 {
     return QStringLiteral("青岚BT转磁力链接工具");
-}
-
-QString CopiedMessage()
-{
-    return QStringLiteral("链接复制成功！右键点击粘贴到需要的位置\r\n");
-}
-
-QString CountMessage(qsizetype count)
-{
-    return CopiedMessage() + QStringLiteral("本次共复制链接 ") + QString::number(count) + QStringLiteral("  条");
-}
-
-QString FromUtf8(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
 void SetSixColours(CaptionButton* button)
@@ -135,6 +105,7 @@ MainWindow::MainWindow() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint
                                     ListView::Selection::Rows, this),
                        QStringLiteral("超级列表框2"), QRect(5, 244, 672, 132));
     m_linkList->SetStretchColumn(2);
+    m_linkList->ShareTextsWith(*m_fileList);  // each file's path kept once for both lists
     m_summaryLabel = Named(new TextLabel(QString(), TextLabel::Lines::One, this), QStringLiteral("透明标签5"),
                            QRect(5, 377, 672, 21));
     m_openFileDialog = new OpenFileDialog(this);
@@ -244,201 +215,6 @@ void MainWindow::OnCaptionDoubleClick(int, int, int)
         showNormal();
     else
         showMaximized();
-}
-
-void MainWindow::OnLinkListRightClick(int row)
-{
-    if (m_linkList->SelectedRow() == -1)
-        return;
-    m_menuRow = RowToActOn(row);
-    const bool loaded = RowLoaded(m_menuRow);
-    m_qrCodeItem->setEnabled(loaded);
-    m_openItem->setEnabled(loaded);
-    m_linkMenu->ShowPopupMenu();
-}
-
-int MainWindow::RowToActOn(int pointerRow) const
-{
-    if (pointerRow >= 0 && pointerRow < m_linkList->RowCount())
-        return pointerRow;
-    const std::vector<int> selected = m_linkList->SelectedRows();
-    return selected.size() == 1 ? selected.front() : -1;
-}
-
-bool MainWindow::RowLoaded(int row) const
-{
-    return row >= 0 && row < m_linkList->RowCount() && !m_linkList->Rows().Details(row).failed;
-}
-
-void MainWindow::CopyCurrentLink()
-{
-    CopyCurrent(LinkKind::Shown);
-}
-
-void MainWindow::CopyAllLinks()
-{
-    CopyAll(LinkKind::Shown);
-}
-
-void MainWindow::CopyCurrentFullLink()
-{
-    CopyCurrent(LinkKind::Full);
-}
-
-void MainWindow::CopyAllFullLinks()
-{
-    CopyAll(LinkKind::Full);
-}
-
-QString MainWindow::LinkOf(int row, LinkKind kind) const
-{
-    return kind == LinkKind::Shown ? m_linkList->GetCell(row, 2) : m_linkList->FullLink(row);
-}
-
-QString MainWindow::LinksOf(const std::vector<int>& rows, LinkKind kind) const
-{
-    QString links;
-    for (int row : rows)
-        links += LinkOf(row, kind) + QStringLiteral("\r\n");
-    return links;
-}
-
-void MainWindow::CopyCurrent(LinkKind kind)
-{
-    const std::vector<int> rows = m_linkList->SelectedRows();
-    if (rows.empty())
-        return;
-    if (rows.size() == 1) {
-        const int row = rows.front();
-        if (!SetClipboardText(LinkOf(row, kind)))
-            return;
-        MessageBox::Show(CopiedMessage() + LinkOf(row, kind));
-        return;
-    }
-    if (!SetClipboardText(LinksOf(rows, kind)))
-        return;
-    MessageBox::Show(CountMessage(qsizetype(rows.size())));
-}
-
-void MainWindow::CopyAll(LinkKind kind)
-{
-    if (m_linkList->SelectedRow() == -1)
-        return;
-    std::vector<int> rows(size_t(m_linkList->RowCount()));
-    for (size_t row = 0; row < rows.size(); ++row)
-        rows[row] = int(row);
-    if (!SetClipboardText(LinksOf(rows, kind)))
-        return;
-    MessageBox::Show(CountMessage(qsizetype(rows.size())));
-}
-
-void MainWindow::CopySelectedLinks()
-{
-    const std::vector<int> rows = m_linkList->SelectedRows();
-    if (rows.empty())
-        return;
-    (void)SetClipboardText(rows.size() == 1 ? LinkOf(rows.front(), LinkKind::Shown) : LinksOf(rows, LinkKind::Shown));
-}
-
-void MainWindow::CopyValidLinks()
-{
-    if (m_linkList->SelectedRow() == -1)
-        return;
-    const ValidLinks valid = CollectValidLinks(m_linkList->Rows(), "\r\n");
-    if (!SetClipboardText(FromUtf8(valid.text)))
-        return;
-    MessageBox::Show(CountMessage(valid.count) + QStringLiteral("（跳过失败 ") + QString::number(valid.failed) +
-                     QStringLiteral(" 条、重复 ") + QString::number(valid.duplicates) + QStringLiteral(" 条）"));
-}
-
-void MainWindow::ExportList()
-{
-    ::ExportList(this, m_linkList->Rows());
-}
-
-void MainWindow::ShowQrCode(int row)
-{
-    if (!RowLoaded(row))
-        return;
-    auto* shown = new QrWindow(m_linkList->GetCell(row, 2), this);  // deleted when closed
-    shown->show();
-}
-
-void MainWindow::OpenWithDefaultProgram(int row)
-{
-    if (!RowLoaded(row))
-        return;
-    if (!OpenWithDesktopHandler(QUrl(m_linkList->GetCell(row, 2))))
-        MessageBox::Show(QStringLiteral(
-            "没有找到能打开磁力链接的程序。\r\n请先安装一个 BT 下载工具，并把它设为磁力链接的默认程序。"));
-}
-
-void MainWindow::UpdateSummary()
-{
-    m_summaryLabel->setText(FromUtf8(SummaryText(m_linkList->Rows().Count())));
-}
-
-void MainWindow::LayOut()
-{
-    // Never below the smallest size: a window system without a window manager resizes the
-    // window as any client asks.
-    const int w = std::max(width(), kWidth);
-    const int h = std::max(height(), kHeight);
-    m_caption->resize(w, kCaptionHeight);
-    m_folderLabel->resize(w - 24, m_folderLabel->height());
-    m_fileLabel->resize(w - 24, m_fileLabel->height());
-    m_fileList->resize(w - 16, m_fileList->height());
-    m_linkList->resize(w - 16, h - 271);
-    m_summaryLabel->setGeometry(5, h - 26, w - 16, 21);
-}
-
-void MainWindow::resizeEvent(QResizeEvent*)
-{
-    LayOut();
-    if (width() < kWidth || height() < kHeight)
-        QMetaObject::invokeMethod(
-            this, [this] { resize(size().expandedTo(minimumSize())); }, Qt::QueuedConnection);
-}
-
-Qt::Edges MainWindow::EdgesAt(int x, int y) const
-{
-    if (isMaximized() || y < kCaptionHeight || x < 0 || y < 0 || x >= width() || y >= height())
-        return {};
-    Qt::Edges edges;
-    const bool bottom = y >= height() - kGrip;
-    if (x < kGrip || (bottom && x < kCorner))
-        edges |= Qt::LeftEdge;
-    if (x >= width() - kGrip || (bottom && x >= width() - kCorner))
-        edges |= Qt::RightEdge;
-    if (bottom || (y >= height() - kCorner && (x < kGrip || x >= width() - kGrip)))
-        edges |= Qt::BottomEdge;
-    return edges;
-}
-
-void MainWindow::mouseMoveEvent(QMouseEvent* event)
-{
-    const Qt::Edges edges = EdgesAt(event->position().toPoint().x(), event->position().toPoint().y());
-    if (edges == (Qt::LeftEdge | Qt::BottomEdge))
-        setCursor(Qt::SizeBDiagCursor);
-    else if (edges == (Qt::RightEdge | Qt::BottomEdge))
-        setCursor(Qt::SizeFDiagCursor);
-    else if (edges == Qt::BottomEdge)
-        setCursor(Qt::SizeVerCursor);
-    else if (edges != Qt::Edges())
-        setCursor(Qt::SizeHorCursor);
-    else
-        unsetCursor();
-}
-
-void MainWindow::mousePressEvent(QMouseEvent* event)
-{
-    const QPoint at = event->position().toPoint();
-    const Qt::Edges edges = EdgesAt(at.x(), at.y());
-    if (event->button() != Qt::LeftButton || edges == Qt::Edges()) {
-        QWidget::mousePressEvent(event);
-        return;
-    }
-    ResizeWindowWithPointer(this, edges, event->globalPosition().toPoint(), minimumSize());
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

@@ -29,6 +29,10 @@ class MainWindow final : public QWidget {
     Q_DISABLE_COPY_MOVE(MainWindow)
 
 public:
+    static constexpr int kWidth = 688;  // the size the window opens at, and its smallest
+    static constexpr int kHeight = 403;
+    static constexpr int kCaptionHeight = 50;
+
     // Creates the window and its controls, then runs OnWindowCreated. Not shown yet.
     MainWindow();
     ~MainWindow() override;

@@ -65,10 +65,9 @@ void WindowEnvironment::SetCell(ResultList list, int row, int column, std::strin
 
 void WindowEnvironment::SetRowDetails(int linkRow, const LinkRowDetails& details)
 {
-    window_.LinkList()->SetRowDetails(
-        linkRow, {std::string(details.fullLink), std::string(details.problem), details.size, details.failed});
+    window_.LinkList()->SetRowDetails(linkRow, {details.fullLink, details.problem, details.size, details.failed});
     if (!details.problem.empty())  // the upper list's row of the same file says why too
-        window_.FileList()->SetRowDetails(linkRow, {{}, std::string(details.problem)});
+        window_.FileList()->SetRowDetails(linkRow, {{}, details.problem});
 }
 
 void WindowEnvironment::SetStatusText(StatusLine line, std::string_view text, std::string_view path)

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/counting_heap.h"
 #include "tests/walk/temp_tree.h"
 
 namespace {
@@ -40,7 +41,7 @@ RowTable SampleRows()
         rows.SetCell(row, 0, path);
         rows.SetCell(row, 1, name);
         rows.SetCell(row, 2, link);
-        rows.SetDetails(row, std::move(details));
+        rows.SetDetails(row, details);
     };
     add("/t/a.torrent", "alpha", kLinkA, {kLinkA + "&dn=alpha&xl=1", "", 1, false});
     add("/t/逗号,\"引号\".torrent", "", kBare, {kBare, "无法打开此文件：文件或文件夹不存在。", 0, true});
@@ -79,6 +80,47 @@ TEST(ExportRows, CsvHoldsEveryRowWithItsStatusQuotedAsRfc4180Says)
     EXPECT_EQ(empty.bytes, "\xEF\xBB\xBF路径,名称,磁力链接,完整链接,大小,状态\r\n");
 }
 
+// Row for row, the line `btmagnet-cli --format=json` writes for the row's file: loaded, named
+// in GBK, broken, missing, multi-file, v2-only, and the same file twice.
+TEST(ExportRows, JsonLinesAreTheCommandLinesLinesForEachRowsFile)
+{
+    CountingHeap heap;
+    TempTree tree;
+    const std::string gbkName = "\xbc\xcd\xc2\xbc\xc6\xac.torrent";  // 纪录片.torrent in GBK
+    tree.File("a.torrent", TorrentBytes("alpha"));
+    tree.File(gbkName, TorrentBytes("gamma"));
+    tree.File("bad.torrent", "not bencode");
+    const std::string fixtures = BTMAGNET_TORRENT_FIXTURES;
+    const std::vector<std::string> paths = {
+        tree.Path("a.torrent"),
+        tree.Path(gbkName),
+        tree.Path("bad.torrent"),
+        tree.Path("missing.torrent"),
+        fixtures + "/data/multi_nested.torrent",
+        fixtures + "/links/lt_v2_only.torrent",
+        tree.Path("a.torrent"),
+    };
+    RowTable rows(3, 2, 0);
+    std::string command = std::string(BTMAGNET_CLI) + " --format=json";
+    for (const std::string& path : paths) {
+        rows.SetCell(rows.AppendRow(), 0, path);
+        command += " '" + path + "'";  // no path here has a quote in it
+    }
+    const ExportText lines = ExportRows(rows, ExportFormat::JsonLines);
+    EXPECT_EQ(lines.count, 7);
+    EXPECT_EQ(CountingHeap::Outstanding(), 0);
+
+    FILE* cli = popen(command.c_str(), "r");
+    ASSERT_NE(cli, nullptr);
+    std::string expected;
+    char buffer[4096];
+    for (size_t got; (got = fread(buffer, 1, sizeof buffer, cli)) > 0;)
+        expected.append(buffer, got);
+    pclose(cli);
+    EXPECT_EQ(std::count(expected.begin(), expected.end(), '\n'), 7);
+    EXPECT_EQ(lines.bytes, expected);
+}
+
 TEST(ResolveExportTarget, TheNameDecidesElseTheChosenFilter)
 {
     struct Case {
@@ -93,6 +135,9 @@ TEST(ResolveExportTarget, TheNameDecidesElseTheChosenFilter)
         {"/t/list.CSV", ExportFormat::Text, "/t/list.CSV", ExportFormat::Csv},
         {"/t/list.txt", ExportFormat::Csv, "/t/list.txt", ExportFormat::Text},
         {"/t/list.dat", ExportFormat::Csv, "/t/list.dat", ExportFormat::Csv},
+        {"/t/list", ExportFormat::JsonLines, "/t/list.jsonl", ExportFormat::JsonLines},
+        {"/t/list.JSONL", ExportFormat::Text, "/t/list.JSONL", ExportFormat::JsonLines},
+        {"/t/list.json", ExportFormat::Csv, "/t/list.json", ExportFormat::Csv},
         {"/t/.links", ExportFormat::Text, "/t/.links.txt", ExportFormat::Text},
         {"/t/v1.2/list", ExportFormat::Csv, "/t/v1.2/list.csv", ExportFormat::Csv},
     };

@@ -1,10 +1,12 @@
 // The rows of the lists without widgets: the counts of the summary line, which rows repeat an
 // earlier link, the valid links, and how paths read.
-#include "app/rows/path_text.h"
 #include "app/rows/row_table.h"
 #include "app/rows/row_texts.h"
+#include "app/rows/text_store.h"
 
 #include <gtest/gtest.h>
+
+#include "report/report_lines.h"
 
 #include <string>
 #include <vector>
@@ -105,6 +107,67 @@ TEST(RowTable, CellsKeepTheirBytesAndIgnoreWhatDoesNotExist)
     EXPECT_EQ(table.RowCount(), 1);
     EXPECT_FALSE(table.Details(0).failed);  // no details: a loaded row
     EXPECT_EQ(table.Details(1).fullLink, "");
+}
+
+TEST(TextStore, KeepsEachInternedTextOnceAndThePathJustAppended)
+{
+    TextStore store;
+    const TextId name = store.Intern("纪录片");
+    EXPECT_EQ(store.Intern("纪录片"), name);
+    EXPECT_NE(store.Intern("纪录"), name);
+    EXPECT_EQ(store.Intern(""), 0u);
+    EXPECT_EQ(store.Text(0), "");
+    EXPECT_EQ(store.Text(name), "纪录片");
+    EXPECT_EQ(store.Text(9999), "");
+
+    const TextId path = store.Append("/t/a.torrent");
+    EXPECT_EQ(store.Append("/t/a.torrent"), path);  // the lower list's row of the same file
+    const TextId other = store.Append("/t/b.torrent");
+    EXPECT_NE(other, path);
+    EXPECT_NE(store.Append("/t/a.torrent"), path);  // not the last any more: kept again
+    EXPECT_EQ(store.Count(), 6u);
+
+    // Many texts across blocks, and some larger than a block, all read back as they were.
+    std::vector<std::pair<TextId, std::string>> kept;
+    for (int i = 0; i < 20000; ++i) {
+        std::string text = "text " + std::to_string(i) + std::string(size_t(i % 97), 'x');
+        if (i % 5000 == 0)
+            text += std::string(300000, char('a' + i / 5000));
+        kept.emplace_back(i % 2 ? store.Intern(text) : store.Append(text), text);
+    }
+    for (const auto& [id, text] : kept)
+        ASSERT_EQ(store.Text(id), text);
+    EXPECT_EQ(store.Text(name), "纪录片");
+}
+
+// Two tables of one store: a path set in both is kept once; the store empties when neither
+// holds a row.
+TEST(RowTable, TablesThatShareAStoreKeepEachPathOnce)
+{
+    RowTable files(1, RowTable::kNoColumn, 0);
+    RowTable links(3, kLinkColumn, 0);
+    links.ShareTextsWith(files);
+    for (int i = 0; i < 100; ++i) {
+        const std::string path = "/t/" + std::to_string(i) + ".torrent";
+        files.SetCell(files.AppendRow(), 0, path);
+        const int row = links.AppendRow();
+        links.SetCell(row, 0, path);
+        links.SetCell(row, 1, "same name");
+        links.SetCell(row, kLinkColumn, Link('a'));
+        links.SetDetails(row, {Link('a') + "&dn=same%20name", "", 1, false});
+    }
+    EXPECT_EQ(files.TextCount(), 1u + 100 + 3);  // the empty text, the paths, name, link, full link
+    EXPECT_EQ(links.Cell(99, 0), "/t/99.torrent");
+    EXPECT_EQ(files.Cell(99, 0), "/t/99.torrent");
+    EXPECT_EQ(links.Details(42).fullLink, Link('a') + "&dn=same%20name");
+    EXPECT_EQ(links.Count().duplicates, 99);
+
+    links.Clear();
+    EXPECT_EQ(files.Cell(99, 0), "/t/99.torrent");  // the other table still holds its rows
+    files.Clear();
+    EXPECT_EQ(files.TextCount(), 1u);
+    files.SetCell(files.AppendRow(), 0, "/t/new.torrent");
+    EXPECT_EQ(files.Cell(0, 0), "/t/new.torrent");
 }
 
 TEST(SummaryText, SaysTheCountsOrNothing)

@@ -310,7 +310,8 @@ TEST_F(Export, WritesTheChosenFormatAndSaysWhere)
     Choose(0, 7);
     EXPECT_EQ(items.value(7), QStringLiteral("导出列表…"));
     EXPECT_EQ(SaveDialog::LastFilters(),
-              (QStringList{QStringLiteral("文本文件 (*.txt)"), QStringLiteral("CSV 表格 (*.csv)")}));
+              (QStringList{QStringLiteral("文本文件 (*.txt)"), QStringLiteral("CSV 表格 (*.csv)"),
+                           QStringLiteral("JSON Lines (*.jsonl)")}));
     const std::string csv = Read(tree.Path("链接.csv"));
     EXPECT_EQ(csv.rfind("\xEF\xBB\xBF路径,名称,磁力链接,完整链接,大小,状态\r\n", 0), 0u) << csv;
     EXPECT_NE(csv.find(",重复：与第 1 行相同\r\n"), std::string::npos) << csv;
@@ -379,7 +380,8 @@ TEST_F(Export, TheRealSaveDialogAddsTheChosenFiltersExtension)
     });
     window->ExportList();
     EXPECT_EQ(title, QStringLiteral("导出列表"));
-    EXPECT_EQ(filters, (QStringList{QStringLiteral("文本文件 (*.txt)"), QStringLiteral("CSV 表格 (*.csv)")}));
+    EXPECT_EQ(filters, (QStringList{QStringLiteral("文本文件 (*.txt)"), QStringLiteral("CSV 表格 (*.csv)"),
+                                    QStringLiteral("JSON Lines (*.jsonl)")}));
     EXPECT_EQ(saveButton, QStringLiteral("保存(&S)"));
     EXPECT_EQ(Read(tree.Path("typed.csv")).rfind("\xEF\xBB\xBF", 0), 0u);
 }

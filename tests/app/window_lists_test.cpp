@@ -320,7 +320,7 @@ protected:
     {
         AddRows(count);
         for (int row = 0; row < count; ++row)
-            lower->SetRowDetails(row, FullLink(row), QString());
+            lower->SetRowDetails(row, {FullLink(row).toStdString(), {}});
     }
     // Opens the menu on `row` and chooses its item `item` (counting the separator).
     void Choose(int row, int item)
@@ -373,7 +373,7 @@ TEST_F(FullLinks, TheRealMessageBoxShowsALongFullLinkWhole)
     QString longLink = Link(0);
     for (int i = 0; i < 40; ++i)
         longLink += QStringLiteral("&tr=http%3A%2F%2Ftracker%1.example.org%3A6969%2Fannounce").arg(i);
-    lower->SetRowDetails(0, longLink, QString());
+    lower->SetRowDetails(0, {longLink.toStdString(), {}});
     lower->setCurrentIndex(lower->model()->index(0, 0));
     QString text;
     int width = 0, screenWidth = 0;
@@ -471,8 +471,8 @@ TEST_F(Cells, ToolTipsShowTheWholeTextAndWhyAFileDidNotLoad)
     lower->SetCell(0, 2, longLink);
     lower->SetCell(0, 1, QStringLiteral("<b>名</b>"));  // shown as it is, not as markup
     const QString why = QStringLiteral("无法打开此文件：文件或文件夹不存在。");
-    lower->SetRowDetails(1, Link(1), why);
-    upper->SetRowDetails(1, QString(), why);
+    lower->SetRowDetails(1, {Link(1).toStdString(), why.toStdString()});
+    upper->SetRowDetails(1, {{}, why.toStdString()});
 
     const QString linkTip = ToolTipOver(lower, 0, 2);
     QString unwrapped = linkTip;

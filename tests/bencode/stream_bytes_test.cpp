@@ -7,6 +7,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -16,20 +18,25 @@ namespace {
 // A pipe whose writer puts `bytes` in on a thread of its own, then closes its end.
 class FedPipe {
 public:
-    explicit FedPipe(std::string bytes, int readFlags = 0)
+    explicit FedPipe(std::string bytes, int readFlags = 0, size_t* written = nullptr)
     {
+        // A reader that stops early gives the writer EPIPE, not a signal that ends the test.
+        std::signal(SIGPIPE, SIG_IGN);
         int ends[2];
         EXPECT_EQ(::pipe2(ends, O_CLOEXEC), 0);
         readFd_ = ends[0];
         if (readFlags != 0)
             ::fcntl(readFd_, F_SETFL, ::fcntl(readFd_, F_GETFL) | readFlags);
-        writer_ = std::thread([fd = ends[1], bytes = std::move(bytes)] {
-            for (size_t done = 0; done < bytes.size();) {
-                const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        writer_ = std::thread([fd = ends[1], bytes = std::move(bytes), written] {
+            size_t done = 0;
+            while (done < bytes.size()) {
+                const ssize_t n = ::write(fd, bytes.data() + done, std::min<size_t>(bytes.size() - done, 4096));
                 if (n <= 0)
                     break;  // the reader closed its end
                 done += static_cast<size_t>(n);
             }
+            if (written != nullptr)
+                *written = done;
             ::close(fd);
         });
     }
@@ -57,7 +64,6 @@ TEST(StreamBytes, ReadsToTheEndHoweverTheBytesArrive)
     std::string large(3 * 1024 * 1024 + 17, 'x');  // past the first block and several doublings
     large[12345] = '\0';
     const Case cases[] = {
-        {"empty", "", 0},
         {"small", "d1:ai1ee", 0},
         {"large, with a zero byte", large, 0},
         {"non-blocking descriptor", large, O_NONBLOCK},
@@ -70,6 +76,35 @@ TEST(StreamBytes, ReadsToTheEndHoweverTheBytesArrive)
         ASSERT_TRUE(bytes.ReadStream(pipe.Fd(), status));
         EXPECT_EQ(status.error, DecodeError::None);
         EXPECT_TRUE(std::string_view(bytes.data(), bytes.size()) == c.bytes);
+    }
+}
+
+// What the first bytes of a file refuse, they refuse in a stream, before the rest is read.
+TEST(StreamBytes, TheFirstBytesAreLookedAtFirst)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        Expected expected;
+        DecodeError error;
+    };
+    const std::string many(8 * 1024 * 1024, 'e');
+    const Case cases[] = {
+        {"empty", "", Expected::AnyValue, DecodeError::EmptyFile},
+        {"a web page", "\n <!DOCTYPE html>" + many, Expected::AnyValue, DecodeError::HtmlPage},
+        {"a list where a dictionary must be", "l" + many, Expected::Dictionary, DecodeError::NotDictionary},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        size_t written = 0;
+        {
+            const FedPipe pipe(c.bytes, 0, &written);
+            FileBytes bytes;
+            DecodeStatus status;
+            EXPECT_FALSE(bytes.ReadStream(pipe.Fd(), status, c.expected));
+            EXPECT_EQ(status.error, c.error);
+        }
+        EXPECT_LT(written, 1024u * 1024u);  // the rest stayed in the writer's hands
     }
 }
 
