@@ -39,7 +39,7 @@ std::unique_ptr<FileResult> ConvertToLines(const FileToConvert& file, const CliO
         return lines;
     }
     // The one place where the command line loads a file.
-    FileReport report = ReportInput(file);
+    FileReport report = ReportInput(file, options.report);
     if (report.outcome.failure == LoadFailure::OutOfMemory)
         throw std::bad_alloc();
     return std::make_unique<OutputLines>(LinesOf(std::move(report), options));

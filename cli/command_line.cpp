@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "cli/diagnostic.h"
+#include "text/code_page.h"
 
 namespace {
 
@@ -124,6 +125,7 @@ std::variant<CliOptions, CliExit> ParseCommandLine(int argc, const char* const* 
     app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.set_version_flag("--version", "btmagnet-cli " BTMAGNET_VERSION);
     app.add_flag("--full", options.fullLinks, "Print the full link (name, length, trackers, web seeds)");
+    bool noTrackers = false;
     std::string format = "link";
     app.add_option("--format", format, "Output format: link (default), tsv or json")->option_text("FORMAT");
     std::string jobs;
@@ -146,6 +148,19 @@ std::variant<CliOptions, CliExit> ParseCommandLine(int argc, const char* const* 
         ->option_text("K/N");
     app.add_flag("--unique", options.unique,
                  "Nothing for a file whose link an earlier file had (JSON: \"duplicateOf\")");
+    app.add_flag("--no-trackers", noTrackers, "Full links without the torrent's trackers (tr)");
+    std::vector<std::string> trackers;
+    app.add_option("--tracker", trackers, "Add URL to every full link's trackers, after its own (repeatable)")
+        ->option_text("URL")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+        ->allow_extra_args(false);  // one URL each time: what follows is a PATH
+    std::string hash = "canonical";
+    app.add_option("--hash", hash, "The links' hash: canonical (default) or stored (the info bytes as they stand)")
+        ->option_text("HOW");
+    std::string encoding(kDefaultCodePage);
+    app.add_option("--encoding", encoding,
+                   "Code page of texts that are not UTF-8 in torrents that name none (default GB18030)")
+        ->option_text("NAME");
     app.add_flag("--verbose", options.verbose,
                  "Also note each folder of a kernel file system (/proc, /sys...) that is not searched");
     app.add_option("PATH", options.paths, "Metainfo files and folders ('-': standard input)");
@@ -191,6 +206,18 @@ std::variant<CliOptions, CliExit> ParseCommandLine(int argc, const char* const* 
             return UsageError("invalid shard: " + QuotedArgument(shard) + " (K/N with 1 <= K <= N)");
         options.shard = *share;
     }
+    if (hash != "canonical" && hash != "stored")
+        return UsageError("invalid argument " + QuotedArgument(hash) +
+                          " for '--hash' (valid arguments: 'canonical', 'stored')");
+    if (!IsKnownCodePage(encoding))
+        return UsageError("unknown encoding: " + QuotedArgument(encoding));
+    for (const std::string& url : trackers)
+        if (url.empty())
+            return UsageError("invalid tracker URL: ''");
+    options.report.links.trackers = !noTrackers;
+    options.report.links.extraTrackers = std::move(trackers);
+    options.report.links.storedHash = hash == "stored";
+    options.report.codePage = encoding;
     if (app.count("--files-from") > 0)
         options.filesFrom = filesFrom;
     if (const std::optional<std::string> fault = InputFault(options))

@@ -22,6 +22,9 @@ struct CliOptions {
     Shard shard;                            // --shard K/N: the files of this share only
     bool unique = false;                    // --unique: nothing for a file whose link came before
     bool verbose = false;                   // --verbose: a note for each kernel folder not searched
+    // --no-trackers, --tracker, --hash and --encoding: the links' options and the code page of
+    // texts that are not UTF-8 in torrents that name none.
+    ReportOptions report;
 };
 
 // Whether the run ends with its summary line: as asked, else when standard error is a terminal

@@ -11,7 +11,7 @@ namespace {
 
 // A path given (not walked) that named no regular file: when it is a FIFO, its bytes as a
 // stream. Opening it waits for a writer, as reading any FIFO does.
-void ReportNamedFifo(const std::string& path, FileReport& report)
+void ReportNamedFifo(const std::string& path, const ReportOptions& options, FileReport& report)
 {
     struct stat status {};
     if (stat(path.c_str(), &status) != 0 || !S_ISFIFO(status.st_mode))
@@ -21,19 +21,19 @@ void ReportNamedFifo(const std::string& path, FileReport& report)
         report.outcome = {LoadFailure::CannotOpen, errno};
         return;
     }
-    report = ReportStream(fd, path);
+    report = ReportStream(fd, path, options);
     close(fd);
 }
 
 }  // namespace
 
-FileReport ReportInput(const FileToConvert& file)
+FileReport ReportInput(const FileToConvert& file, const ReportOptions& options)
 {
     const std::string path(file.path);
     if (file.standardInput)
-        return ReportStream(STDIN_FILENO, path);
-    FileReport report = ReportFileAt(file.folderFd, file.name, path);
+        return ReportStream(STDIN_FILENO, path, options);
+    FileReport report = ReportFileAt(file.folderFd, file.name, path, options);
     if (report.outcome.failure == LoadFailure::NotRegularFile && file.folderFd == AT_FDCWD)
-        ReportNamedFifo(path, report);
+        ReportNamedFifo(path, options, report);
     return report;
 }

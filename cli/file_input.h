@@ -8,4 +8,4 @@
 #include "report/file_report.h"
 
 // Loads `file` once and reports it under its path. Safe on any thread.
-[[nodiscard]] FileReport ReportInput(const FileToConvert& file);
+[[nodiscard]] FileReport ReportInput(const FileToConvert& file, const ReportOptions& options);

@@ -325,6 +325,11 @@ TEST(CliUsage, ErrorsSayWhatIsWrongInOneLineThenPointToHelp)
         {{"--files-from", "-", "-"},
          "standard input holds the list of paths (--files-from -), so '-' cannot be a PATH"},
         {{"-0", "a.torrent"}, "option '--null' needs a list (--files-from FILE)"},
+        {{"--hash=sha1", "a.torrent"}, "invalid argument 'sha1' for '--hash' (valid arguments: 'canonical', 'stored')"},
+        {{"--encoding", "klingon", "a.torrent"}, "unknown encoding: 'klingon'"},
+        {{"--encoding=GBK//IGNORE", "a.torrent"}, "unknown encoding: 'GBK//IGNORE'"},
+        {{"--tracker", "", "a.torrent"}, "invalid tracker URL: ''"},
+        {{"a.torrent", "--tracker"}, "option '--tracker' requires an argument"},
     };
     for (const Case& c : cases) {
         const ProgramResult result = RunProgram(kCli, c.arguments);
