@@ -77,7 +77,10 @@ void OutputSink::FileDone(std::string path, std::unique_ptr<FileResult> result)
         Take(path, std::move(static_cast<OutputLines&>(*result)));
         return;
     }
-    // The conversion ran out of memory, even alone.
+    // The conversion ran out of memory, even alone. A file of another shard, which it only
+    // turned away, gives nothing still.
+    if (!options_.shard.Holds(path))
+        return;
     try {
         FileReport report;
         report.path = path;

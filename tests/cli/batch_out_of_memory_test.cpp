@@ -12,6 +12,7 @@
 
 #include "batch/batch.h"
 #include "cli/batch_output.h"
+#include "cli/shard.h"
 #include "tests/torrent/failing_new.h"
 #include "tests/walk/temp_tree.h"
 #include "torrent/host_heap.h"
@@ -138,6 +139,21 @@ TEST(BatchOutOfMemory, EachAllocationOfOneFileFailsThatFileOnlyInEveryFormat)
         }
         EXPECT_GT(failAt, 20) << "the file's way made fewer allocations than expected";
     }
+}
+
+// A file of another shard that runs out of memory (while it is turned away) gives nothing.
+TEST(BatchOutOfMemory, AFileOfAnotherShardGivesNothing)
+{
+    RegisterHostHeap(ProcessHostHeap());
+    TempTree tree;
+    tree.File("a.torrent", FixtureBytes("single_file.torrent"));
+    tree.File("b.torrent", FixtureBytes("tracker_tiers.torrent"));
+    const std::string chosen = tree.Path("b.torrent");
+    CliOptions options;
+    options.shard = {Fnv1a64(chosen) % 2 == 0 ? 2u : 1u, 2};  // the shard that does not hold it
+    const RunOutput run = RunWith(options, tree.Root(), chosen, 0, true);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, RunWith(options, tree.Root(), chosen, 0).out);
 }
 
 }  // namespace
