@@ -63,14 +63,9 @@ void TakeTorrent(const CTorrent& torrent, const TorrentFileInfo& info, const Rep
     }
 }
 
-}  // namespace
-
-FileReport ReportFile(const std::string& path, const ReportOptions& options)
-{
-    return ReportFileAt(AT_FDCWD, path, path, options);
-}
-
-FileReport ReportFileAt(int dirFd, const std::string& name, const std::string& path, const ReportOptions& options)
+// The report of one load made by `load(torrent, info, links)`.
+template <typename Load>
+FileReport Report(const std::string& path, const ReportOptions& options, const Load& load)
 {
     FileReport report;
     report.path = path;
@@ -79,8 +74,7 @@ FileReport ReportFileAt(int dirFd, const std::string& name, const std::string& p
     try {
         CTorrent torrent;
         TorrentLinks links;
-        report.outcome =
-            LoadTorrentWithLinksAt(dirFd, name.c_str(), torrent, info, links, options.links, options.codePage);
+        report.outcome = load(torrent, info, links);
         if (report.HasLink()) {
             report.link = std::move(links.link);
             report.fullLink = std::move(links.fullLink);
@@ -93,4 +87,25 @@ FileReport ReportFileAt(int dirFd, const std::string& name, const std::string& p
     }
     FreeTorrentFileInfo(info);
     return report;
+}
+
+}  // namespace
+
+FileReport ReportFile(const std::string& path, const ReportOptions& options)
+{
+    return ReportFileAt(AT_FDCWD, path, path, options);
+}
+
+FileReport ReportFileAt(int dirFd, const std::string& name, const std::string& path, const ReportOptions& options)
+{
+    return Report(path, options, [&](CTorrent& torrent, TorrentFileInfo& info, TorrentLinks& links) {
+        return LoadTorrentWithLinksAt(dirFd, name.c_str(), torrent, info, links, options.links, options.codePage);
+    });
+}
+
+FileReport ReportStream(int fd, const std::string& path, const ReportOptions& options)
+{
+    return Report(path, options, [&](CTorrent& torrent, TorrentFileInfo& info, TorrentLinks& links) {
+        return LoadTorrentWithLinksFromStream(fd, torrent, info, links, options.links, options.codePage);
+    });
 }

@@ -25,6 +25,22 @@ void SetBareLinks(TorrentLinks& links) noexcept
     }
 }
 
+// Reviews a torrent just loaded (when `loaded`), fills the record and the links, and gives the
+// load's outcome, which LastLoadOutcome() then gives too.
+LoadOutcome RecordAndLinks(bool loaded, CTorrent& torrent, TorrentFileInfo& info, TorrentLinks& links,
+                           const LinkOptions& options, std::string_view codePage)
+{
+    LoadOutcome outcome = LastLoadOutcome();
+    if (loaded) {
+        ReviewLoadedTorrent(torrent, outcome);
+        FillTorrentFileInfo(torrent, info);
+        links =
+            LinksOf(torrent, options, info.infoHash ? std::string_view(info.infoHash) : std::string_view(), codePage);
+    }
+    SetLastLoadOutcome(outcome);
+    return outcome;
+}
+
 }  // namespace
 
 LoadOutcome LoadTorrentWithLinks(const char* path, CTorrent& torrent, TorrentFileInfo& info, TorrentLinks& links,
@@ -40,16 +56,13 @@ LoadOutcome LoadTorrentWithLinksAt(int dirFd, const char* name, CTorrent& torren
         SetLastLoadOutcome({LoadFailure::CannotOpen, EINVAL});
         return LastLoadOutcome();
     }
-    const bool loaded = torrent.LoadFileAt(dirFd, name);
-    LoadOutcome outcome = LastLoadOutcome();
-    if (loaded) {
-        ReviewLoadedTorrent(torrent, outcome);
-        FillTorrentFileInfo(torrent, info);
-        links =
-            LinksOf(torrent, options, info.infoHash ? std::string_view(info.infoHash) : std::string_view(), codePage);
-    }
-    SetLastLoadOutcome(outcome);
-    return outcome;
+    return RecordAndLinks(torrent.LoadFileAt(dirFd, name), torrent, info, links, options, codePage);
+}
+
+LoadOutcome LoadTorrentWithLinksFromStream(int fd, CTorrent& torrent, TorrentFileInfo& info, TorrentLinks& links,
+                                           const LinkOptions& options, std::string_view codePage)
+{
+    return RecordAndLinks(torrent.LoadStream(fd), torrent, info, links, options, codePage);
 }
 
 TorrentFileInfo* GetTorrentFileInfoWithLinks(const char* path, TorrentLinks& links)

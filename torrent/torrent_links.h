@@ -30,3 +30,7 @@ LoadOutcome LoadTorrentWithLinks(const char* path, CTorrent& torrent, TorrentFil
 LoadOutcome LoadTorrentWithLinksAt(int dirFd, const char* name, CTorrent& torrent, TorrentFileInfo& info,
                                    TorrentLinks& links, const LinkOptions& options = {},
                                    std::string_view codePage = kDefaultCodePage);
+// The same for the bytes of the open stream `fd`, as CTorrent::LoadStream reads them.
+LoadOutcome LoadTorrentWithLinksFromStream(int fd, CTorrent& torrent, TorrentFileInfo& info, TorrentLinks& links,
+                                           const LinkOptions& options = {},
+                                           std::string_view codePage = kDefaultCodePage);
