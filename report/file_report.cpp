@@ -6,6 +6,7 @@
 
 #include "torrent/content_files.h"
 #include "torrent/digests.h"
+#include "torrent/host_heap.h"
 #include "torrent/magnet_stub.h"
 #include "torrent/torrent.h"
 #include "torrent/torrent_file_info.h"
@@ -69,9 +70,12 @@ FileReport Report(const std::string& path, const ReportOptions& options, const L
 {
     FileReport report;
     report.path = path;
-    TorrentFileInfo info;
-    InitTorrentFileInfo(info);
+    TorrentFileInfo info{};
+    // One conversion, the record's empty arrays included: when memory runs out anywhere (the
+    // host heap too), this file fails with out-of-memory and everything it took is released.
+    const HostHeapConversion conversion;
     try {
+        InitTorrentFileInfo(info);
         CTorrent torrent;
         TorrentLinks links;
         report.outcome = load(torrent, info, links);
