@@ -64,7 +64,8 @@ struct TreeAllocator {
     T* allocate(size_t count)
     {
         static_assert(alignof(T) <= kTreeAlignment);
-        return static_cast<T*>(AllocateTreeMemory(count * sizeof(T)));
+        // T is a pointer in the lists' vectors: the size of the pointer is the one meant.
+        return static_cast<T*>(AllocateTreeMemory(count * sizeof(T)));  // NOLINT(bugprone-sizeof-expression)
     }
     void deallocate(T* memory, size_t) noexcept { ReleaseTreeMemory(memory); }
     template <typename U>

@@ -243,7 +243,7 @@ public:
     void Push(std::unique_ptr<CAtom>& item)
     {
         stack_.push_back(item.get());
-        item.release();
+        (void)item.release();  // only after push_back: a failing push_back leaves it owned by `item`
     }
     // Hands the pushed items to `list`, which owns them from then on.
     void MoveTo(CAtomList& list)

@@ -44,7 +44,9 @@ InputSource CommandLineInputs(const std::vector<std::string>& paths, PathList* l
 
 }  // namespace
 
-int main(int argc, char** argv)
+// What escapes is std::bad_alloc outside a file's conversion, or a thread the system refuses:
+// std::terminate then ends the run with its message, as for any program.
+int main(int argc, char** argv)  // NOLINT(bugprone-exception-escape)
 {
     const auto parsed = ParseCommandLine(argc, argv, AvailableCores());
     if (const auto* exit = std::get_if<CliExit>(&parsed)) {

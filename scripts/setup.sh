@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   cmake make g++ pkg-config
   clang-format                      # the test command fails on sources it would change
+  clang-tidy                        # ... and on any finding of .clang-tidy
   clang libclang-rt-14-dev          # libFuzzer and the sanitizer runtimes for clang
   libgtest-dev libgmock-dev         # tests
   libcli11-dev                      # btmagnet-cli's argument parsing

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Sets everything up and runs every test: the formatting of the C++ sources, the release build,
-# the same tests under AddressSanitizer and UBSan, and a time-boxed libFuzzer run of every fuzz
-# target. The builds are the presets of CMakePresets.json.
+# Sets everything up and runs every test: the formatting of the C++ sources, the release build
+# with its tests and clang-tidy's checks, the same tests under AddressSanitizer and UBSan, and a
+# time-boxed libFuzzer run of every fuzz target. The builds are the presets of CMakePresets.json.
 #   FUZZ_SECONDS=600 scripts/test.sh    runs each fuzzer longer (default 60 s)
 #   SKIP_FUZZ=1 / SKIP_SANITIZE=1       leave a stage out while developing
 set -euo pipefail
@@ -18,6 +18,9 @@ echo "== release build and tests"
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$jobs"
 ctest --preset release -j "$jobs"
+
+echo "== clang-tidy (.clang-tidy) over the release build's sources"
+python3 scripts/check_tidy.py -j "$jobs"
 
 if [ -z "${SKIP_SANITIZE:-}" ]; then
   echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"

@@ -32,6 +32,7 @@ bool IsTorrentFileName(std::string_view name)
     if (name.size() < kSuffix.size())
         return false;
     const std::string_view tail = name.substr(name.size() - kSuffix.size());
-    return std::equal(tail.begin(), tail.end(), kSuffix.begin(),
-                      [](char c, char upper) { return FoldCase(static_cast<unsigned char>(c)) == upper; });
+    return std::equal(tail.begin(), tail.end(), kSuffix.begin(), [](char c, char upper) {
+        return FoldCase(static_cast<unsigned char>(c)) == static_cast<unsigned char>(upper);
+    });
 }

@@ -15,7 +15,7 @@ QString BrowseForFolder(const QString& title)
 {
     g_lastTitle = title;
     if (g_nextAnswer) {
-        const QString path = *g_nextAnswer;
+        QString path = *g_nextAnswer;
         g_nextAnswer.reset();
         return path;
     }

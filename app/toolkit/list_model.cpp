@@ -34,9 +34,9 @@ QString Capped(const QString& text, qsizetype length)
 
 QString OnOneLine(QString text)
 {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (BreaksTheLine(text.at(i)))
-            text[i] = QLatin1Char(' ');
+    for (QChar& c : text) {
+        if (BreaksTheLine(c))
+            c = QLatin1Char(' ');
     }
     return text;
 }

@@ -38,6 +38,7 @@ protected:
     std::vector<Row> FileRows(const std::vector<std::string>& relativePaths) const
     {
         std::vector<Row> rows;
+        rows.reserve(relativePaths.size());
         for (const std::string& relative : relativePaths)
             rows.push_back({tree.Path(relative), "", ""});
         return rows;

@@ -35,7 +35,7 @@ public:
 
     void DeleteAllRows(ResultList list) override
     {
-        log.push_back(list == ResultList::Files ? "DeleteAllRows 1" : "DeleteAllRows 2");
+        log.emplace_back(list == ResultList::Files ? "DeleteAllRows 1" : "DeleteAllRows 2");
         Rows(list).clear();
         if (list == ResultList::Links)
             linkDetails.clear();
@@ -54,7 +54,7 @@ public:
     }
     void SetRowDetails(int linkRow, const LinkRowDetails& details) override
     {
-        log.push_back("SetRowDetails 2");
+        log.emplace_back("SetRowDetails 2");
         if (linkRow < 0 || linkRow >= static_cast<int>(links.size()))
             return;
         linkDetails.resize(links.size());

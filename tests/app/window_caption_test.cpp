@@ -182,7 +182,7 @@ TEST_F(Window, RedrawingTheCaptionOverItselfKeepsItsLook)
 
 // Presses the left button at `at` on the caption; `whileHeld` runs inside the move, then the
 // button is released there.
-void PressCaption(QWidget* caption, QPoint at, std::function<void()> whileHeld = {})
+void PressCaption(QWidget* caption, QPoint at, const std::function<void()>& whileHeld = {})
 {
     QTimer::singleShot(0, caption, [=] {
         if (whileHeld)

@@ -168,7 +168,7 @@ protected:
 
     std::string Write(const std::string& name, const std::string& bytes)
     {
-        const auto path = (dir_ / name).string();
+        auto path = (dir_ / name).string();
         std::ofstream(path, std::ios::binary) << bytes;
         return path;
     }

@@ -36,7 +36,7 @@ protected:
 
     std::string Write(const std::string& name, std::string_view bytes)
     {
-        const std::string path = dir_ + "/" + name;
+        std::string path = dir_ + "/" + name;
         std::ofstream(path, std::ios::binary) << bytes;
         return path;
     }
@@ -79,7 +79,7 @@ TEST_F(FileBytesTest, ByNameTheSameReasonsAsByPath)
     ASSERT_EQ(::symlink("missing", (dir_ + "/dangling.torrent").c_str()), 0);
     std::filesystem::create_directory(dir_ + "/folder.torrent");
     {
-        std::ofstream(dir_ + "/large.torrent");
+        const std::ofstream created(dir_ + "/large.torrent");
         std::filesystem::resize_file(dir_ + "/large.torrent", kMaxFileSize + 1);  // sparse
     }
     struct Case {

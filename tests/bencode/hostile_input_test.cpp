@@ -115,7 +115,7 @@ protected:
     // "i1e" followed by zero bytes up to `size`, stored sparsely.
     std::string SparseFile(const std::string& name, off_t size)
     {
-        const std::string path = (dir_ / name).string();
+        std::string path = (dir_ / name).string();
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         EXPECT_GE(fd, 0);
         EXPECT_EQ(::write(fd, "i1e", 3), 3);

@@ -3,7 +3,8 @@
 // which, and BTMAGNET_ZONE_SUITE names the suite so that the two runs stay apart in CTest.
 #include "tests/torrent/record_test.h"
 
-#include <cstring>
+#include <bit>
+#include <cstdint>
 #include <string>
 
 #include "tests/torrent/load_bytes.h"
@@ -96,7 +97,7 @@ TEST_F(BTMAGNET_ZONE_SUITE_RECORD, CreationDateMember)
             const Expected local = ExpectedLocal(c.utcSeconds);
             expected = (25569 + local.days) + local.secondOfDay * kSecond;
         }
-        EXPECT_EQ(std::memcmp(&info->creationDate, &expected, sizeof expected), 0)
+        EXPECT_EQ(std::bit_cast<uint64_t>(info->creationDate), std::bit_cast<uint64_t>(expected))
             << info->creationDate << " vs " << expected;
         Release(info);
     }

@@ -1,6 +1,8 @@
 // The rule that turns calendar fields into an OLE Automation date.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "torrent/date_rule.h"
@@ -48,7 +50,8 @@ TEST(DateRule, AcceptedAndRejectedFields)
         ASSERT_EQ(date.has_value(), c.accepted);
         if (c.accepted) {
             // Bit for bit: the value is stored and shown as it is.
-            EXPECT_EQ(std::memcmp(&*date, &c.expected, sizeof(double)), 0) << *date << " vs " << c.expected;
+            EXPECT_EQ(std::bit_cast<uint64_t>(*date), std::bit_cast<uint64_t>(c.expected))
+                << *date << " vs " << c.expected;
         }
     }
 }

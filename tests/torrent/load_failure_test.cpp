@@ -152,18 +152,18 @@ TEST(LoadFailure, FromTheFileSystem)
     const std::string fifo = folder + "/fifo.torrent";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     // Sparse files: nothing but their first byte is written.
-    const auto sparse = [&folder](const char* name, const char* first, off_t size) {
-        const std::string path = folder + "/" + name;
+    const auto sparse = [&folder](const char* name, char first, off_t size) {
+        std::string path = folder + "/" + name;
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         EXPECT_GE(fd, 0);
-        EXPECT_EQ(::write(fd, first, 1), 1);
+        EXPECT_EQ(::write(fd, &first, 1), 1);
         EXPECT_EQ(::ftruncate(fd, size), 0);
         ::close(fd);
         return path;
     };
-    const std::string large = sparse("large.torrent", "d", kMaxFileSize + 1);
+    const std::string large = sparse("large.torrent", 'd', kMaxFileSize + 1);
     // Refused by its first byte, long before its size counts: nothing of it is read.
-    const std::string zeros = sparse("zeros.torrent", "\0", off_t{1} << 30);
+    const std::string zeros = sparse("zeros.torrent", '\0', off_t{1} << 30);
 
     struct Case {
         std::string path;

@@ -174,7 +174,7 @@ TEST_F(RecordFilled, EmptyAnswersLeaveTextsNull)
         {"rejected announce", "d8:announce" + Str("http://a:1") + "e", "(null)", "(null)", "(null)", "(null)"},
         {"announce only", "d8:announce" + Str("http://a/") + "e", "a:80;", "(null)", "(null)", "(null)"},
         {"integers as texts", "d7:commenti5e10:created byi0e4:infod4:namei-1eee", "(null)", "5", "0", "-1"},
-        {"zero bytes as spaces", std::string("d7:comment2:\0\0e", 16), "(null)", "  ", "(null)", "(null)"},
+        {"zero bytes as spaces", std::string("d7:comment2:\0\0e", 15), "(null)", "  ", "(null)", "(null)"},
     };
     for (const NullTextCase& c : cases) {
         SCOPED_TRACE(c.name);
