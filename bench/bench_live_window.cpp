@@ -16,7 +16,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -24,6 +23,7 @@
 #include "app/toolkit/text_label.h"
 #include "app/window/conversion_commands.h"
 #include "app/window/main_window.h"
+#include "bench/window_batch.h"
 #include "tests/walk/temp_tree.h"
 #include "torrent/host_heap.h"
 
@@ -56,24 +56,6 @@ private:
     QElapsedTimer clock_;
 };
 
-long ResidentKilobytes()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::atol(line.c_str() + 6);
-    return -1;
-}
-
-void RunBatch(const ConversionCommands& commands, ConversionCommands& start, const std::vector<std::string>& paths)
-{
-    start.ConvertPaths(paths);
-    while (commands.BatchRunning())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    QCoreApplication::processEvents();
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -99,7 +81,7 @@ int main(int argc, char** argv)
     PaintRecorder paints(window.FileLabel());
     QElapsedTimer batchClock;
     batchClock.start();
-    RunBatch(*commands, *commands, {tree.Root()});
+    RunBatchToLastRow(*commands, {tree.Root()});
     const double batchMs = batchClock.nsecsElapsed() / 1e6;
     std::vector<double> gaps;
     for (size_t i = 1; i < paints.times.size(); ++i)
@@ -114,9 +96,9 @@ int main(int argc, char** argv)
         std::printf("  gap between them: median %.1f ms, longest %.1f ms\n", gaps[gaps.size() / 2], gaps.back());
 
     // Memory of the idle window after one heavy file.
-    RunBatch(*commands, *commands, {heavyTree.Path("heavy")});  // empties the lists first
+    RunBatchToLastRow(*commands, {heavyTree.Path("heavy")});  // empties the lists first
     const long idleBefore = ResidentKilobytes();
-    RunBatch(*commands, *commands, {heavyTree.Path("heavy/heavy.torrent")});
+    RunBatchToLastRow(*commands, {heavyTree.Path("heavy/heavy.torrent")});
     const long idleAfter = ResidentKilobytes();
     std::printf("idle resident memory: %.1f MB before, %.1f MB after a %d MB info dictionary\n", idleBefore / 1024.0,
                 idleAfter / 1024.0, heavyMegabytes);

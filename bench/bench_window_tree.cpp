@@ -12,8 +12,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -21,21 +19,8 @@
 #include "app/toolkit/qt_translations.h"
 #include "app/window/conversion_commands.h"
 #include "app/window/main_window.h"
+#include "bench/window_batch.h"
 #include "torrent/host_heap.h"
-
-namespace {
-
-long ResidentKilobytes()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::atol(line.c_str() + 6);
-    return -1;
-}
-
-}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -47,10 +32,7 @@ int main(int argc, char** argv)
     window.show();
     const std::vector<std::string> paths(argv + 1, argv + argc);
     const auto start = std::chrono::steady_clock::now();
-    commands->ConvertPaths(paths);
-    while (commands->BatchRunning())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    QCoreApplication::processEvents();  // the last rows' paint
+    RunBatchToLastRow(*commands, paths);
     const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
     std::printf("%d rows, %.3f s, %ld KB resident\n", window.LinkList()->RowCount(), seconds.count(),
                 ResidentKilobytes());

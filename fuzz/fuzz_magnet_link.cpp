@@ -3,7 +3,6 @@
 // well-formed UTF-8, every block of the host heap is released exactly once, and a file that
 // was not truncated loads the same with a byte more. The input also goes straight through the
 // GB18030 decoder. It reaches the library through a memory file.
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -11,27 +10,13 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz/memory_file.h"
 #include "tests/support/counting_heap.h"
 #include "text/utf8.h"
 #include "torrent/magnet_link.h"
 #include "torrent/torrent_links.h"
 
 namespace {
-
-void Check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
-
-const std::string& InputPath(int& fd)
-{
-    static int memoryFile = memfd_create("fuzz_magnet_link", 0);
-    static const std::string path = "/proc/self/fd/" + std::to_string(memoryFile);
-    Check(memoryFile >= 0);
-    fd = memoryFile;
-    return path;
-}
 
 bool IsLowerHex(std::string_view text)
 {
@@ -76,10 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     Check(IsValidUtf8(Gb18030ToUtf8(bytes)));
 
-    int fd = -1;
-    const std::string& path = InputPath(fd);
-    Check(ftruncate(fd, 0) == 0);
-    Check(pwrite(fd, data, size, 0) == static_cast<ssize_t>(size));
+    const MemoryFile& input = InputFile(data, size);
+    const std::string& path = input.path;
 
     InstallCountingHeap();
     TorrentLinks links;
@@ -100,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // A document that was not truncated ended before the end of its file: a byte more changes
     // nothing.
     if (!LastLoadOutcome().warnings.Has(LoadWarning::Truncated)) {
-        Check(pwrite(fd, "x", 1, static_cast<off_t>(size)) == 1);
+        Check(pwrite(input.fd, "x", 1, static_cast<off_t>(size)) == 1);
         CTorrent longer;
         Check(longer.LoadFile(path) && !LastLoadOutcome().warnings.Has(LoadWarning::Truncated));
         Check(LinksOf(longer).fullLink == links.fullLink);

@@ -8,28 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/walk/step_text.h"
 #include "tests/walk/temp_tree.h"
 #include "walk/torrent_walk.h"
 
 namespace {
-
-// One step as text: "+folder/", "file", "=folder/", "!folder/ errno", "~folder/".
-std::string StepText(const WalkStep& step)
-{
-    switch (step.kind) {
-    case WalkStep::Kind::FolderEntered:
-        return "+" + step.path;
-    case WalkStep::Kind::FolderFilesDone:
-        return "=" + step.path;
-    case WalkStep::Kind::FolderUnreadable:
-        return "!" + step.path + " " + std::to_string(step.error);
-    case WalkStep::Kind::KernelFolderSkipped:
-        return "~" + step.path;
-    case WalkStep::Kind::File:
-        break;
-    }
-    return step.path;
-}
 
 std::vector<std::string> WalkSteps(const std::string& root)
 {

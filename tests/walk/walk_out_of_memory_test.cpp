@@ -12,27 +12,11 @@
 #include <vector>
 
 #include "tests/torrent/failing_new.h"
+#include "tests/walk/step_text.h"
 #include "tests/walk/temp_tree.h"
 #include "walk/torrent_walk.h"
 
 namespace {
-
-std::string StepText(const WalkStep& step)
-{
-    switch (step.kind) {
-    case WalkStep::Kind::FolderEntered:
-        return "+" + step.path;
-    case WalkStep::Kind::FolderFilesDone:
-        return "=" + step.path;
-    case WalkStep::Kind::FolderUnreadable:
-        return "!" + step.path + " " + std::to_string(step.error);
-    case WalkStep::Kind::KernelFolderSkipped:
-        return "~" + step.path;
-    case WalkStep::Kind::File:
-        break;
-    }
-    return step.path;
-}
 
 int OpenDescriptors()
 {
