@@ -23,9 +23,9 @@ public:
     }
     void FolderFilesDone(const std::string& folder) override { Queue(BatchEvent::Kind::FolderFilesDone, folder); }
     void FileBegun(const std::string& path) override { Queue(BatchEvent::Kind::FileBegun, path); }
-    void FileDone(const std::string& /*path*/, std::unique_ptr<FileResult> result) override
+    void FileDone(std::string path, std::unique_ptr<FileResult> result) override
     {
-        owner_.Queue({BatchEvent::Kind::FileDone, {}, 0, std::move(result)});
+        owner_.Queue({BatchEvent::Kind::FileDone, std::move(path), 0, std::move(result)});
     }
 
 private:

@@ -19,7 +19,7 @@ struct BatchEvent {
         KernelFolderSkipped,  // path: a kernel folder not entered
         FolderFilesDone,      // path: the folder whose own files are all given
         FileBegun,            // path: the file next in order, being converted
-        FileDone,             // result: what the converter made of it (null: out of memory)
+        FileDone,             // path: the file; result: what the converter made of it (null: out of memory)
         Ended,                // every input is done; nothing follows
         Stopped,              // stopped on request before the end; nothing follows
     };

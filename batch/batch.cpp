@@ -55,6 +55,8 @@ void Batch::RequestStop()
 
 BatchEnd Batch::Run(BatchSink& sink)
 {
+    if (options_.threads > 1)
+        ShareOneHeapUnderAddressLimit();
     for (int i = 1; i < options_.threads; ++i)
         workers_.emplace_back([this] { Work(); });
     Lock lock(mutex_);
@@ -115,17 +117,33 @@ void Batch::Work()
 void Batch::Fill(Lock& lock)
 {
     while (!walkDone_ && !stopRequested_ && files_ < fileCapacity_ && window_.size() < kMostSteps) {
-        lock.unlock();
-        WalkStep step;
-        const bool more = steps_.Next(step);
-        lock.lock();
+        // The slot first, so that a step the walk made is never lost for want of a place.
+        Slot* slot = nullptr;
+        bool more = false;
+        try {
+            slot = &window_.emplace_back();  // not a file until it is filled: no thread takes it
+            filling_ = true;
+            lock.unlock();
+            more = steps_.Next(slot->step);
+            lock.lock();
+        } catch (const std::bad_alloc&) {
+            if (!lock.owns_lock())
+                lock.lock();
+            if (slot != nullptr)
+                window_.pop_back();
+            filling_ = false;
+            if (window_.empty() && converting_ == 0)
+                throw;  // nothing in flight will give memory back
+            return;     // the walk makes the same step again once steps in flight are handed back
+        }
+        filling_ = false;
         if (!more) {
+            window_.pop_back();
             walkDone_ = true;
             break;
         }
-        const bool file = step.kind == WalkStep::Kind::File;
-        window_.emplace_back().step = std::move(step);
-        if (file) {
+        slot->isFile = slot->step.kind == WalkStep::Kind::File;
+        if (slot->isFile) {
             ++files_;
             if (idleWorkers_ > 0)
                 workChanged_.notify_one();
@@ -163,7 +181,7 @@ bool Batch::HandBack(Lock& lock, BatchSink& sink)
         case WalkStep::Kind::File:
             if (!slot.begunGiven)
                 sink.FileBegun(path);
-            sink.FileDone(path, std::move(slot.result));
+            sink.FileDone(std::move(slot.step.path), std::move(slot.result));
             break;
         }
         slot = {};  // its folder and result are freed outside the lock
@@ -188,20 +206,23 @@ long Batch::LastBegunFile() const
 
 Batch::Slot* Batch::TakeFile(Lock& lock)
 {
-    if (stopRequested_)
+    if (stopRequested_ || aloneRunning_)
         return nullptr;
     if (sized_ > 0) {
         for (Slot& slot : window_) {
-            if (slot.IsFile() && slot.state == Slot::State::Sized && Fits(slot.bytes)) {
+            if (slot.IsFile() && slot.state == Slot::State::Sized && Fits(slot.bytes, slot.alone)) {
                 --sized_;
+                aloneWaiting_ -= slot.alone ? 1 : 0;
                 Start(slot);
                 return &slot;
             }
         }
     }
+    if (aloneWaiting_ > 0)
+        return nullptr;  // no file begins before the one waiting to run alone
     for (;;) {
         uint64_t index = std::max(nextWaiting_, firstIndex_);
-        const uint64_t end = firstIndex_ + window_.size();
+        const uint64_t end = firstIndex_ + window_.size() - (filling_ ? 1 : 0);
         while (index < end) {
             const Slot& slot = window_[index - firstIndex_];
             if (slot.IsFile() && slot.state == Slot::State::Waiting)
@@ -222,7 +243,7 @@ Batch::Slot* Batch::TakeFile(Lock& lock)
         const uint64_t bytes = SizeOf(slot.step);
         lock.lock();
         slot.bytes = bytes;
-        if (!stopRequested_ && Fits(bytes)) {
+        if (!stopRequested_ && Fits(bytes, false)) {
             Start(slot);
             return &slot;
         }
@@ -233,9 +254,13 @@ Batch::Slot* Batch::TakeFile(Lock& lock)
     }
 }
 
-bool Batch::Fits(uint64_t bytes) const
+bool Batch::Fits(uint64_t bytes, bool alone) const
 {
-    return options_.memoryBudget == 0 || converting_ == 0 || bytesConverting_ + bytes <= options_.memoryBudget;
+    if (aloneRunning_ || (!alone && aloneWaiting_ > 0))
+        return false;
+    if (alone || converting_ == 0)
+        return converting_ == 0;
+    return options_.memoryBudget == 0 || bytesConverting_ + bytes <= options_.memoryBudget;
 }
 
 void Batch::Start(Slot& slot)
@@ -243,6 +268,9 @@ void Batch::Start(Slot& slot)
     slot.state = Slot::State::Converting;
     ++converting_;
     bytesConverting_ += slot.bytes;
+    aloneRunning_ = slot.alone;
+    slot.convertingAtStart = converting_;
+    slot.startsBefore = starts_++;
 }
 
 void Batch::Convert(Slot& slot, Lock& lock)
@@ -252,16 +280,27 @@ void Batch::Convert(Slot& slot, Lock& lock)
                              step.path.c_str() + step.nameOffset};
     lock.unlock();
     std::unique_ptr<FileResult> result;
+    bool outOfMemory = false;
     try {
         result = convert_(file);
     } catch (const std::bad_alloc&) {
-        result.reset();  // the caller tells the file as out of memory; the batch goes on
+        outOfMemory = true;  // what the conversion took is freed by now
     }
     lock.lock();
-    slot.result = std::move(result);
-    slot.state = Slot::State::Done;
     --converting_;
     bytesConverting_ -= slot.bytes;
+    if (slot.alone)
+        aloneRunning_ = false;
+    const bool besideOthers = slot.convertingAtStart > 1 || starts_ != slot.startsBefore + 1;
+    if (outOfMemory && besideOthers && !slot.alone) {
+        slot.alone = true;  // again, with the whole memory to itself
+        slot.state = Slot::State::Sized;
+        ++sized_;
+        ++aloneWaiting_;
+    } else {
+        slot.result = std::move(result);  // null when it ran out of memory alone
+        slot.state = Slot::State::Done;
+    }
     // The running thread waits for the front file; a file waiting for the budget for any end.
     if (driverWaiting_ && (&slot == &window_.front() || sized_ > 0))
         driverWakes_.notify_one();

@@ -9,6 +9,8 @@
 // files being converted at once stay within a budget, so that two heavy files are not read
 // together when they would not both fit (one file is always converted, whatever its size).
 
+#include <fcntl.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -28,6 +30,13 @@
 // One file to convert: open it as `name` relative to `folderFd`, which stays open until the
 // conversion returns (AT_FDCWD and the whole path for a file given by its path).
 struct FileToConvert {
+    FileToConvert(std::string_view shownPath, int folder, const char* nameInFolder)
+        : path(shownPath), folderFd(folder), name(nameInFolder)
+    {
+    }
+    // A file given by its path, which must outlive this.
+    FileToConvert(const std::string& givenPath) : FileToConvert(givenPath, AT_FDCWD, givenPath.c_str()) {}
+
     std::string_view path;  // as given, or as the walk made it: for the caller's output
     int folderFd;
     const char* name;
@@ -39,8 +48,11 @@ public:
     virtual ~FileResult() = default;
 };
 
-// Runs on any of the batch's threads, several at once. When it throws std::bad_alloc the file
-// is handed back with a null result (the caller tells it as out of memory) and the batch goes on.
+// Runs on any of the batch's threads, several at once. When it throws std::bad_alloc while other
+// files were converted beside it, the file is converted again alone, once nothing else is; when
+// it throws alone, the file is handed back with a null result (the caller tells it as out of
+// memory) and the batch goes on. A converter that meets an allocation it cannot make should
+// throw std::bad_alloc, not hide it, so that the file gets its second chance.
 using BatchConverter = std::function<std::unique_ptr<FileResult>(const FileToConvert& file)>;
 
 // The steps of a batch in the walk's order, on the thread that runs it. Folder paths end in "/".
@@ -56,8 +68,8 @@ public:
     virtual void FolderFilesDone(const std::string& /*folder*/) {}
     // The file next in order is being converted (or is already); its FileDone follows.
     virtual void FileBegun(const std::string& /*path*/) {}
-    // `result` is null when the converter ran out of memory.
-    virtual void FileDone(const std::string& path, std::unique_ptr<FileResult> result) = 0;
+    // `result` is null when the converter ran out of memory. The path is the sink's to keep.
+    virtual void FileDone(std::string path, std::unique_ptr<FileResult> result) = 0;
     // Now and then (about every 100 ms) while the batch waits for a file.
     virtual void Idle() {}
 };
@@ -99,7 +111,7 @@ private:
         enum class State {
             Waiting,     // not taken yet
             Sizing,      // a thread looks up its size
-            Sized,       // waits for room in the budget
+            Sized,       // waits for room in the budget, or to run alone
             Converting,  // in a thread's hand
             Done,
         };
@@ -107,19 +119,29 @@ private:
         State state = State::Waiting;
         uint64_t bytes = 0;  // of the budget, while it is converted
         bool begunGiven = false;
+        bool alone = false;         // ran out of memory beside others: runs again with none
+        int convertingAtStart = 0;  // conversions in hand when it began, itself included
+        uint64_t startsBefore = 0;  // conversions begun before it
         std::unique_ptr<FileResult> result;
-        [[nodiscard]] bool IsFile() const { return step.kind == WalkStep::Kind::File; }
+        // Set under the lock once the running thread has filled `step`, which the others read
+        // only for a file.
+        bool isFile = false;
+        [[nodiscard]] bool IsFile() const { return isFile; }
     };
     using Lock = std::unique_lock<std::mutex>;
 
     void Work();
-    // Walks on until the window of steps in flight is full.
+    // Walks on until the window of steps in flight is full. When the walk runs out of memory it
+    // stops here and makes the same step again next time; it throws std::bad_alloc only when no
+    // step is in flight that could give memory back.
     void Fill(Lock& lock);
     // Hands back the steps at the front that are ready; false when a stop ends the batch here.
     bool HandBack(Lock& lock, BatchSink& sink);
     // A file this thread may convert now, taken; null when none. May release `lock`.
     Slot* TakeFile(Lock& lock);
-    [[nodiscard]] bool Fits(uint64_t bytes) const;
+    // Whether the file may begin now: the budget has room for `bytes` (or nothing is converted),
+    // and no file runs alone; a file that runs alone begins when nothing else is converted.
+    [[nodiscard]] bool Fits(uint64_t bytes, bool alone) const;
     void Start(Slot& slot);
     // Converts a taken file with `lock` released, and marks it done.
     void Convert(Slot& slot, Lock& lock);
@@ -145,9 +167,13 @@ private:
     size_t sized_ = 0;                     // files Sized, waiting for the budget
     int converting_ = 0;
     uint64_t bytesConverting_ = 0;
+    uint64_t starts_ = 0;        // conversions begun so far
+    bool aloneRunning_ = false;  // a file runs alone: no other begins
+    size_t aloneWaiting_ = 0;    // files waiting to run alone: no other begins before them
     int idleWorkers_ = 0;
     bool driverWaiting_ = false;
     bool walkDone_ = false;
+    bool filling_ = false;  // the last slot of window_ is being filled by the running thread
     bool closing_ = false;
     std::vector<std::thread> workers_;
 };

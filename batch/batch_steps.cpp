@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <new>
 #include <utility>
 
 InputSource InputsFrom(std::vector<BatchInput> inputs)
@@ -28,37 +29,49 @@ bool BatchSteps::Next(WalkStep& step)
         if (walk_.has_value() && walk_->Next(step))
             return true;
         walk_.reset();
-        BatchInput input;
-        if (!inputs_ || !inputs_(input))
-            return false;
-        if (input.kind == BatchInput::Kind::Folder)
-            walk_.emplace(std::move(input.path));
-        else if (Start(input, step))
+        if (!pending_.has_value()) {
+            BatchInput input;
+            if (!inputs_ || !inputs_(input))
+                return false;
+            pending_ = std::move(input);
+        }
+        bool gives = false;
+        if (pending_->kind == BatchInput::Kind::Folder)
+            walk_.emplace(pending_->path);
+        else
+            gives = Start(*pending_, step);
+        pending_.reset();
+        if (gives)
             return true;
     }
 }
 
-bool BatchSteps::Start(BatchInput& input, WalkStep& step)
+bool BatchSteps::Start(const BatchInput& input, WalkStep& step)
 {
     // One open tells a folder from anything else; O_DIRECTORY never opens a FIFO, so this
     // cannot wait for a writer.
     const int fd = open(input.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
-        walk_.emplace(std::move(input.path), fd, 0);
+        try {
+            walk_.emplace(input.path, fd, 0);
+        } catch (const std::bad_alloc&) {
+            close(fd);
+            throw;
+        }
         return false;
     }
     const int openError = errno;
     struct stat status {};
     const bool found = (openError != ENOTDIR || passOverSpecialFiles_) && stat(input.path.c_str(), &status) == 0;
     if (found && S_ISDIR(status.st_mode)) {
-        walk_.emplace(std::move(input.path), -1, openError);  // a folder that cannot be opened
+        walk_.emplace(input.path, -1, openError);  // a folder that cannot be opened
         return false;
     }
     if (passOverSpecialFiles_ && found && !S_ISREG(status.st_mode))
         return false;
     // A file, or nothing there: the converter says why it does not load.
+    step.path = input.path;
     step.kind = WalkStep::Kind::File;
-    step.path = std::move(input.path);
     step.folder.reset();
     step.nameOffset = 0;
     step.error = 0;

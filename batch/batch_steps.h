@@ -15,14 +15,16 @@ public:
     BatchSteps(InputSource inputs, bool passOverSpecialFiles);
 
     // The next step; false when every input is done. A file given as an input is a File step
-    // without a folder: its name is its whole path, relative to the working directory.
+    // without a folder: its name is its whole path, relative to the working directory. When it
+    // throws std::bad_alloc, the next call makes the same step again.
     bool Next(WalkStep& step);
 
 private:
     // Turns a Path input into a walk (walk_ set) or a file step; false when it gives nothing.
-    bool Start(BatchInput& input, WalkStep& step);
+    bool Start(const BatchInput& input, WalkStep& step);
 
     InputSource inputs_;
     const bool passOverSpecialFiles_;
+    std::optional<BatchInput> pending_;  // taken from the source, not yet started
     std::optional<TorrentWalk> walk_;
 };

@@ -104,3 +104,12 @@ void ReturnFreedMemory()
     malloc_trim(0);
 #endif
 }
+
+void ShareOneHeapUnderAddressLimit()
+{
+#if defined(__GLIBC__)
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        mallopt(M_ARENA_MAX, 1);
+#endif
+}

@@ -15,3 +15,8 @@
 // Hands the memory that freed conversions left in the heap back to the system: one heavy file
 // would otherwise keep an idle program at its peak size.
 void ReturnFreedMemory();
+
+// Under an address-space limit (ulimit -v), every thread's own heap would keep 64 MB of it in
+// reserve whether used or not: then all threads share one heap, leaving the rest to the files.
+// Call before the threads start; nothing changes without such a limit.
+void ShareOneHeapUnderAddressLimit();

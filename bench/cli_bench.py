@@ -13,7 +13,8 @@ average before the first round and the cores that other processes used during th
 printed too: the machine is shared, and --jobs 2 can only gain from a core nobody else uses.
 
 The comparison programs are given the corpus files as arguments (PATH...); a program that is
-not built is left out.
+not built is left out. OTHER_CLI=path adds a second btmagnet-cli (e.g. one built from an older
+commit) with one job and with two, to compare builds in the same rounds.
 """
 import os
 import resource
@@ -58,6 +59,12 @@ def main():
         ("btmagnet-cli --jobs 1", [cli, "--jobs", "1", corpus]),
         ("btmagnet-cli --jobs 2", [cli, "--jobs", "2", corpus]),
     ]
+    other = os.environ.get("OTHER_CLI")
+    if other:
+        programs += [
+            ("other --jobs 1", [other, "--jobs", "1", corpus]),
+            ("other --jobs 2", [other, "--jobs", "2", corpus]),
+        ]
     for name in ("floor_dump", "libtorrent_dump"):
         path = os.path.join(build, "bench", name)
         if os.access(path, os.X_OK):

@@ -280,6 +280,8 @@ Decoded DecodeListAt(DecodeContext& ctx, uint64_t pos)
         pushed.Push(item.value);
     }
     pushed.MoveTo(*list);
+    if (q >= ctx.len)
+        ctx.status.truncated = true;
     return {std::move(list), size, canonical && q < ctx.len};
 }
 
@@ -381,6 +383,8 @@ Decoded DecodeDictiAt(DecodeContext& ctx, uint64_t pos)
             return {};
         }
     }
+    if (q >= ctx.len)
+        ctx.status.truncated = true;
     return {std::move(dicti), size, canonical && q < ctx.len};
 }
 

@@ -24,6 +24,9 @@ struct DecodeStatus {
     DecodeError error = DecodeError::None;
     int systemError = 0;
     int64_t offset = -1;
+    // The bytes gave a value, but a list or dictionary in it ran to their end without its
+    // closing "e" (or a key had no value after it): they may be cut short.
+    bool truncated = false;
 };
 
 // DecodeFile refuses a larger file before reading it.

@@ -11,3 +11,7 @@
 // A value from the command line inside single quotes, as the GNU tools show it in an error
 // ('abc'); one that needs more than that is quoted by ShellQuoted.
 [[nodiscard]] std::string QuotedArgument(std::string_view value);
+
+// The line for a folder the walk cannot open or list: "cannot read folder: " and the system's
+// reason for `error` (an errno). The folder is named without the "/" the walk ends it with.
+[[nodiscard]] std::string UnreadableFolderLine(std::string_view folder, int error);

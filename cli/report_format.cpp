@@ -7,7 +7,7 @@ std::string OutputLine(const FileReport& report, OutputFormat format, bool fullL
 {
     switch (format) {
     case OutputFormat::Link:
-        return report.Converted() ? (fullLinks ? report.fullLink : report.link) + '\n' : std::string();
+        return report.HasLink() ? (fullLinks ? report.fullLink : report.link) + '\n' : std::string();
     case OutputFormat::Tsv:
         return TsvLine(report, fullLinks);
     case OutputFormat::Json:
@@ -18,7 +18,10 @@ std::string OutputLine(const FileReport& report, OutputFormat format, bool fullL
 
 std::string ErrorLine(const FileReport& report)
 {
-    if (report.Converted())
-        return {};
-    return DiagnosticLine(report.path, DescribeFailure(report.outcome));
+    if (!report.HasLink())
+        return DiagnosticLine(report.path, DescribeFailure(report.outcome));
+    std::string lines;
+    for (const LoadWarning warning : report.outcome.warnings)
+        lines += DiagnosticLine(report.path, std::string("warning: ") + DescribeWarning(warning));
+    return lines;
 }

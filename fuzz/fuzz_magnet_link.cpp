@@ -1,7 +1,8 @@
 // Both magnet links of fuzzed files: whatever the bytes, the short link is one of its three
 // forms, the full link starts with it and holds only URI characters, the name comes out as
-// well-formed UTF-8, and every block of the host heap is released exactly once. The input also
-// goes straight through the GB18030 decoder. It reaches the library through a memory file.
+// well-formed UTF-8, every block of the host heap is released exactly once, and a file that
+// was not truncated loads the same with a byte more. The input also goes straight through the
+// GB18030 decoder. It reaches the library through a memory file.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -91,10 +92,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     RemoveCountingHeap();
 
     CTorrent torrent;
-    if (torrent.LoadFile(path)) {
-        Check(IsValidUtf8(NameAsUtf8(torrent)));
-        const TorrentLinks again = LinksOf(torrent);
-        Check(again.link == links.link && again.fullLink == links.fullLink);
+    if (!torrent.LoadFile(path))
+        return 0;
+    Check(IsValidUtf8(NameAsUtf8(torrent)));
+    const TorrentLinks again = LinksOf(torrent);
+    Check(again.link == links.link && again.fullLink == links.fullLink);
+    // A document that was not truncated ended before the end of its file: a byte more changes
+    // nothing.
+    if (!LastLoadOutcome().warnings.Has(LoadWarning::Truncated)) {
+        Check(pwrite(fd, "x", 1, static_cast<off_t>(size)) == 1);
+        CTorrent longer;
+        Check(longer.LoadFile(path) && !LastLoadOutcome().warnings.Has(LoadWarning::Truncated));
+        Check(LinksOf(longer).fullLink == links.fullLink);
     }
     return 0;
 }

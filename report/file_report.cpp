@@ -58,7 +58,7 @@ FileReport ReportFileAt(int dirFd, const std::string& name, const std::string& p
         CTorrent torrent;
         TorrentLinks links;
         report.outcome = LoadTorrentWithLinksAt(dirFd, name.c_str(), torrent, info, links);
-        if (report.Converted()) {
+        if (report.HasLink()) {
             TakeRecord(info, report);
             // A v2-only torrent has no v1 length in the record; its size is its file tree's.
             if (report.totalLength == 0)

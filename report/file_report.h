@@ -27,9 +27,13 @@ struct FileReport {
     std::optional<int64_t> creationTime;  // seconds since 1970 UTC; none when absent
     LoadOutcome outcome;
 
-    // A file without an info dictionary loads, but its link names no torrent: for a program
-    // that prints links that is no conversion.
-    bool Converted() const { return outcome.failure == LoadFailure::None; }
+    // The file has a link that names a torrent. A file without an info dictionary loads, but
+    // its link names no torrent: for a program that prints links that is no link.
+    bool HasLink() const { return outcome.failure == LoadFailure::None; }
+    // It has a link that can be trusted: a file that may be cut short (the warning truncated)
+    // still shows its link, but counts as not converted, so that no run that met one ends as
+    // if all went well.
+    bool Converted() const { return HasLink() && !outcome.warnings.Has(LoadWarning::Truncated); }
 };
 
 // Loads `path` once. Safe on any thread; the library's host heap must be registered first.

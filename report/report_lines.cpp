@@ -44,15 +44,27 @@ std::string JsonLine(const FileReport& report)
     out += report.creationTime ? JsonString(IsoUtc(*report.creationTime)) : std::string("null");
     out += ",\"failure\":";
     AppendJsonFailure(out, report.outcome);
-    out += "}\n";
+    out += ",\"warnings\":[";
+    for (const LoadWarning warning : report.outcome.warnings) {
+        if (out.back() != '[')
+            out += ',';
+        out += JsonString(WarningCode(warning));
+    }
+    out += "]}\n";
     return out;
 }
 
 std::string TsvLine(const FileReport& report, bool fullLinks)
 {
     const std::string& link = fullLinks ? report.fullLink : report.link;
+    std::string warnings;
+    for (const LoadWarning warning : report.outcome.warnings) {
+        if (!warnings.empty())
+            warnings += ',';
+        warnings += WarningCode(warning);
+    }
     return EscapeTsvField(report.path) + '\t' + EscapeTsvField(report.name) + '\t' + EscapeTsvField(link) + '\t' +
-           EscapeTsvField(DescribeFailure(report.outcome)) + '\n';
+           EscapeTsvField(DescribeFailure(report.outcome)) + '\t' + warnings + '\n';
 }
 
 std::string EscapeTsvField(std::string_view field)

@@ -9,12 +9,13 @@
 #include "report/file_report.h"
 
 // One JSON object and its LF: "path", "name", "infoHash", "link", "fullLink", "totalLength",
-// "pieceLength", "pieceCount", "files", "creationDate" and "failure" (null, or its "code" and
-// "reason").
+// "pieceLength", "pieceCount", "files", "creationDate", "failure" (null, or its "code" and
+// "reason") and "warnings" (the warnings' codes in the order found, [] for none).
 [[nodiscard]] std::string JsonLine(const FileReport& report);
 
-// Path, name, link and the reason it did not convert (empty when it did), each through
-// EscapeTsvField, tab-separated, and an LF. `fullLinks` puts the full link in place of the link.
+// Path, name, link, the reason it did not convert (empty when it did), each through
+// EscapeTsvField, and the warnings' codes separated by commas; tab-separated, and an LF.
+// `fullLinks` puts the full link in place of the link.
 [[nodiscard]] std::string TsvLine(const FileReport& report, bool fullLinks);
 
 // A TSV field: "\" becomes "\\", tab "\t", line feed "\n", carriage return "\r"; every other

@@ -3,8 +3,10 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <new>
 
 namespace {
 
@@ -80,24 +82,34 @@ std::string Gb18030ToUtf8(std::string_view bytes)
     std::string out;
     if (bytes.empty())
         return out;
-    Converter converter("UTF-8", "GB18030");
-    if (!converter.Ok())
-        return out;
-    // A GB18030 sequence of 1, 2 or 4 bytes gives at most 4 bytes of UTF-8.
+    // A GB18030 sequence of 1, 2 or 4 bytes gives at most 4 bytes of UTF-8, and U+FFFD 3.
     out.resize(bytes.size() * 4);
+    char* outNext = out.data();
+    Converter converter("UTF-8", "GB18030");
+    if (!converter.Ok()) {
+        if (errno == ENOMEM)
+            throw std::bad_alloc();
+        // No converter at all: ASCII stays and every other byte is marked, so that no part of
+        // the text goes missing without a trace.
+        for (const char c : bytes) {
+            if (static_cast<uint8_t>(c) < 0x80)
+                *outNext++ = c;
+            else
+                outNext = std::copy(kReplacementCharacter.begin(), kReplacementCharacter.end(), outNext);
+        }
+        out.resize(static_cast<size_t>(outNext - out.data()));
+        return out;
+    }
     char* in = const_cast<char*>(bytes.data());  // iconv's signature; it does not write there
     size_t inLeft = bytes.size();
-    char* outNext = out.data();
     size_t outLeft = out.size();
     while (inLeft > 0) {
         if (iconv(converter.handle, &in, &inLeft, &outNext, &outLeft) != static_cast<size_t>(-1))
             break;
-        if (errno != EILSEQ && errno != EINVAL)
-            break;  // E2BIG cannot happen with the room reserved above
         // EILSEQ: no sequence starts at this byte. EINVAL: the text ends inside a sequence.
-        // Either way that byte becomes U+FFFD (no wider than the 4 bytes kept for it).
-        for (char c : kReplacementCharacter)
-            *outNext++ = c;
+        // Either way (and for any other answer, which the room reserved above rules out) that
+        // byte becomes U+FFFD, no wider than the 4 bytes kept for it, and decoding goes on.
+        outNext = std::copy(kReplacementCharacter.begin(), kReplacementCharacter.end(), outNext);
         outLeft -= kReplacementCharacter.size();
         ++in;
         --inLeft;

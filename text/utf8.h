@@ -12,7 +12,8 @@ bool IsValidUtf8(std::string_view bytes);
 // `bytes` read as GB18030 (a superset of GBK and GB2312), as UTF-8, through glibc's iconv.
 // A byte that starts no valid GB18030 sequence, or a sequence cut short at the end, becomes
 // U+FFFD, and decoding goes on with the next byte: one unreadable byte does not hide the rest
-// of a name. Empty only for an empty input (or when the C library has no GB18030 converter).
+// of a name. Empty only for an empty input; without a GB18030 converter in the C library,
+// ASCII stays and every other byte becomes U+FFFD. std::bad_alloc when memory runs out.
 std::string Gb18030ToUtf8(std::string_view bytes);
 
 // A text of unknown encoding as UTF-8: as it is when it is valid UTF-8, otherwise read as

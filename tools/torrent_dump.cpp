@@ -3,7 +3,8 @@
 // either the record and the full link as one JSON object on the next line (--json) or the
 // record's members and the full link one per line. A file that does not load still gets its
 // line, the bare link prefix. The JSON object ends with "failure": null, or the code of why the
-// file did not load ("no-info" for one that loaded without "info"). Always exits 0.
+// file did not load ("no-info" for one that loaded without "info"), and "warnings": the codes of
+// what a loaded file should say beside its link ([] for none). Always exits 0.
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -52,11 +53,19 @@ void PrintJson(const TorrentFileInfo& info, const TorrentLinks& links)
         std::printf("%s%s", i ? "," : "", HexText(TextElements(info.filePaths)[i]).c_str());
     std::printf("],\"creationDate\":%.17g,\"creationDateBits\":\"%016" PRIx64 "\",\"fullLink\":\"%s\",",
                 info.creationDate, BitsOf(info.creationDate), links.fullLink.c_str());
-    // Why the file did not load (or the warning of one that did), as its stable code.
-    if (const char* failure = FailureCode(LastLoadOutcome().failure))
-        std::printf("\"failure\":\"%s\"}\n", failure);
+    // Why the file did not load (or the warning of one that did), as its stable code, then the
+    // codes of the warnings of one that loaded.
+    const LoadOutcome outcome = LastLoadOutcome();
+    if (const char* failure = FailureCode(outcome.failure))
+        std::printf("\"failure\":\"%s\",\"warnings\":[", failure);
     else
-        std::printf("\"failure\":null}\n");
+        std::printf("\"failure\":null,\"warnings\":[");
+    const char* separator = "";
+    for (const LoadWarning warning : outcome.warnings) {
+        std::printf("%s\"%s\"", separator, WarningCode(warning));
+        separator = ",";
+    }
+    std::printf("]}\n");
 }
 
 // The calendar date and time of an OLE Automation date, for reading.

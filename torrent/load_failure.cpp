@@ -84,6 +84,24 @@ std::string DescribeFailure(const LoadOutcome& outcome)
     return {};
 }
 
+const char* WarningCode(LoadWarning warning)
+{
+    switch (warning) {
+    case LoadWarning::Truncated:
+        return "truncated";
+    }
+    return "";
+}
+
+const char* DescribeWarning(LoadWarning warning)
+{
+    switch (warning) {
+    case LoadWarning::Truncated:
+        return "the file ends inside an unfinished value: it may be cut short, and its link may name no torrent";
+    }
+    return "";
+}
+
 LoadOutcome LastLoadOutcome()
 {
     return lastOutcome;

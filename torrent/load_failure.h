@@ -1,7 +1,10 @@
 #pragma once
-// Why a metainfo file did not load: a reason for each way a load can fail, short stable codes
-// for programs and plain sentences for people.
+// Why a metainfo file did not load, and what a file that loaded should say beside its link:
+// a reason for each way a load can fail, warnings, short stable codes for programs and plain
+// sentences for people.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -21,20 +24,57 @@ enum class LoadFailure : uint8_t {
     NoInfoDictionary,  // a WARNING: the file loads, but its link names no torrent
 };
 
+// What a loaded file's link cannot be trusted for, or what a user should know beside it.
+enum class LoadWarning : uint8_t {
+    Truncated,  // the file ends inside an unfinished value: its link may name no torrent
+};
+inline constexpr size_t kLoadWarningKinds = 1;
+
+// The warnings of one file, each once, in the order they were found. Fixed storage: adding one
+// never allocates, so a warning cannot fail a file that ran out of memory.
+class LoadWarnings {
+public:
+    void Add(LoadWarning warning) noexcept
+    {
+        if (!Has(warning) && count_ < codes_.size())
+            codes_[count_++] = warning;
+    }
+    bool Has(LoadWarning warning) const noexcept
+    {
+        for (const LoadWarning present : *this)
+            if (present == warning)
+                return true;
+        return false;
+    }
+    bool empty() const noexcept { return count_ == 0; }
+    size_t size() const noexcept { return count_; }
+    const LoadWarning* begin() const noexcept { return codes_.data(); }
+    const LoadWarning* end() const noexcept { return codes_.data() + count_; }
+
+private:
+    std::array<LoadWarning, kLoadWarningKinds> codes_{};
+    uint8_t count_ = 0;
+};
+
 struct LoadOutcome {
     LoadFailure failure = LoadFailure::None;
     int systemError = 0;
     int64_t offset = -1;
+    LoadWarnings warnings = {};  // of a file that loaded
     bool Loaded() const { return failure == LoadFailure::None || failure == LoadFailure::NoInfoDictionary; }
 };
 
 // Stable short codes for programs: "cannot-open", "not-regular-file", "too-large",
-// "read-error", "changed-while-read", "not-bencode", "too-deep", "too-many-values", "over-budget", "out-of-memory",
-// "not-dictionary", "no-info"; nullptr for None.
+// "read-error", "changed-while-read", "not-bencode", "too-deep", "too-many-values",
+// "over-budget", "out-of-memory", "not-dictionary", "no-info"; nullptr for None.
 const char* FailureCode(LoadFailure failure);
 // One plain English sentence for people, e.g. "cannot open: No such file or directory",
 // "not bencode (decoding stopped at byte 1234)". Empty for None.
 std::string DescribeFailure(const LoadOutcome& outcome);
+// Stable short codes for programs: "truncated".
+const char* WarningCode(LoadWarning warning);
+// One plain English sentence for people.
+const char* DescribeWarning(LoadWarning warning);
 // What the last CTorrent::LoadFile / GetTorrentFileInfo of THIS thread gave.
 LoadOutcome LastLoadOutcome();
 // Records the outcome of a load on this thread; the loaders call it.

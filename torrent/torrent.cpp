@@ -46,7 +46,10 @@ LoadFailure FailureOf(DecodeError error)
 
 LoadOutcome OutcomeOf(const DecodeStatus& status)
 {
-    return {FailureOf(status.error), status.systemError, status.offset};
+    LoadOutcome outcome{FailureOf(status.error), status.systemError, status.offset};
+    if (status.error == DecodeError::None && status.truncated)
+        outcome.warnings.Add(LoadWarning::Truncated);
+    return outcome;
 }
 
 }  // namespace
@@ -82,6 +85,7 @@ LoadOutcome CTorrent::Load(int dirFd, const ByteString& name) noexcept
         return OutcomeOf(document.status);
     if (!document.root->IsDicti())
         return {LoadFailure::NotDictionary};
+    LoadOutcome outcome = OutcomeOf(document.status);
     // root takes over the decoded entries instead of copying them, and infoDict the entries of
     // the "info" dictionary: every value is held once. What the torrent held before goes with
     // the document. Nothing here allocates.
@@ -96,7 +100,8 @@ LoadOutcome CTorrent::Load(int dirFd, const ByteString& name) noexcept
         infoDict.entries.swap(static_cast<CAtomDicti*>(info)->entries);
     canonicalInfo_ = hasInfo ? document.canonicalInfo : nullptr;
     canonicalInfoLength_ = hasInfo ? document.canonicalInfoLength : 0;
-    return {hasInfo ? LoadFailure::None : LoadFailure::NoInfoDictionary};
+    outcome.failure = hasInfo ? LoadFailure::None : LoadFailure::NoInfoDictionary;
+    return outcome;
 }
 
 std::string_view CTorrent::InfoEncoding(std::unique_ptr<char[]>& storage) const

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <string_view>
 
 #include "walk/name_order.h"
@@ -92,6 +93,18 @@ bool IsDevtmpfs(dev_t device)
     return found;
 }
 
+// A descriptor closed when it goes out of scope, unless given away (fd set to -1).
+struct OwnedFd {
+    int fd;
+    ~OwnedFd() { Close(); }
+    void Close()
+    {
+        if (fd >= 0)
+            close(fd);
+        fd = -1;
+    }
+};
+
 }  // namespace
 
 TorrentWalk::TorrentWalk(std::string rootFolder) : path_(std::move(rootFolder))
@@ -121,59 +134,74 @@ bool TorrentWalk::Next(WalkStep& step)
     step.folder.reset();
     step.error = 0;
     if (!started_) {
-        started_ = true;
-        if (path_.empty())
+        if (path_.empty()) {
+            started_ = true;
             return false;
+        }
         if (rootFd_ < 0 && rootError_ == 0) {
             rootFd_ = open(path_.c_str(), kOpenFolderFlags);
             rootError_ = rootFd_ >= 0 ? 0 : errno;
         }
-        Enter({}, rootFd_, rootError_);
+        step.path.reserve(path_.size());
+        const int fd = rootFd_;
+        rootFd_ = -1;               // Enter owns it from here, and closes it if it throws
+        Enter({}, fd, rootError_);  // when it throws, the next call opens the root again
+        started_ = true;
         step.kind = WalkStep::Kind::FolderEntered;
         step.path = path_;
         return true;
     }
     while (!stack_.empty()) {
+        const size_t topIndex = stack_.size() - 1;
         Folder& top = stack_.back();
         if (!top.listed && !top.errorGiven) {
-            top.errorGiven = true;
-            step.kind = top.error != 0 ? WalkStep::Kind::FolderUnreadable : WalkStep::Kind::KernelFolderSkipped;
             step.path = path_;
+            step.kind = top.error != 0 ? WalkStep::Kind::FolderUnreadable : WalkStep::Kind::KernelFolderSkipped;
             step.error = top.error;
+            top.errorGiven = true;
             return true;
         }
         if (top.nextFile < top.files.size()) {
+            step.path.assign(path_).append(top.files[top.nextFile]);
+            ++top.nextFile;
             step.kind = WalkStep::Kind::File;
-            step.path.assign(path_).append(top.files[top.nextFile++]);
             step.folder = top.open;
             step.nameOffset = path_.size();
             return true;
         }
         if (top.listed && !top.filesDoneGiven) {
+            step.path = path_;
+            step.kind = WalkStep::Kind::FolderFilesDone;
             top.filesDoneGiven = true;
             top.files = {};
-            step.kind = WalkStep::Kind::FolderFilesDone;
-            step.path = path_;
             return true;
         }
-        while (top.nextSubfolder < top.subfolders.size()) {
-            Subfolder subfolder = std::move(top.subfolders[top.nextSubfolder++]);
+        while (stack_[topIndex].nextSubfolder < stack_[topIndex].subfolders.size()) {
+            const Subfolder& subfolder = stack_[topIndex].subfolders[stack_[topIndex].nextSubfolder];
             // A folder entered since this listing was read (through another link) is passed over.
-            if (entered_.count({subfolder.device, subfolder.inode}) != 0)
+            if (entered_.count({subfolder.device, subfolder.inode}) != 0) {
+                ++stack_[topIndex].nextSubfolder;
                 continue;
+            }
             const int parentFd = TopFd();
-            if (parentFd < 0)
+            if (parentFd < 0) {
+                stack_[topIndex].nextSubfolder = stack_[topIndex].subfolders.size();
                 break;
+            }
+            step.path.reserve(path_.size() + subfolder.name.size() + 1);  // the assignments below cannot throw
+            const size_t nameStart = path_.size();
             const int fd = openat(parentFd, subfolder.name.c_str(), kOpenFolderFlags);
             const int error = fd >= 0 ? 0 : errno;
-            const size_t nameStart = path_.size();
-            if (Enter(subfolder.name, fd, error) == Entered::Yes) {
+            const Entered entered = Enter(subfolder.name, fd, error);  // may move stack_ and `subfolder`
+            ++stack_[topIndex].nextSubfolder;
+            if (entered == Entered::Yes) {
                 step.kind = WalkStep::Kind::FolderEntered;
                 step.path = path_;
                 return true;
             }
+            const std::string& name = stack_[topIndex].subfolders[stack_[topIndex].nextSubfolder - 1].name;
             step.kind = WalkStep::Kind::KernelFolderSkipped;
-            step.path.assign(path_, 0, nameStart).append(subfolder.name).push_back('/');
+            step.path.assign(path_, 0, nameStart).append(name).push_back('/');
             return true;
         }
         Pop();
@@ -181,35 +209,47 @@ bool TorrentWalk::Next(WalkStep& step)
     return false;
 }
 
-TorrentWalk::Entered TorrentWalk::Enter(std::string name, int fd, int error)
+TorrentWalk::Entered TorrentWalk::Enter(const std::string& name, int fd, int error)
 {
+    OwnedFd owned{fd};  // closed here unless the folder takes it
     const Folder* parent = stack_.empty() ? nullptr : &stack_.back();
-    Folder folder;
     struct stat self {};
-    if (fd >= 0 && fstat(fd, &self) != 0) {
+    if (owned.fd >= 0 && fstat(owned.fd, &self) != 0) {
         error = errno;
-        close(fd);
-        fd = -1;
+        owned.Close();
     }
     // Only a mount point can start another file system: the check runs where the device changes.
-    if (fd >= 0 && (parent == nullptr || self.st_dev != parent->device) && IsVirtualFileSystem(fd, self.st_dev)) {
-        close(fd);
+    if (owned.fd >= 0 && (parent == nullptr || self.st_dev != parent->device) &&
+        IsVirtualFileSystem(owned.fd, self.st_dev)) {
+        owned.Close();
         if (parent != nullptr)
             return Entered::KernelFolder;
-        fd = -1;  // a kernel root is shown as entered, with nothing in it
-        error = 0;
+        error = 0;  // a kernel root is shown as entered, with nothing in it
     }
-    if (fd >= 0) {
+    // What may throw comes first; the folder is pushed only when nothing can fail any more.
+    Folder folder;
+    folder.name = name;
+    stack_.reserve(stack_.size() + 1);
+    path_.reserve(path_.size() + name.size() + 1);
+    if (owned.fd >= 0) {
         folder.device = self.st_dev;
         folder.inode = self.st_ino;
-        entered_.emplace(self.st_dev, self.st_ino);
-        folder.open = std::make_shared<const OpenFolder>(fd);
-        error = List(folder);
+        try {
+            folder.open = std::make_shared<const OpenFolder>(owned.fd);
+            owned.fd = -1;
+            entered_.emplace(self.st_dev, self.st_ino);
+            error = List(folder);
+        } catch (const std::bad_alloc&) {
+            error = ENOMEM;  // a folder that cannot be listed for want of memory
+            folder.open.reset();
+            folder.files = {};
+            folder.subfolders = {};
+            folder.listed = false;
+        }
     }
     folder.error = error;
-    folder.name = std::move(name);
     if (parent != nullptr)
-        path_.append(folder.name).push_back('/');
+        path_.append(name).push_back('/');
     folder.pathLength = path_.size();
     stack_.push_back(std::move(folder));
     if (stack_.size() > kTopFolders)
@@ -228,6 +268,30 @@ int TorrentWalk::List(Folder& folder)
             close(listingFd);
         return error;
     }
+    try {
+        ReadListing(listing, fd, folder);
+    } catch (const std::bad_alloc&) {
+        closedir(listing);
+        folder.files = {};
+        folder.subfolders = {};
+        return ENOMEM;
+    }
+    const int error = errno;  // readdir's, when it ended early
+    closedir(listing);
+    if (error != 0) {
+        folder.files = {};  // a listing cut short gives nothing, as one that never began
+        folder.subfolders = {};
+        return error;
+    }
+    folder.listed = true;
+    std::sort(folder.files.begin(), folder.files.end(), NameOrderLess);
+    std::sort(folder.subfolders.begin(), folder.subfolders.end(),
+              [](const Subfolder& a, const Subfolder& b) { return NameOrderLess(a.name, b.name); });
+    return 0;
+}
+
+void TorrentWalk::ReadListing(DIR* listing, int fd, Folder& folder)
+{
     for (;;) {
         errno = 0;  // tells the end of the listing from a failed read
         const dirent* entry = readdir(listing);
@@ -256,18 +320,6 @@ int TorrentWalk::List(Folder& folder)
         else if (S_ISDIR(target.st_mode) && folderName)
             folder.subfolders.push_back({std::string(name), target.st_dev, target.st_ino});
     }
-    const int error = errno;  // readdir's, when it ended early
-    closedir(listing);
-    if (error != 0) {
-        folder.files = {};  // a listing cut short gives nothing, as one that never began
-        folder.subfolders = {};
-        return error;
-    }
-    folder.listed = true;
-    std::sort(folder.files.begin(), folder.files.end(), NameOrderLess);
-    std::sort(folder.subfolders.begin(), folder.subfolders.end(),
-              [](const Subfolder& a, const Subfolder& b) { return NameOrderLess(a.name, b.name); });
-    return 0;
 }
 
 int TorrentWalk::TopFd()
@@ -290,7 +342,9 @@ int TorrentWalk::TopFd()
                 close(fd);
             return -1;
         }
-        folder.open = std::make_shared<const OpenFolder>(fd);
+        OwnedFd owned{fd};
+        folder.open = std::make_shared<const OpenFolder>(owned.fd);
+        owned.fd = -1;
         CloseIfOutsideWindow(i - 1);
     }
     return stack_[top].open->Fd();

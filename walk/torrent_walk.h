@@ -23,6 +23,7 @@
 // name, so that the file can be opened relative to the folder with one lookup (its path may
 // be too long to open); the folder stays open while the step holds it.
 
+#include <dirent.h>
 #include <sys/types.h>
 
 #include <set>
@@ -61,7 +62,9 @@ public:
     TorrentWalk(const TorrentWalk&) = delete;
     TorrentWalk& operator=(const TorrentWalk&) = delete;
 
-    // The next step; false when the walk is over.
+    // The next step; false when the walk is over. When it throws std::bad_alloc, the next call
+    // makes the same step again; a folder that cannot be listed for want of memory is
+    // unreadable with ENOMEM.
     bool Next(WalkStep& step);
 
 private:
@@ -89,10 +92,12 @@ private:
 
     // Lists and pushes the folder open as `fd` (or not opened, -1, for the reason `error`) whose
     // name in the folder on top is `name`; a kernel folder below the root is not pushed.
-    Entered Enter(std::string name, int fd, int error);
+    // Closes `fd` when it throws (std::bad_alloc), and then changes nothing.
+    Entered Enter(const std::string& name, int fd, int error);
     // Reads the folder's files and subfolders; 0, or the errno that stopped the listing (it then
     // gives nothing).
     static int List(Folder& folder);
+    static void ReadListing(DIR* listing, int fd, Folder& folder);
     // The open descriptor of the folder on top of the stack, opened again if it was closed.
     int TopFd();
     // Deep trees keep only the first and the last few folders of the stack open.

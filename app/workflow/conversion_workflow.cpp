@@ -1,6 +1,31 @@
 #include "app/workflow/conversion_workflow.h"
 
-#include "app/workflow/converted_file.h"
+#include "app/workflow/load_problem.h"
+#include "bencode/file_bytes.h"
+#include "torrent/load_failure.h"
+#include "torrent/magnet_link.h"
+
+namespace {
+
+// A file's rows as the batch's threads hand them over.
+struct ConvertedRows final : FileResult {
+    explicit ConvertedRows(ConvertedFile file) : converted(std::move(file)) {}
+    ConvertedFile converted;
+};
+
+// The rows of a file whose conversion ran out of memory before it had any.
+ConvertedFile OutOfMemoryRows(std::string path)
+{
+    ConvertedFile converted;
+    converted.path = std::move(path);
+    converted.link = converted.fullLink = kBtihPrefix;
+    converted.problem = LoadProblem({LoadFailure::OutOfMemory});
+    converted.outOfMemory = true;
+    converted.failed = true;
+    return converted;
+}
+
+}  // namespace
 
 ConversionWorkflow::ConversionWorkflow(WorkflowEnvironment& environment, FileConverter convert, int converters)
     : environment_(environment), convert_(std::move(convert)), converters_(converters)
@@ -19,7 +44,7 @@ void ConversionWorkflow::OnSingleConversionClick()
     if (!environment_.ShowOpenFileDialog(kTorrentFileFilter, path) || path.empty())
         return;
     AppendRows(environment_, convert_(path));
-    HandFreedMemoryBack();
+    ReturnFreedMemory();
 }
 
 void ConversionWorkflow::OnBatchConversionClick()
@@ -34,29 +59,40 @@ void ConversionWorkflow::OnBatchConversionClick()
     std::string folder = environment_.BrowseForFolder(kFolderBrowserTitle);
     if (folder.empty())
         return;
-    StartBatch({{std::move(folder), BatchItem::Kind::Folder}});
+    StartBatch({{std::move(folder), BatchInput::Kind::Folder}});
 }
 
 void ConversionWorkflow::ConvertPaths(const std::vector<std::string>& paths)
 {
     if (BatchRunning())
         return;
-    std::vector<BatchItem> items;
+    std::vector<BatchInput> inputs;
     for (const std::string& path : paths)
         if (!path.empty())
-            items.push_back({path, BatchItem::Kind::Any});
-    if (items.empty())
+            inputs.push_back({path, BatchInput::Kind::Path});
+    if (inputs.empty())
         return;
     environment_.DeleteAllRows(ResultList::Files);
     environment_.DeleteAllRows(ResultList::Links);
-    StartBatch(std::move(items));
+    StartBatch(std::move(inputs));
 }
 
-void ConversionWorkflow::StartBatch(std::vector<BatchItem> items)
+void ConversionWorkflow::StartBatch(std::vector<BatchInput> inputs)
 {
+    BatchOptions options;
+    options.threads = converters_;
+    options.largestFileRead = kMaxFileSize;
+    options.passOverSpecialFiles = true;  // opening a FIFO would hold the batch until a writer comes
     environment_.SetBatchRunning(true);
-    batch_ = std::make_unique<BatchRun>(
-        std::move(items), convert_, [this] { environment_.WakeFromWorker(); }, converters_);
+    batch_ = std::make_unique<BackgroundBatch>(
+        InputsFrom(std::move(inputs)),
+        [convert = convert_](const FileToConvert& file) -> std::unique_ptr<FileResult> {
+            ConvertedFile converted = convert(file);
+            if (converted.outOfMemory)
+                throw std::bad_alloc();  // the batch tries it again alone, or hands back null
+            return std::make_unique<ConvertedRows>(std::move(converted));
+        },
+        options, [this] { environment_.WakeFromWorker(); });
 }
 
 void ConversionWorkflow::StopBatch()
@@ -100,9 +136,20 @@ void ConversionWorkflow::Show(BatchEvent& event)
     case BatchEvent::Kind::FileBegun:
         environment_.SetStatusText(StatusLine::File, kConvertingFileLabel, event.path);
         break;
-    case BatchEvent::Kind::FileConverted:
-        AppendRows(environment_, event.converted);
+    case BatchEvent::Kind::FileDone:
+        if (event.result != nullptr) {
+            AppendRows(environment_, static_cast<const ConvertedRows&>(*event.result).converted);
+            break;
+        }
+        try {  // the conversion ran out of memory, even alone
+            AppendRows(environment_, OutOfMemoryRows(std::move(event.path)));
+        } catch (const std::bad_alloc&) {
+            // not even its rows' texts can be made; the batch goes on
+        }
         break;
+    case BatchEvent::Kind::FolderUnreadable:
+    case BatchEvent::Kind::KernelFolderSkipped:
+        break;  // the folder status line showed the folder; it yields nothing
     case BatchEvent::Kind::Stopped:
         environment_.SetStatusText(StatusLine::File, kStoppedLabel, {});
         [[fallthrough]];

@@ -4,18 +4,19 @@
 // ConvertPaths a list of files and folders handed to the tool. Each file adds a row to both
 // result lists.
 //
-// A batch runs on a worker thread (BatchRun); the window's thread shows what it did with
-// ShowBatchProgress, called often while the batch runs (the environment is told when it starts
-// and ends) and once more when the worker wakes it at the end. Everything else, and every call
-// into the environment, happens on the window's thread.
+// A batch runs on the batch engine's own thread (BackgroundBatch); the window's thread shows what
+// it did with ShowBatchProgress, called often while the batch runs (the environment is told when
+// it starts and ends) and once more when the batch's thread wakes it at the end. Everything else,
+// and every call into the environment, happens on the window's thread.
 
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "app/workflow/batch_run.h"
+#include "app/workflow/converted_file.h"
 #include "app/workflow/workflow_environment.h"
+#include "batch/background_batch.h"
 
 inline constexpr std::string_view kTorrentFileFilter = "种子文件(*.torrent)|*.torrent";
 inline constexpr std::string_view kBatchWarning =
@@ -30,11 +31,11 @@ inline constexpr std::string_view kStoppedLabel = "正在转换BT： 已停止";
 class ConversionWorkflow final {
 public:
     // The torrent library's host heap must be registered before the first click. `convert`
-    // turns one file into its rows on the batch's worker (ConvertFile unless a test says else),
-    // with `converters` threads.
+    // turns one file into its rows on the batch's threads (ConvertFile unless a test says else),
+    // `converters` of them.
     explicit ConversionWorkflow(WorkflowEnvironment& environment, FileConverter convert = ConvertFile,
-                                int converters = DefaultConverters());
-    // Waits for a batch's worker still busy with its file in hand.
+                                int converters = AvailableCores());
+    // Waits for a batch's files in hand.
     ~ConversionWorkflow();
     ConversionWorkflow(const ConversionWorkflow&) = delete;
     ConversionWorkflow& operator=(const ConversionWorkflow&) = delete;
@@ -62,12 +63,12 @@ public:
     void FinishBatch();
 
 private:
-    void StartBatch(std::vector<BatchItem> items);
+    void StartBatch(std::vector<BatchInput> inputs);
     void Show(BatchEvent& event);
 
     WorkflowEnvironment& environment_;
     FileConverter convert_;
     const int converters_;
-    std::unique_ptr<BatchRun> batch_;
+    std::unique_ptr<BackgroundBatch> batch_;
     std::vector<BatchEvent> events_;  // kept between calls: its buffer is reused
 };

@@ -9,17 +9,17 @@
 #include "torrent/torrent_file_info.h"
 #include "torrent/torrent_links.h"
 
-ConvertedFile ConvertFile(const std::string& path)
+ConvertedFile ConvertFile(const FileToConvert& file)
 {
     ConvertedFile converted;
-    converted.path = path;
+    converted.path = file.path;
     TorrentFileInfo record;
     InitTorrentFileInfo(record);
     LoadOutcome outcome;
     try {
         CTorrent torrent;
         TorrentLinks links;
-        outcome = LoadTorrentWithLinks(path.c_str(), torrent, record, links);
+        outcome = LoadTorrentWithLinksAt(file.folderFd, file.name, torrent, record, links);
         if (outcome.Loaded()) {
             if (record.name != nullptr)
                 converted.name = record.name;
@@ -36,6 +36,7 @@ ConvertedFile ConvertFile(const std::string& path)
         outcome = {LoadFailure::OutOfMemory};
     }
     FreeTorrentFileInfo(record);
+    converted.outOfMemory = outcome.failure == LoadFailure::OutOfMemory;
     if (!outcome.Loaded())
         converted.link = converted.fullLink = kBtihPrefix;
     converted.failed = outcome.failure != LoadFailure::None;
@@ -45,11 +46,33 @@ ConvertedFile ConvertFile(const std::string& path)
 
 void AppendRows(WorkflowEnvironment& environment, const ConvertedFile& converted)
 {
-    const int fileRow = environment.AppendRow(ResultList::Files);
-    environment.SetCell(ResultList::Files, fileRow, 0, converted.path, TextOrigin::Path);
-    const int linkRow = environment.AppendRow(ResultList::Links);
-    environment.SetCell(ResultList::Links, linkRow, 0, converted.path, TextOrigin::Path);
-    environment.SetCell(ResultList::Links, linkRow, 2, converted.link, TextOrigin::Text);
-    environment.SetCell(ResultList::Links, linkRow, 1, converted.name, TextOrigin::Text);
-    environment.SetRowDetails(linkRow, {converted.fullLink, converted.problem, converted.size, converted.failed});
+    int fileRow = -1;
+    int linkRow = -1;
+    try {
+        fileRow = environment.AppendRow(ResultList::Files);
+        environment.SetCell(ResultList::Files, fileRow, 0, converted.path, TextOrigin::Path);
+        linkRow = environment.AppendRow(ResultList::Links);
+        environment.SetCell(ResultList::Links, linkRow, 0, converted.path, TextOrigin::Path);
+        environment.SetCell(ResultList::Links, linkRow, 2, converted.link, TextOrigin::Text);
+        environment.SetCell(ResultList::Links, linkRow, 1, converted.name, TextOrigin::Text);
+        environment.SetRowDetails(linkRow, {converted.fullLink, converted.problem, converted.size, converted.failed});
+    } catch (const std::bad_alloc&) {
+        // The rows could not be made whole: they become those of a file that ran out of memory,
+        // the pair completed with what it needs least, so that the two lists stay row for row.
+        try {
+            if (fileRow < 0) {
+                fileRow = environment.AppendRow(ResultList::Files);
+                environment.SetCell(ResultList::Files, fileRow, 0, converted.path, TextOrigin::Path);
+            }
+            if (linkRow < 0) {
+                linkRow = environment.AppendRow(ResultList::Links);
+                environment.SetCell(ResultList::Links, linkRow, 0, converted.path, TextOrigin::Path);
+            }
+            environment.SetCell(ResultList::Links, linkRow, 2, kBtihPrefix, TextOrigin::Text);
+            environment.SetCell(ResultList::Links, linkRow, 1, {}, TextOrigin::Text);
+            environment.SetRowDetails(linkRow, {kBtihPrefix, LoadProblem({LoadFailure::OutOfMemory}), 0, true});
+        } catch (const std::bad_alloc&) {
+            // Nothing more can be shown of this file; the batch goes on.
+        }
+    }
 }

@@ -3,24 +3,30 @@
 // batch can convert on a worker and hand the result to the window's thread.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "app/workflow/workflow_environment.h"
+#include "batch/batch.h"
 
 struct ConvertedFile {
-    std::string path;      // file-system bytes, as used to open the file
-    std::string name;      // the record's name bytes (empty when none)
-    std::string link;      // column 2: btih, or btmh for a v2-only torrent; the bare prefix on failure
-    std::string fullLink;  // what the two full-link copy commands copy
-    std::string problem;   // one Chinese sentence for the tooltip: why the file did not load, or
-                           // the no-info warning; empty for a file that loaded cleanly
-    int64_t size = 0;      // bytes of content, as the command line gives them; 0 when unknown
-    bool failed = false;   // did not load, or loaded without an info dictionary (a link to nothing)
+    std::string path;          // file-system bytes, as used to open the file
+    std::string name;          // the record's name bytes (empty when none)
+    std::string link;          // column 2: btih, or btmh for a v2-only torrent; the bare prefix on failure
+    std::string fullLink;      // what the two full-link copy commands copy
+    std::string problem;       // one Chinese sentence for the tooltip: why the file did not load, or
+                               // the no-info warning; empty for a file that loaded cleanly
+    int64_t size = 0;          // bytes of content, as the command line gives them; 0 when unknown
+    bool failed = false;       // did not load, or loaded without an info dictionary (a link to nothing)
+    bool outOfMemory = false;  // the load ran out of memory
 };
 
-// Loads `path` once and gives its row content. The torrent library's host heap must be
+// Loads the file once and gives its row content. The torrent library's host heap must be
 // registered first.
-[[nodiscard]] ConvertedFile ConvertFile(const std::string& path);
+[[nodiscard]] ConvertedFile ConvertFile(const FileToConvert& file);
+
+// Turns one file into its rows: ConvertFile, unless a test says else. Runs on the batch's threads.
+using FileConverter = std::function<ConvertedFile(const FileToConvert& file)>;
 
 // One row in each list, in the window's order: the path above; the path, the link and the name
 // below, then the lower row's details. Runs on the window's thread.

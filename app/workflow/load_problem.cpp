@@ -81,7 +81,9 @@ std::string SystemReason(int error)
     return "系统错误 " + std::to_string(error) + "（" + strerror_r(error, buffer, sizeof buffer) + "）";
 }
 
-std::string LoadProblem(const LoadOutcome& outcome)
+namespace {
+
+std::string FailureProblem(const LoadOutcome& outcome)
 {
     switch (outcome.failure) {
     case LoadFailure::None:
@@ -118,4 +120,28 @@ std::string LoadProblem(const LoadOutcome& outcome)
         return "注意：文件中没有 info 字典，此链接不指向任何种子。";
     }
     return {};
+}
+
+}  // namespace
+
+std::string WarningProblem(LoadWarning warning)
+{
+    switch (warning) {
+    case LoadWarning::Truncated:
+        return "注意：文件在一个未写完的值中结束，可能不完整（下载未完成或仍在写入），此链接可能不指向任何种子。";
+    }
+    return {};
+}
+
+std::string LoadProblem(const LoadOutcome& outcome)
+{
+    std::string problem = FailureProblem(outcome);
+    if (!outcome.Loaded())
+        return problem;
+    for (const LoadWarning warning : outcome.warnings) {
+        if (!problem.empty())
+            problem += '\n';
+        problem += WarningProblem(warning);
+    }
+    return problem;
 }

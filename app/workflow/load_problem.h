@@ -6,8 +6,12 @@
 #include "torrent/load_failure.h"
 
 // One sentence (UTF-8, ending in "。") for each reason; a warning for a file without an info
-// dictionary; empty for a file that loaded cleanly.
+// dictionary; then, for a file that loaded, one line for each of its warnings (WarningProblem);
+// empty for a file that loaded cleanly.
 [[nodiscard]] std::string LoadProblem(const LoadOutcome& outcome);
+
+// The warning as one Chinese sentence, starting with "注意：".
+[[nodiscard]] std::string WarningProblem(LoadWarning warning);
 
 // The system's reason for an errno value, in Chinese for the errors a user meets when opening
 // or reading a file, else the C library's text with the number.

@@ -201,9 +201,9 @@ TEST_F(ConversionWorkflowTest, AFolderThatCannotBeReadIsShownButYieldsNothing)
     EXPECT_EQ(result, 0);
 }
 
-// Every file of a tree whose paths pass PATH_MAX gets its rows; those that cannot be opened by
-// their path are files that did not load, and say why.
-TEST_F(ConversionWorkflowTest, FilesPastPathMaxGetTheRowsOfAFileThatDidNotLoad)
+// Every file of a tree whose paths pass PATH_MAX converts: each is opened by its name in its open
+// folder, never by its whole path.
+TEST_F(ConversionWorkflowTest, FilesPastPathMaxConvertThroughTheirFolder)
 {
     const std::string name(250, 'n');
     const std::string deepest = MakeChain(tree.Root(), name, 20, TorrentBytes("alpha"));
@@ -216,9 +216,8 @@ TEST_F(ConversionWorkflowTest, FilesPastPathMaxGetTheRowsOfAFileThatDidNotLoad)
     ASSERT_EQ(environment.linkDetails.size(), 20u);
     for (size_t row = 0; row < 20; ++row) {
         SCOPED_TRACE(row);
-        const bool reachable = environment.links[row][0].size() < PATH_MAX;
-        EXPECT_EQ(environment.links[row][2], reachable ? kAlphaLink : kBareLink);
-        EXPECT_EQ(environment.linkDetails[row].problem.empty(), reachable);
+        EXPECT_EQ(environment.links[row][2], kAlphaLink);
+        EXPECT_EQ(environment.linkDetails[row].problem, "");
     }
     EXPECT_EQ(environment.links.back()[0], deepest + "t.torrent");
     RemoveChain(tree.Root(), name, 20);

@@ -63,7 +63,7 @@ TEST_F(ConvertedFileTest, AFileThatDoesNotLoadSaysWhy)
 
 TEST_F(ConvertedFileTest, AFileWithoutAnInfoDictionaryLoadsWithAWarning)
 {
-    tree.File("no-info.torrent", "d8:announce22:http://t.example/annee");
+    tree.File("no-info.torrent", "d8:announce25:http://t.example/announcee");
     const ConvertedFile converted = ConvertFile(tree.Path("no-info.torrent"));
     EXPECT_EQ(converted.problem, "注意：文件中没有 info 字典，此链接不指向任何种子。");
     EXPECT_EQ(converted.link.rfind(kBareLink, 0), 0u) << converted.link;
@@ -125,6 +125,7 @@ TEST(LoadProblem, GivesOneSentencePerReason)
         {{LoadFailure::NotRegularFile}, "这不是普通文件，无法读取。"},
         {{LoadFailure::TooLarge}, "文件大于 100 MiB，不是种子文件，没有读取。"},
         {{LoadFailure::ReadError, EIO}, "读取文件时出错：输入/输出错误。"},
+        {{LoadFailure::ChangedWhileRead}, "读取时文件发生了变化（可能正在写入），没有转换。"},
         {{LoadFailure::NotBencode, 0, 1234567}, "文件不是种子文件的编码格式（B编码），解码停在第 1,234,567 字节。"},
         {{LoadFailure::NotBencode, 0, -1}, "文件不是种子文件的编码格式（B编码）。"},
         {{LoadFailure::TooDeep}, "文件的列表和字典嵌套超过 100 层，没有读取。"},
@@ -136,6 +137,18 @@ TEST(LoadProblem, GivesOneSentencePerReason)
     };
     for (const Case& c : cases)
         EXPECT_EQ(LoadProblem(c.outcome), c.sentence) << FailureCode(c.outcome.failure);
+}
+
+// A file that loaded says each of its warnings on a line of its own, after the no-info warning.
+TEST(LoadProblem, WarningsOfAFileThatLoaded)
+{
+    const std::string truncated =
+        "注意：文件在一个未写完的值中结束，可能不完整（下载未完成或仍在写入），此链接可能不指向任何种子。";
+    LoadOutcome outcome;
+    outcome.warnings.Add(LoadWarning::Truncated);
+    EXPECT_EQ(LoadProblem(outcome), truncated);
+    outcome.failure = LoadFailure::NoInfoDictionary;
+    EXPECT_EQ(LoadProblem(outcome), "注意：文件中没有 info 字典，此链接不指向任何种子。\n" + truncated);
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <future>
 #include <string>
 
-#include "app/workflow/batch_run.h"
 #include "app/workflow/converted_file.h"
 
 class HeldConverter final {
@@ -15,12 +14,12 @@ public:
     explicit HeldConverter(int heldFile) : heldFile_(heldFile) {}
     FileConverter Converter()
     {
-        return [this](const std::string& path) {
+        return [this](const FileToConvert& file) {
             if (++converted_ == heldFile_) {
                 inHand_.set_value();
                 released_.wait();
             }
-            return ConvertFile(path);
+            return ConvertFile(file);
         };
     }
     void WaitUntilInHand() { inHand_.get_future().wait(); }

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <future>
 #include <map>
 #include <new>
 #include <string>
@@ -34,7 +36,7 @@ public:
     void KernelFolderSkipped(const std::string& folder) override { steps.push_back("~" + folder); }
     void FolderFilesDone(const std::string& folder) override { steps.push_back("=" + folder); }
     void FileBegun(const std::string& path) override { steps.push_back("begun " + path); }
-    void FileDone(const std::string& path, std::unique_ptr<FileResult> result) override
+    void FileDone(std::string path, std::unique_ptr<FileResult> result) override
     {
         const auto* read = dynamic_cast<const ReadFile*>(result.get());
         steps.push_back(path + ": " + (read == nullptr ? "no result" : read->opened ? read->bytes : "not opened"));
@@ -307,7 +309,7 @@ TEST(Batch, ASourceIsReadOnlyAsTheBatchGoes)
     class CountingSink final : public BatchSink {
     public:
         explicit CountingSink(int& count) : count_(count) {}
-        void FileDone(const std::string&, std::unique_ptr<FileResult>) override { ++count_; }
+        void FileDone(std::string, std::unique_ptr<FileResult>) override { ++count_; }
 
     private:
         int& count_;
@@ -358,6 +360,48 @@ TEST(Batch, AConverterOutOfMemoryGivesANullResultAndTheBatchGoesOn)
     EXPECT_EQ(sink.steps, expected);
 }
 
+// A file that runs out of memory beside another one is converted again once it has the memory
+// to itself, and then converts; the order of the steps stays.
+TEST(Batch, AFileOutOfMemoryBesideOthersIsConvertedAgainAlone)
+{
+    TempTree tree;
+    tree.File("a.torrent", "a");
+    tree.File("b.torrent", "b");
+    tree.File("c.torrent", "c");
+    HeldFiles held;
+    held.Hold("a.torrent");
+    BatchConverter read = held.Converter();
+    std::atomic<int> triesOfB{0};
+    std::promise<void> failedOnce;
+    Batch batch(
+        InputsFrom(Folder(tree.Root())),
+        [&](const FileToConvert& file) -> std::unique_ptr<FileResult> {
+            if (std::string(file.name) == "b.torrent" && ++triesOfB == 1) {
+                held.WaitFor("a.torrent");  // "a" is held in the other thread's hand
+                failedOnce.set_value();
+                throw std::bad_alloc();
+            }
+            return read(file);
+        },
+        Options(2));
+    RecordingSink sink;
+    std::jthread running([&] { batch.Run(sink); });
+    ReleaseAllOnExit releaseOnExit{held};
+    failedOnce.get_future().wait();
+    // "b" waits to run alone: no file begins before it, so "c" waits too.
+    for (const HeldFiles::Entry& entry : held.Log())
+        EXPECT_NE(entry.name, "c.torrent");
+    held.Release("a.torrent");
+    running.join();
+    EXPECT_EQ(triesOfB, 2);
+    const std::vector<std::string> expected = {
+        "+" + tree.Root() + "/",           "begun " + tree.Path("a.torrent"), tree.Path("a.torrent") + ": a",
+        "begun " + tree.Path("b.torrent"), tree.Path("b.torrent") + ": b",    "begun " + tree.Path("c.torrent"),
+        tree.Path("c.torrent") + ": c",    "=" + tree.Root() + "/",
+    };
+    EXPECT_EQ(sink.steps, expected);
+}
+
 // On its own thread, the batch queues what it would hand a sink, then its end.
 TEST(BackgroundBatch, QueuesTheStepsInOrderThenTheEnd)
 {
@@ -397,12 +441,9 @@ TEST(BackgroundBatch, QueuesTheStepsInOrderThenTheEnd)
         case BatchEvent::Kind::FileBegun:
             replay.FileBegun(event.path);
             break;
-        case BatchEvent::Kind::FileDone: {
-            // The result has no path of its own here: take the one of the FileBegun before it.
-            const std::string begun = replay.steps.back().substr(6);
-            replay.FileDone(begun, std::move(event.result));
+        case BatchEvent::Kind::FileDone:
+            replay.FileDone(event.path, std::move(event.result));
             break;
-        }
         case BatchEvent::Kind::Ended:
         case BatchEvent::Kind::Stopped:
             break;

@@ -190,4 +190,35 @@ TEST_F(DecodeFileTest, MissingOrEmptyFileGivesNull)
     EXPECT_EQ(DecodeFile(nullptr), nullptr);
 }
 
+// The decoder says when it closed lists or dictionaries at the end of the bytes: the file may
+// be cut short even though it decoded.
+TEST_F(DecodeFileTest, SaysWhenContainersRanToTheEnd)
+{
+    const struct {
+        const char* bytes;
+        bool decodes;
+        bool truncated;
+    } cases[] = {
+        {"d1:ai1ee", true, false},
+        {"d1:ai1ee trailing bytes", true, false},
+        {"le", true, false},
+        {"i5e", true, false},
+        {"4:spam", true, false},
+        {"d1:ai1e", true, true},    // the dictionary's "e" is missing
+        {"d1:ali1ee", true, true},  // the inner list closed, the outer dictionary not
+        {"l", true, true},
+        {"d1:a", true, true},             // the key at the end is dropped
+        {"d1:ad1:bi1ee1:c", true, true},  // the key "c" at the end
+        {"d1:a5:abc", false, false},      // a string cut short is no value at all
+        {"d1:ai12", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        DecodeStatus status;
+        const std::unique_ptr<CAtom> atom(DecodeFile(Write("doc.torrent", c.bytes).c_str(), &status));
+        EXPECT_EQ(atom != nullptr, c.decodes);
+        EXPECT_EQ(status.truncated, c.truncated);
+    }
+}
+
 }  // namespace

@@ -76,19 +76,19 @@ constexpr char kFullLinks[] =
 
 // The path keeps its bytes (the GBK one too); the name is UTF-8.
 constexpr char kTsv[] =
-    "{root}/a.torrent\tnotes.txt\tmagnet:?xt=urn:btih:bb1e98d545112ab13cc9ca72460056e32cc32dbc\t\n"
-    "{root}/B.TORRENT\t中文资料\tmagnet:?xt=urn:btih:294a009f112b35fd6dabba025723551d081a3ab7\t\n"
-    "{root}/broken.torrent\t\t\tnot bencode (decoding stopped at byte 0)\n"
-    "{root}/no_info.torrent\t\t\tno info dictionary\n"
-    "{root}/sub/gbk.torrent\t中文名称.txt\tmagnet:?xt=urn:btih:374a96aae32fdee77d35e4f6e521a0c336187c4e\t\n"
+    "{root}/a.torrent\tnotes.txt\tmagnet:?xt=urn:btih:bb1e98d545112ab13cc9ca72460056e32cc32dbc\t\t\n"
+    "{root}/B.TORRENT\t中文资料\tmagnet:?xt=urn:btih:294a009f112b35fd6dabba025723551d081a3ab7\t\t\n"
+    "{root}/broken.torrent\t\t\tnot bencode (decoding stopped at byte 0)\t\n"
+    "{root}/no_info.torrent\t\t\tno info dictionary\t\n"
+    "{root}/sub/gbk.torrent\t中文名称.txt\tmagnet:?xt=urn:btih:374a96aae32fdee77d35e4f6e521a0c336187c4e\t\t\n"
     "{root}/sub/"
     "tab\\t\"q\\\\.torrent\tline\\nname\\t\"q\"\\\\\x01\tmagnet:?xt=urn:btih:"
-    "aac17e008e7046939d0711922ce1582bb028161f\t\n"
+    "aac17e008e7046939d0711922ce1582bb028161f\t\t\n"
     "{root}/sub/v2.torrent\tv2 "
-    "only\tmagnet:?xt=urn:btmh:1220fcae2919d3e71341dae2da6ce1aca92c4faeb672c29c632bac2e417c4e3021a2\t\n"
-    "{root}/sub/\xd6\xd0\xce\xc4.torrent\tgbk-path\tmagnet:?xt=urn:btih:61726ed6d249c31617fc55eb3608958d852abcc3\t\n"
-    "{root}/plain\tseeded.bin\tmagnet:?xt=urn:btih:5766ed3f63e16c65ae8209daaab9d4d0c3e980b5\t\n"
-    "missing.torrent\t\t\tcannot open: No such file or directory\n";
+    "only\tmagnet:?xt=urn:btmh:1220fcae2919d3e71341dae2da6ce1aca92c4faeb672c29c632bac2e417c4e3021a2\t\t\n"
+    "{root}/sub/\xd6\xd0\xce\xc4.torrent\tgbk-path\tmagnet:?xt=urn:btih:61726ed6d249c31617fc55eb3608958d852abcc3\t\t\n"
+    "{root}/plain\tseeded.bin\tmagnet:?xt=urn:btih:5766ed3f63e16c65ae8209daaab9d4d0c3e980b5\t\t\n"
+    "missing.torrent\t\t\tcannot open: No such file or directory\t\n";
 
 // The GBK path is read as the window reads it; dates are UTC, null when absent or negative.
 constexpr char kJson[] =
@@ -97,55 +97,56 @@ constexpr char kJson[] =
     "xt=urn:btih:bb1e98d545112ab13cc9ca72460056e32cc32dbc\",\"fullLink\":\"magnet:?xt=urn:btih:"
     "bb1e98d545112ab13cc9ca72460056e32cc32dbc&dn=notes.txt&xl=100000&tr=http%3A%2F%2Ftracker.example.org%3A6969%"
     "2Fannounce\",\"totalLength\":100000,\"pieceLength\":65536,\"pieceCount\":2,\"files\":[],\"creationDate\":\"2026-"
-    "12-11T12:39:15Z\",\"failure\":null}\n"
+    "12-11T12:39:15Z\",\"failure\":null,\"warnings\":[]}\n"
     "{\"path\":\"{root}/"
     "B.TORRENT\",\"name\":\"中文资料\",\"infoHash\":\"294a009f112b35fd6dabba025723551d081a3ab7\",\"link\":\"magnet:?xt="
     "urn:btih:294a009f112b35fd6dabba025723551d081a3ab7\",\"fullLink\":\"magnet:?xt=urn:btih:"
     "294a009f112b35fd6dabba025723551d081a3ab7&dn=%E4%B8%AD%E6%96%87%E8%B5%84%E6%96%99&xl=6000&tr=http%3A%2F%2Ftracker."
     "example.org%2Fannounce\",\"totalLength\":6000,\"pieceLength\":32768,\"pieceCount\":1,\"files\":[{\"path\":\"封面."
     "jpg\",\"length\":2000},{\"path\":\"第一章/"
-    "说明.txt\",\"length\":4000}],\"creationDate\":\"2026-12-11T12:39:15Z\",\"failure\":null}\n"
+    "说明.txt\",\"length\":4000}],\"creationDate\":\"2026-12-11T12:39:15Z\",\"failure\":null,\"warnings\":[]}\n"
     "{\"path\":\"{root}/"
     "broken.torrent\",\"name\":\"\",\"infoHash\":null,\"link\":\"\",\"fullLink\":\"\",\"totalLength\":0,"
     "\"pieceLength\":0,\"pieceCount\":0,\"files\":[],\"creationDate\":null,\"failure\":{\"code\":\"not-bencode\","
-    "\"reason\":\"not bencode (decoding stopped at byte 0)\"}}\n"
+    "\"reason\":\"not bencode (decoding stopped at byte 0)\"},\"warnings\":[]}\n"
     "{\"path\":\"{root}/"
     "no_info.torrent\",\"name\":\"\",\"infoHash\":null,\"link\":\"\",\"fullLink\":\"\",\"totalLength\":0,"
     "\"pieceLength\":0,\"pieceCount\":0,\"files\":[],\"creationDate\":null,\"failure\":{\"code\":\"no-info\","
-    "\"reason\":\"no info dictionary\"}}\n"
+    "\"reason\":\"no info dictionary\"},\"warnings\":[]}\n"
     "{\"path\":\"{root}/sub/"
     "gbk.torrent\",\"name\":\"中文名称.txt\",\"infoHash\":\"374a96aae32fdee77d35e4f6e521a0c336187c4e\",\"link\":"
     "\"magnet:?xt=urn:btih:374a96aae32fdee77d35e4f6e521a0c336187c4e\",\"fullLink\":\"magnet:?xt=urn:btih:"
     "374a96aae32fdee77d35e4f6e521a0c336187c4e&dn=%E4%B8%AD%E6%96%87%E5%90%8D%E7%A7%B0.txt&xl=5&tr=http%3A%2F%2Ft1."
     "example.org%2Fannounce\",\"totalLength\":5,\"pieceLength\":16384,\"pieceCount\":1,\"files\":[],\"creationDate\":"
-    "null,\"failure\":null}\n"
+    "null,\"failure\":null,\"warnings\":[]}\n"
     "{\"path\":\"{root}/sub/"
     "tab\\t\\\"q\\\\.torrent\",\"name\":\"line\\nname\\t\\\"q\\\"\\\\\\u0001\",\"infoHash\":"
     "\"aac17e008e7046939d0711922ce1582bb028161f\",\"link\":\"magnet:?xt=urn:btih:"
     "aac17e008e7046939d0711922ce1582bb028161f\",\"fullLink\":\"magnet:?xt=urn:btih:"
     "aac17e008e7046939d0711922ce1582bb028161f&dn=line%0Aname%09%22q%22%5C%01&xl=1\",\"totalLength\":1,\"pieceLength\":"
-    "16384,\"pieceCount\":1,\"files\":[],\"creationDate\":\"1970-01-01T00:00:00Z\",\"failure\":null}\n"
+    "16384,\"pieceCount\":1,\"files\":[],\"creationDate\":\"1970-01-01T00:00:00Z\",\"failure\":null,\"warnings\":[]}\n"
     "{\"path\":\"{root}/sub/v2.torrent\",\"name\":\"v2 "
     "only\",\"infoHash\":\"f55d8c1654ac531a4429b9e8ecadc9a7bb9a34ac\",\"link\":\"magnet:?xt=urn:btmh:"
     "1220fcae2919d3e71341dae2da6ce1aca92c4faeb672c29c632bac2e417c4e3021a2\",\"fullLink\":\"magnet:?xt=urn:btmh:"
     "1220fcae2919d3e71341dae2da6ce1aca92c4faeb672c29c632bac2e417c4e3021a2&dn=v2%20only&xl=50000&tr=udp%3A%2F%2Ft2."
     "example.org%3A6969%2Fannounce&tr=http%3A%2F%2Ft3.example.org%2Fannounce\",\"totalLength\":50000,\"pieceLength\":"
-    "16384,\"pieceCount\":0,\"files\":[],\"creationDate\":null,\"failure\":null}\n"
+    "16384,\"pieceCount\":0,\"files\":[],\"creationDate\":null,\"failure\":null,\"warnings\":[]}\n"
     "{\"path\":\"{root}/sub/"
     "中文.torrent\",\"name\":\"gbk-path\",\"infoHash\":\"61726ed6d249c31617fc55eb3608958d852abcc3\",\"link\":\"magnet:?"
     "xt=urn:btih:61726ed6d249c31617fc55eb3608958d852abcc3\",\"fullLink\":\"magnet:?xt=urn:btih:"
     "61726ed6d249c31617fc55eb3608958d852abcc3&dn=gbk-path&xl=1\",\"totalLength\":1,\"pieceLength\":16384,"
-    "\"pieceCount\":1,\"files\":[],\"creationDate\":null,\"failure\":null}\n"
+    "\"pieceCount\":1,\"files\":[],\"creationDate\":null,\"failure\":null,\"warnings\":[]}\n"
     "{\"path\":\"{root}/"
     "plain\",\"name\":\"seeded.bin\",\"infoHash\":\"5766ed3f63e16c65ae8209daaab9d4d0c3e980b5\",\"link\":\"magnet:?xt="
     "urn:btih:5766ed3f63e16c65ae8209daaab9d4d0c3e980b5\",\"fullLink\":\"magnet:?xt=urn:btih:"
     "5766ed3f63e16c65ae8209daaab9d4d0c3e980b5&dn=seeded.bin&xl=40000&tr=http%3A%2F%2Ftracker.example.org%2Fannounce&ws="
     "http%3A%2F%2Fseed1.example.org%2Ffiles%2Fseeded.bin&ws=http%3A%2F%2Fseed2.example.org%2Fseeded.bin\","
-    "\"totalLength\":40000,\"pieceLength\":65536,\"pieceCount\":1,\"files\":[],\"creationDate\":null,\"failure\":null}"
+    "\"totalLength\":40000,\"pieceLength\":65536,\"pieceCount\":1,\"files\":[],\"creationDate\":null,\"failure\":null,"
+    "\"warnings\":[]}"
     "\n"
     "{\"path\":\"missing.torrent\",\"name\":\"\",\"infoHash\":null,\"link\":\"\",\"fullLink\":\"\",\"totalLength\":0,"
     "\"pieceLength\":0,\"pieceCount\":0,\"files\":[],\"creationDate\":null,\"failure\":{\"code\":\"cannot-open\","
-    "\"reason\":\"cannot open: No such file or directory\"}}\n";
+    "\"reason\":\"cannot open: No such file or directory\"},\"warnings\":[]}\n";
 
 // Every format writes the same lines on standard error, one for each file that did not convert.
 constexpr char kErrors[] = "btmagnet-cli: {root}/broken.torrent: not bencode (decoding stopped at byte 0)\n"
@@ -248,31 +249,22 @@ TEST(CliExit, StatusAndStreamsForEachOutcome)
     }
 }
 
-// The walk reaches folders whose paths pass PATH_MAX; their files cannot be opened by path, so
-// each gets its line on standard error and the run goes on.
-TEST(CliExit, FilesPastPathMaxAreReportedAndTheRestConverted)
+// The walk reaches folders whose paths pass PATH_MAX, and each file is opened by its name in its
+// open folder: every one converts, however long its path.
+TEST(CliExit, FilesPastPathMaxConvertThroughTheirFolder)
 {
     TempTree tree;
     const std::string name(100, 'n');
     const int depth = 45;
-    ASSERT_FALSE(MakeChain(tree.Root(), name, depth, TorrentBytes("deep")).empty());
-    std::string expectedErr;
-    int converted = 0;
-    std::string path = tree.Root() + "/";
-    for (int level = 0; level < depth; ++level) {
-        path += name + "/";
-        const std::string file = path + "t.torrent";
-        if (file.size() < PATH_MAX)
-            ++converted;
-        else
-            expectedErr += "btmagnet-cli: " + file + ": cannot open: File name too long\n";
-    }
-    const ProgramResult result = RunProgram(kCli, {"--jobs", "2", tree.Root()});
+    const std::string deepest = MakeChain(tree.Root(), name, depth, TorrentBytes("deep"));
+    ASSERT_GT(deepest.size(), static_cast<size_t>(PATH_MAX));
+    const ProgramResult result = RunProgram(kCli, {"--jobs", "2", "--format=tsv", tree.Root()});
     RemoveChain(tree.Root(), name, depth);
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), converted);
-    EXPECT_GT(converted, 0);
-    EXPECT_EQ(result.err, expectedErr);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), depth);
+    EXPECT_EQ(result.out.substr(result.out.rfind('\n', result.out.size() - 2) + 1, deepest.size() + 10),
+              deepest + "t.torrent\t");
 }
 
 TEST(CliUsage, HelpGoesToStandardOutputAndExitsZero)

@@ -72,8 +72,8 @@ TEST(ReportFile, AFileThatDidNotConvert)
     EXPECT_EQ(JsonLine(report), "{\"path\":\"/nonexistent/x.torrent\",\"name\":\"\",\"infoHash\":null,\"link\":\"\","
                                 "\"fullLink\":\"\",\"totalLength\":0,\"pieceLength\":0,\"pieceCount\":0,\"files\":[],"
                                 "\"creationDate\":null,\"failure\":{\"code\":\"cannot-open\",\"reason\":\"cannot open: "
-                                "No such file or directory\"}}\n");
-    EXPECT_EQ(TsvLine(report, false), "/nonexistent/x.torrent\t\t\tcannot open: No such file or directory\n");
+                                "No such file or directory\"},\"warnings\":[]}\n");
+    EXPECT_EQ(TsvLine(report, false), "/nonexistent/x.torrent\t\t\tcannot open: No such file or directory\t\n");
 }
 
 }  // namespace

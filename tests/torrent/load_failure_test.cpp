@@ -2,10 +2,14 @@
 // GetTorrentFileInfo and GetTorrentFileInfoWithLinks alike, and its code and sentence.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <string_view>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -84,6 +88,8 @@ LoadOutcome OutcomeOfAllLoaders(const std::string& path)
         EXPECT_EQ(other.failure, outcome.failure);
         EXPECT_EQ(other.systemError, outcome.systemError);
         EXPECT_EQ(other.offset, outcome.offset);
+        EXPECT_TRUE(
+            std::equal(other.warnings.begin(), other.warnings.end(), outcome.warnings.begin(), outcome.warnings.end()));
     }
     return outcome;
 }
@@ -179,6 +185,87 @@ TEST(LoadFailure, AFileThatChangesWhileItIsRead)
     EXPECT_EQ(outcome.failure, LoadFailure::ChangedWhileRead);
     EXPECT_STREQ(FailureCode(outcome.failure), "changed-while-read");
     EXPECT_EQ(DescribeFailure(outcome), "the file changed while it was read");
+}
+
+// A file cut at chosen points. Inside a string or an integer nothing decodes; between tokens the
+// document still decodes, with its containers closed at the end of the file, and its link may
+// name another torrent: it gets the warning truncated. Only the whole file goes without it.
+TEST(LoadWarning, FilesCutShort)
+{
+    std::ifstream in(FixturePath("single_file.torrent"), std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(whole.substr(whole.size() - 2), "ee");  // "info", then the top level, close there
+    const auto after = [&whole](std::string_view marker) { return whole.find(marker) + marker.size(); };
+    struct Case {
+        const char* name;
+        size_t cut;
+        LoadFailure failure;
+        bool truncated;
+        bool wholeFilesLink;
+    };
+    const Case cases[] = {
+        {"whole file", whole.size(), LoadFailure::None, false, true},
+        {"the top level's e missing", whole.size() - 1, LoadFailure::None, true, true},
+        {"info's e missing too", whole.size() - 2, LoadFailure::None, true, true},
+        {"between tokens inside info", after("9:notes.txt"), LoadFailure::None, true, false},
+        {"right after the key info", after("4:info"), LoadFailure::NoInfoDictionary, true, false},
+        {"between tokens before info", whole.find("13:creation date"), LoadFailure::NoInfoDictionary, true, false},
+        {"inside the pieces string", after("6:pieces40:") + 10, LoadFailure::NotBencode, false, false},
+        {"inside an integer", after("6:lengthi") + 3, LoadFailure::NotBencode, false, false},
+    };
+    TorrentLinks wholeLinks;
+    RegisterHostHeap(ProcessHostHeap());
+    TorrentFileInfo* info = GetTorrentFileInfoWithLinks(FixturePath("single_file.torrent").c_str(), wholeLinks);
+    FreeTorrentFileInfo(*info);
+    RegisteredHostHeap().release(info);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(c.cut) + " bytes");
+        const TempFile file(whole.substr(0, c.cut));
+        const LoadOutcome outcome = OutcomeOfAllLoaders(file.path());
+        EXPECT_EQ(outcome.failure, c.failure);
+        EXPECT_EQ(outcome.warnings.Has(LoadWarning::Truncated), c.truncated);
+        EXPECT_EQ(outcome.warnings.size(), c.truncated ? 1u : 0u);
+        TorrentLinks links;
+        info = GetTorrentFileInfoWithLinks(file.path().c_str(), links);
+        EXPECT_EQ(links.link == wholeLinks.link, c.wholeFilesLink);
+        FreeTorrentFileInfo(*info);
+        RegisteredHostHeap().release(info);
+    }
+    EXPECT_STREQ(WarningCode(LoadWarning::Truncated), "truncated");
+    EXPECT_STREQ(DescribeWarning(LoadWarning::Truncated),
+                 "the file ends inside an unfinished value: it may be cut short, and its link may name no torrent");
+}
+
+// Each fixture ends where its top-level dictionary closes, so a shorter piece of it can only
+// load with that dictionary (or one inside it) left open: every cut that loads is truncated.
+TEST(LoadWarning, EveryCutOfAFixtureThatLoadsIsTruncated)
+{
+    for (const char* name : {"single_file.torrent", "multi_nested.torrent", "web_seeds.torrent",
+                             "tracker_tiers.torrent", "../links/lt_hybrid.torrent"}) {
+        SCOPED_TRACE(name);
+        std::ifstream in(FixturePath(name), std::ios::binary);
+        const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(whole.empty());
+        int loaded = 0;
+        // A memory file: thousands of rewrites of a disk file would wait for the disk.
+        const int memory = ::memfd_create("cut", MFD_CLOEXEC);
+        ASSERT_GE(memory, 0);
+        const std::string path = "/proc/self/fd/" + std::to_string(memory);
+        for (size_t cut = 1; cut < whole.size(); ++cut) {
+            ASSERT_EQ(::ftruncate(memory, 0), 0);
+            ASSERT_EQ(::pwrite(memory, whole.data(), cut, 0), static_cast<ssize_t>(cut));
+            CTorrent torrent;
+            if (!torrent.LoadFile(path))
+                continue;
+            ++loaded;
+            EXPECT_TRUE(LastLoadOutcome().warnings.Has(LoadWarning::Truncated)) << cut << " bytes";
+        }
+        ::close(memory);
+        EXPECT_GT(loaded, 0);
+        CTorrent torrent;
+        ASSERT_TRUE(torrent.LoadFile(FixturePath(name)));
+        EXPECT_TRUE(LastLoadOutcome().warnings.empty());
+    }
 }
 
 TEST(LoadFailure, CodesAndSentences)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/support/counting_heap.h"
+#include "tests/support/repeat.h"
 #include "tests/torrent/load_bytes.h"
 #include "torrent/link_parts.h"
 #include "torrent/magnet_link.h"
@@ -272,6 +273,20 @@ TEST(FullMagnetLink, KeysInOrderAndOnlyWithAValue)
     auto noInfo = LoadBytes("d8:announce" + Str("http://t/") + "e");
     EXPECT_EQ(LinksOf(*noInfo).link, "magnet:?xt=urn:btih:" + noInfo->GetInfoHash(true));
     EXPECT_EQ(LinksOf(*noInfo).fullLink, LinksOf(*noInfo).link + "&tr=http%3A%2F%2Ft%2F");
+}
+
+// No part of a full link is dropped for its size: a name of 8 MB of Chinese characters is 24 MB
+// once encoded, and the link carries all of it (the encoder once answered nothing past 8 MB,
+// and the link went out without its dn).
+TEST(FullMagnetLink, AHugeNameKeepsItsDn)
+{
+    const std::string name = Repeat("中", 8'000'000 / 3);
+    const std::string trackers = "8:announce" + Str("http://t/a");
+    auto torrent = LoadBytes(Document(trackers, "6:lengthi5e4:name" + Str(name) + "6:pieces0:"));
+    const std::string fullLink = LinksOf(*torrent).fullLink;
+    const std::string dn = "&dn=" + Repeat("%E4%B8%AD", name.size() / 3) + "&xl=5&tr=http%3A%2F%2Ft%2Fa";
+    ASSERT_EQ(fullLink.size(), 20 + 40 + dn.size());
+    EXPECT_EQ(fullLink.substr(60), dn);
 }
 
 }  // namespace

@@ -1,0 +1,56 @@
+#pragma once
+// The command line's side of the batch: what each file gives standard output and standard
+// error, made on the thread that converts it, and the sink that writes it in the walk's order.
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "batch/batch.h"
+#include "cli/command_line.h"
+#include "cli/progress_line.h"
+#include "cli/run_summary.h"
+
+// What one file gives the program's output.
+struct OutputLines final : FileResult {
+    std::string out;  // for standard output
+    std::string err;  // for standard error
+    bool converted = true;
+};
+
+// Loads the file by its name in its open folder, makes its lines and, with a summary, counts it
+// there. Throws std::bad_alloc when the file ran out of memory, so that the batch converts it
+// again alone, or hands it back null.
+[[nodiscard]] std::unique_ptr<FileResult> ConvertToLines(const FileToConvert& file, const CliOptions& options,
+                                                         RunSummary* summary);
+
+// Writes each file's lines to `out` and `err` as it comes, says which folders cannot be read,
+// keeps the progress line (on a terminal's standard error) out of their way and counts what
+// failed. A file handed back without lines ran out of memory: it gets the lines of that failure,
+// and is counted in the summary, when there is one.
+class OutputSink final : public BatchSink {
+public:
+    OutputSink(const CliOptions& options, RunSummary* summary, std::FILE* out, std::FILE* err);
+
+    void FolderEntered(const std::string& folder) override;
+    void FolderUnreadable(const std::string& folder, int error) override;
+    void FileDone(std::string path, std::unique_ptr<FileResult> result) override;
+    void Idle() override { progress_.Update(); }
+
+    // Takes the progress line off the screen.
+    void Done() { progress_.Clear(); }
+    [[nodiscard]] bool AnyFailed() const { return failures_ > 0; }
+
+private:
+    void Take(OutputLines&& lines);
+    void WriteError(const std::string& line);
+
+    const CliOptions& options_;
+    RunSummary* summary_;
+    std::FILE* out_;
+    std::FILE* err_;
+    ProgressLine progress_;
+    bool outIsTerminal_;
+    uint64_t failures_ = 0;
+};

@@ -1,0 +1,52 @@
+// btmagnet-cli on folders it cannot read: an error line for each, exit status 1, and the walk
+// goes on with the rest.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "tests/cli/run_program.h"
+#include "tests/walk/temp_tree.h"
+
+namespace {
+
+const std::string kCli = BTMAGNET_CLI;
+
+// Whether the program gives these streams and status; says how it differs on standard error.
+bool Gives(const std::vector<std::string>& arguments, int status, const std::string& out, const std::string& err)
+{
+    const ProgramResult result = RunProgram(kCli, arguments);
+    const bool same = result.status == status && result.out == out && result.err == err;
+    if (!same)
+        std::cerr << "status " << result.status << "\nout:\n" << result.out << "err:\n" << result.err;
+    return same;
+}
+
+TEST(CliFolders, AFolderThatCannotBeReadIsAnErrorAndTheWalkGoesOn)
+{
+    TempTree tree;
+    tree.File("a.torrent", TorrentBytes("a"));
+    tree.File("locked/b.torrent", TorrentBytes("b"));
+    tree.File("z/c.torrent", TorrentBytes("c"));
+    // The files' own links, each converted alone.
+    const std::string a = RunProgram(kCli, {tree.Path("a.torrent")}).out;
+    const std::string c = RunProgram(kCli, {tree.Path("z/c.torrent")}).out;
+    ASSERT_EQ(a.size(), 61u);
+    ASSERT_EQ(c.size(), 61u);
+    chmod(tree.Path("locked").c_str(), 0);
+
+    const std::string locked = "btmagnet-cli: " + tree.Path("locked") + ": cannot read folder: Permission denied\n";
+    const int result = RunWithoutPrivileges([&] {
+        return Gives({"--jobs", "2", tree.Root()}, 1, a + c, locked) &&               // found in the walk
+               Gives({tree.Path("locked"), tree.Path("a.torrent")}, 1, a, locked) &&  // given
+               Gives({tree.Path("locked/")}, 1, "", locked);
+    });
+    if (result == 77)
+        GTEST_SKIP() << "cannot drop root's privileges here";
+    EXPECT_EQ(result, 0);
+}
+
+}  // namespace
