@@ -1,5 +1,7 @@
 #include "batch/background_batch.h"
 
+#include <new>
+
 namespace {
 
 // A waiting thread wakes for this many events at once, not for each: a wake per event costs
@@ -38,7 +40,13 @@ BackgroundBatch::BackgroundBatch(InputSource inputs, BatchConverter convert, Bat
                                  std::function<void()> ended)
     : batch_(std::move(inputs), std::move(convert), options), onEnded_(std::move(ended)), thread_([this] {
           QueueSink sink(*this);
-          const BatchEnd end = batch_.Run(sink);
+          BatchEnd end = BatchEnd::Stopped;
+          try {
+              end = batch_.Run(sink);
+          } catch (const std::bad_alloc&) {
+              // The walk ran out of memory with nothing in flight to give it back: the batch
+              // ends as if stopped, with what it has shown.
+          }
           ReturnFreedMemory();
           Queue({end == BatchEnd::Stopped ? BatchEvent::Kind::Stopped : BatchEvent::Kind::Ended, {}, 0, nullptr});
           if (onEnded_)

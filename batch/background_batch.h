@@ -21,7 +21,7 @@ struct BatchEvent {
         FileBegun,            // path: the file next in order, being converted
         FileDone,             // path: the file; result: what the converter made of it (null: out of memory)
         Ended,                // every input is done; nothing follows
-        Stopped,              // stopped on request before the end; nothing follows
+        Stopped,              // stopped on request (or when the walk ran out of memory); nothing follows
     };
     Kind kind = Kind::Ended;
     std::string path;

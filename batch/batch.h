@@ -76,9 +76,10 @@ public:
 
 struct BatchOptions {
     int threads = AvailableCores();  // that convert, the one that runs the batch included
-    // Bytes of files converted at once; 0 for no bound. Default: a quarter of the memory the
-    // process can still take.
-    uint64_t memoryBudget = AvailableMemory() / 4;
+    // Bytes of files converted at once; 0 for no bound. Default: a sixteenth of the memory the
+    // process can still take, as a file's decoded values and record can take more than ten
+    // times its size (ten million small values: 30 MB on disk, 430 MB in memory).
+    uint64_t memoryBudget = AvailableMemory() / 16;
     // The converter refuses larger files without reading them (0 when it has no such limit), so
     // they cost nothing; and when the budget holds `threads` files of this size, the sizes are
     // not looked up at all.

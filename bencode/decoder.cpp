@@ -57,6 +57,10 @@ struct DecodeContext {
     // The span of the last "info" value of the top-level dictionary, when canonical.
     const char* canonicalInfo = nullptr;
     int64_t canonicalInfoLength = 0;
+    // Where the last "info" value of the top-level dictionary starts, whatever it is; -1: none.
+    int64_t infoOffset = -1;
+    // The first key that a dictionary below the top level repeats; -1: none.
+    int64_t duplicateKeyOffset = -1;
     DecodeStatus status;
     // The items of the lists being decoded, innermost last: a list takes its items in one
     // allocation of their exact number once it is complete.
@@ -321,6 +325,7 @@ void NoteInfoSpan(DecodeContext& ctx, const ByteString& key, uint64_t valuePos, 
 {
     if (ctx.depth != 1 || key != "info")
         return;
+    ctx.infoOffset = static_cast<int64_t>(valuePos);
     const bool canonicalInfo = value.canonical && value.value->IsDicti();
     ctx.canonicalInfo = canonicalInfo ? ctx.buf + valuePos : nullptr;
     ctx.canonicalInfoLength = canonicalInfo ? value.size : 0;
@@ -329,11 +334,16 @@ void NoteInfoSpan(DecodeContext& ctx, const ByteString& key, uint64_t valuePos, 
 // Stores `value` under `key`, replacing the value of a repeated key, and gives the change in
 // the dictionary's canonical size. `keysRise`: the key is greater than every one stored, so it
 // goes at the end without a search of the map.
-int64_t StoreEntry(CAtomDicti& dicti, ByteString&& key, int64_t keySize, Decoded& value, bool keysRise)
+int64_t StoreEntry(DecodeContext& ctx, CAtomDicti& dicti, ByteString&& key, uint64_t keyPos, int64_t keySize,
+                   Decoded& value, bool keysRise)
 {
     auto& entries = dicti.entries;
     const auto at = keysRise ? entries.end() : entries.lower_bound(key);
     if (at != entries.end() && at->first == key) {
+        // The dictionary's canonical size leaves the first value out, so its parent will look
+        // for the next value inside it: a failure from there on is this key's doing.
+        if (ctx.depth > 1 && ctx.duplicateKeyOffset < 0)
+            ctx.duplicateKeyOffset = static_cast<int64_t>(keyPos);
         const int64_t growth = value.size - at->second->BencodedSize();
         delete at->second;
         at->second = value.value.release();
@@ -359,6 +369,7 @@ Decoded DecodeDictiAt(DecodeContext& ctx, uint64_t pos)
     KeyOrder order;
     uint64_t q = pos + 1;
     while (q < ctx.len && ctx.buf[q] != 'e') {
+        const uint64_t keyPos = q;
         StringSpan key;
         if (!ReadKey(ctx, q, key))
             return {};
@@ -377,7 +388,7 @@ Decoded DecodeDictiAt(DecodeContext& ctx, uint64_t pos)
         q += static_cast<uint64_t>(value.size);
         canonical = canonical && value.canonical;
         NoteInfoSpan(ctx, keyText, valuePos, value);
-        size += StoreEntry(*dicti, std::move(keyText), key.size, value, order.Rising());
+        size += StoreEntry(ctx, *dicti, std::move(keyText), keyPos, key.size, value, order.Rising());
         if (size > kMaxEncodedSize) {
             ctx.Fail(DecodeError::OverBudget);
             return {};
@@ -417,6 +428,9 @@ Decoded DecodeCatching(KindDecoder decode, DecodeContext& ctx, uint64_t pos) noe
         Decoded decoded = decode(ctx, pos);
         if (!decoded.value)
             ctx.Fail(DecodeError::NotBencode);
+        // Bytes that are no bencode after a repeated key: the repeat derailed the parse.
+        if (!decoded.value && ctx.status.error == DecodeError::NotBencode && ctx.duplicateKeyOffset >= 0)
+            ctx.status = {DecodeError::DuplicateKey, 0, ctx.duplicateKeyOffset};
         return decoded;
     } catch (const std::bad_alloc&) {
         ctx.status = {DecodeError::OutOfMemory, 0, -1};
@@ -446,37 +460,30 @@ CAtom* DecodeFile(const char* path, DecodeStatus* status)
     if (!bytes.ReadFile(path, result))
         return nullptr;
     DecodeContext ctx(bytes.data(), bytes.size());
-    if (bytes.size() == 0) {
-        result = {DecodeError::NotBencode, 0, 0};
-        return nullptr;
-    }
     CAtom* atom = DecodeCatching(DecodeAt, ctx, 0).value.release();
     result = ctx.status;
     return atom;
 }
 
-bool DecodeDocumentFile(const char* path, DecodedDocument& document) noexcept
+bool DecodeDocumentFile(const char* path, DecodedDocument& document, Expected expected) noexcept
 {
-    return DecodeDocumentFileAt(AT_FDCWD, path, document);
+    return DecodeDocumentFileAt(AT_FDCWD, path, document, expected);
 }
 
-bool DecodeDocumentFileAt(int dirFd, const char* name, DecodedDocument& document) noexcept
+bool DecodeDocumentFileAt(int dirFd, const char* name, DecodedDocument& document, Expected expected) noexcept
 {
     document.root.reset();
     AtomArena().Swap(document.arena);  // the old values are gone, so their blocks may go too
     document.canonicalInfo = nullptr;
     document.canonicalInfoLength = 0;
+    document.infoOffset = -1;
     DecodeStatus& status = document.status;
     if (!name) {
         status = {DecodeError::CannotOpen, EINVAL, -1};
         return false;
     }
-    if (!document.bytes.ReadFileAt(dirFd, name, status))
+    if (!document.bytes.ReadFileAt(dirFd, name, status, expected))
         return false;
-    if (document.bytes.size() == 0) {
-        status = {DecodeError::NotBencode, 0, 0};
-        return false;
-    }
     DecodeContext ctx(document.bytes.data(), document.bytes.size());
     ctx.borrowStrings = true;
     {
@@ -488,6 +495,7 @@ bool DecodeDocumentFileAt(int dirFd, const char* name, DecodedDocument& document
         return false;
     document.canonicalInfo = ctx.canonicalInfo;
     document.canonicalInfoLength = ctx.canonicalInfoLength;
+    document.infoOffset = ctx.infoOffset;
     return true;
 }
 

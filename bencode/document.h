@@ -22,6 +22,9 @@ struct DecodedDocument {
     // for it. Null otherwise.
     const char* canonicalInfo = nullptr;
     int64_t canonicalInfoLength = 0;
+    // Where the value under the last "info" key of the top-level dictionary starts in `bytes`,
+    // whatever its kind or form; -1 when there is none.
+    int64_t infoOffset = -1;
     DecodeStatus status;
 };
 
@@ -29,6 +32,9 @@ struct DecodedDocument {
 // them) into `document`, replacing what it held. False, with the reason in document.status and
 // no tree, when the file cannot be read or does not decode. Never throws: running out of memory
 // is DecodeError::OutOfMemory.
-[[nodiscard]] bool DecodeDocumentFileAt(int dirFd, const char* name, DecodedDocument& document) noexcept;
-// DecodeDocumentFileAt(AT_FDCWD, path, document).
-[[nodiscard]] bool DecodeDocumentFile(const char* path, DecodedDocument& document) noexcept;
+// `expected` as FileBytes::ReadFileAt takes it.
+[[nodiscard]] bool DecodeDocumentFileAt(int dirFd, const char* name, DecodedDocument& document,
+                                        Expected expected = Expected::AnyValue) noexcept;
+// DecodeDocumentFileAt(AT_FDCWD, path, document, expected).
+[[nodiscard]] bool DecodeDocumentFile(const char* path, DecodedDocument& document,
+                                      Expected expected = Expected::AnyValue) noexcept;

@@ -2,8 +2,10 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <new>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -53,8 +55,6 @@ bool StatNamedFile(int dirFd, const char* name, struct stat& named, DecodeStatus
         return Fail(status, DecodeError::CannotOpen, errno);
     if (!S_ISREG(named.st_mode))
         return Fail(status, DecodeError::NotRegularFile);
-    if (named.st_size > kMaxFileSize)
-        return Fail(status, DecodeError::TooLarge);
     return true;
 }
 
@@ -65,14 +65,11 @@ bool StatOpenedFile(int fd, const struct stat& named, struct stat& opened, Decod
         return Fail(status, DecodeError::ReadError, errno);
     if (!S_ISREG(opened.st_mode) || opened.st_dev != named.st_dev || opened.st_ino != named.st_ino)
         return Fail(status, DecodeError::NotRegularFile);
-    if (opened.st_size > kMaxFileSize)
-        return Fail(status, DecodeError::TooLarge);
     return true;
 }
 
-// Reads `size` bytes into `data`, then checks that the file ends there: a file that ends
-// early or goes on is being written, and its bytes are no document.
-bool ReadExactly(int fd, char* data, size_t size, DecodeStatus& status)
+// Reads `size` bytes into `data`; a file that ends before is being written.
+bool ReadBytes(int fd, char* data, size_t size, DecodeStatus& status)
 {
     size_t done = 0;
     while (done < size) {
@@ -85,6 +82,12 @@ bool ReadExactly(int fd, char* data, size_t size, DecodeStatus& status)
             return Fail(status, DecodeError::ChangedWhileRead);
         done += static_cast<size_t>(n);
     }
+    return true;
+}
+
+// True when the file ends where the reads stand: one that goes on is being written.
+bool EndsHere(int fd, DecodeStatus& status)
+{
     for (;;) {
         char beyond;
         const ssize_t n = ::read(fd, &beyond, 1);
@@ -106,6 +109,57 @@ bool Unchanged(int fd, const struct stat& before, DecodeStatus& status)
     const bool same = after.st_size == before.st_size && after.st_mtim.tv_sec == before.st_mtim.tv_sec &&
                       after.st_mtim.tv_nsec == before.st_mtim.tv_nsec;
     return same || Fail(status, DecodeError::ChangedWhileRead);
+}
+
+// The bytes looked at before a file is read whole.
+constexpr size_t kHeadSize = 512;
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix)
+{
+    if (text.size() < prefix.size())
+        return false;
+    for (size_t i = 0; i < prefix.size(); ++i) {
+        char c = text[i];
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        if (c != prefix[i])
+            return false;
+    }
+    return true;
+}
+
+// A saved web page: an optional UTF-8 byte-order mark and white space, then markup.
+bool IsWebPage(std::string_view head)
+{
+    if (head.starts_with("\xEF\xBB\xBF"))
+        head.remove_prefix(3);
+    const size_t start = head.find_first_not_of(" \t\r\n\f\v");
+    if (start == std::string_view::npos)
+        return false;
+    head.remove_prefix(start);
+    return StartsWithNoCase(head, "<!doctype") || StartsWithNoCase(head, "<html") || StartsWithNoCase(head, "<?xml");
+}
+
+// What the first bytes (the whole file when it is no longer) refuse, and then the size.
+bool CheckFirstBytes(std::string_view head, size_t size, Expected expected, DecodeStatus& status)
+{
+    if (size == 0)
+        return Fail(status, DecodeError::EmptyFile);
+    if (head.starts_with(std::string_view("\x00\x05\x16\x07", 4)))
+        return Fail(status, DecodeError::AppleDouble);
+    if (IsWebPage(head))
+        return Fail(status, DecodeError::HtmlPage);
+    if (expected == Expected::Dictionary && head[0] != 'd') {
+        const char c = head[0];
+        // A list, an integer or a string may be good bencode; it is still no torrent.
+        if (c == 'l' || c == 'i' || (c >= '0' && c <= '9'))
+            return Fail(status, DecodeError::NotDictionary);
+        status = {DecodeError::NotBencode, 0, 0};
+        return false;
+    }
+    if (size > static_cast<size_t>(kMaxFileSize))
+        return Fail(status, DecodeError::TooLarge);
+    return true;
 }
 
 }  // namespace
@@ -162,7 +216,7 @@ bool FileBytes::Reserve(size_t size, DecodeStatus& status) noexcept
     return true;
 }
 
-bool FileBytes::ReadFileAt(int dirFd, const char* name, DecodeStatus& status) noexcept
+bool FileBytes::ReadFileAt(int dirFd, const char* name, DecodeStatus& status, Expected expected) noexcept
 {
     status = {};
     size_ = 0;
@@ -176,12 +230,22 @@ bool FileBytes::ReadFileAt(int dirFd, const char* name, DecodeStatus& status) no
     if (!StatOpenedFile(fd.get(), named, opened, status))
         return false;
     const auto size = static_cast<size_t>(opened.st_size);
-    // An empty file needs no storage: only the check that it still ends at once.
-    if (size > 0 && !Reserve(size, status))
-        return false;
     if (void (*seam)(int) = readSeam.load(std::memory_order_relaxed))
         seam(fd.get());
-    if (!ReadExactly(fd.get(), data_.get(), size, status) || !Unchanged(fd.get(), opened, status))
+    // The head first: what it refuses costs no more than its few bytes, however large the file.
+    // When it is the whole file, the file must also have stayed as it was.
+    char head[kHeadSize];
+    const size_t headSize = size < kHeadSize ? size : kHeadSize;
+    if (!ReadBytes(fd.get(), head, headSize, status))
+        return false;
+    const bool wholeInHead = headSize == size;
+    if (wholeInHead && (!EndsHere(fd.get(), status) || !Unchanged(fd.get(), opened, status)))
+        return false;
+    if (!CheckFirstBytes({head, headSize}, size, expected, status) || !Reserve(size, status))
+        return false;
+    std::memcpy(data_.get(), head, headSize);
+    if (!wholeInHead && (!ReadBytes(fd.get(), data_.get() + headSize, size - headSize, status) ||
+                         !EndsHere(fd.get(), status) || !Unchanged(fd.get(), opened, status)))
         return false;
     size_ = size;
     return true;

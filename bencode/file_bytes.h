@@ -13,11 +13,25 @@ enum class DecodeError : uint8_t {
     TooLarge,          // more than kMaxFileSize bytes
     ReadError,         // systemError: errno of read
     ChangedWhileRead,  // the file's size or modification time moved while it was read
+    EmptyFile,         // no bytes at all
+    HtmlPage,          // a web page (after an optional byte-order mark and white space, "<!DOCTYPE",
+                       // "<html" or "<?xml"): the commonest broken download
+    AppleDouble,       // the resource fork a Mac writes beside a file as "._name" (00 05 16 07)
+    NotDictionary,     // does not start with "d", where only a dictionary will do
     NotBencode,        // offset: the byte where decoding stopped, -1 when unknown
+    DuplicateKey,      // offset: a key that a dictionary inside the document repeats, which
+                       // derails its parent (the canonical size leaves the first value out)
     TooDeep,           // lists and dictionaries nested deeper than kMaxNestingDepth
     TooManyValues,     // more than kMaxValueCount values
     OverBudget,        // more work than the document's length allows
     OutOfMemory,
+};
+
+// What the first bytes of a file must begin: a torrent is a dictionary, and a file that does
+// not start with one is refused without the rest being read.
+enum class Expected : uint8_t {
+    AnyValue,
+    Dictionary,
 };
 
 struct DecodeStatus {
@@ -48,11 +62,15 @@ public:
     // Reads the whole regular file `name`, relative to the open folder `dirFd` as openat takes
     // it (AT_FDCWD: the working folder; an absolute name ignores dirFd), replacing what was
     // held. The name must name a regular file (checked before it is opened, so a FIFO or device
-    // is never opened) and the file opened must be that same file. The bytes read are exactly
-    // the size fstat gave when it was opened, and the file ends there; a file that is shorter
-    // or longer, or whose size or modification time moved meanwhile, is ChangedWhileRead:
-    // nothing is ever made up or left out. False, with the reason in `status`, otherwise.
-    [[nodiscard]] bool ReadFileAt(int dirFd, const char* name, DecodeStatus& status) noexcept;
+    // is never opened) and the file opened must be that same file. Its first bytes are looked
+    // at before the rest is read (or its size weighed): an empty file, a web page, an
+    // AppleDouble file, and with Expected::Dictionary anything that does not start with "d", are
+    // refused at once, whatever their size. The bytes read are exactly the size fstat gave when
+    // it was opened, and the file ends there; a file that is shorter or longer, or whose size
+    // or modification time moved meanwhile, is ChangedWhileRead: nothing is ever made up or left
+    // out. False, with the reason in `status`, otherwise.
+    [[nodiscard]] bool ReadFileAt(int dirFd, const char* name, DecodeStatus& status,
+                                  Expected expected = Expected::AnyValue) noexcept;
     // ReadFileAt(AT_FDCWD, path).
     [[nodiscard]] bool ReadFile(const char* path, DecodeStatus& status) noexcept;
 

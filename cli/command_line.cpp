@@ -18,20 +18,24 @@ the folder's own files in name order before its subfolders, whatever the number 
 
 Formats (one line per file, each ending in LF):
   link  the magnet link; a file that does not convert prints nothing here
-  tsv   path <TAB> name <TAB> link <TAB> reason; the reason is empty for a file that
-        converted, the link empty for one that did not. In every field "\" is written "\\",
-        a tab "\t", a line feed "\n" and a carriage return "\r". The path is the file's
-        bytes; the name is UTF-8.
-  json  {"path", "name", "infoHash", "link", "fullLink", "totalLength", "pieceLength",
-        "pieceCount", "files": [{"path", "length"}], "creationDate" (ISO 8601 UTC, or
-        null), "failure": null or {"code", "reason"}}
+  tsv   path <TAB> name <TAB> link <TAB> reason <TAB> warnings; the reason is empty for a
+        file that converted, the link empty for one that did not, the warnings are codes
+        separated by commas. In every field "\" is written "\\", a tab "\t", a line feed
+        "\n" and a carriage return "\r". The path is the file's bytes; the name is UTF-8.
+  json  {"path", "pathBytes" (only for a path that is not UTF-8), "name", "version",
+        "infoHash", "infoHashV2", "storedInfoHash", "link", "fullLink", "totalLength",
+        "pieceLength", "pieceCount", "private", "files": [{"path": [parts], "length"}],
+        "creationDate" (ISO 8601 UTC, or null), "failure": null or {"code", "reason"},
+        "warnings": [codes]}
 
 A file that does not convert also gets the line "btmagnet-cli: PATH: reason" on standard
-error (not with --quiet); a PATH with characters a shell or a terminal would misread is quoted
-as a shell word ('a'$'\n''b'). The summary is the last line there:
+error (not with --quiet), a file with warnings "btmagnet-cli: PATH: warning: sentence"; a
+PATH with characters a shell or a terminal would misread is quoted as a shell word
+('a'$'\n''b'). The summary is the last line there:
 "btmagnet-cli: N files, S converted, F failed, D duplicates", duplicates being converted files
 whose link an earlier converted file already had. Exit status: 0 when every file converted, 1
-when any did not or the output could not be written, 2 for a usage error.)";
+when any did not or may be cut short (the warning "truncated") or the output could not be
+written, 2 for a usage error.)";
 
 // A usage error: the message, then the line pointing to --help; exit status 2.
 CliExit UsageError(const std::string& message)

@@ -22,6 +22,6 @@ std::string ErrorLine(const FileReport& report)
         return DiagnosticLine(report.path, DescribeFailure(report.outcome));
     std::string lines;
     for (const LoadWarning warning : report.outcome.warnings)
-        lines += DiagnosticLine(report.path, std::string("warning: ") + DescribeWarning(warning));
+        lines += DiagnosticLine(report.path, std::string("warning: ") + DescribeWarning(warning, report.outcome));
     return lines;
 }

@@ -15,6 +15,6 @@ enum class OutputFormat {
 // the Link format. `fullLinks` puts the full link where the Link and TSV formats put the link.
 [[nodiscard]] std::string OutputLine(const FileReport& report, OutputFormat format, bool fullLinks);
 
-// "btmagnet-cli: PATH: reason\n" (DiagnosticLine) for a file without a link; for one with a link,
-// "btmagnet-cli: PATH: warning: sentence\n" for each of its warnings (none: empty).
+// "btmagnet-cli: PATH: reason\n" (DiagnosticLine) for a file without a link; for one with a
+// link, "btmagnet-cli: PATH: warning: sentence\n" for each of its warnings (none: empty).
 [[nodiscard]] std::string ErrorLine(const FileReport& report);

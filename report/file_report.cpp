@@ -4,68 +4,87 @@
 
 #include <new>
 
-#include "bencode/atom.h"
-#include "text/utf8.h"
-#include "torrent/link_parts.h"
-#include "torrent/magnet_link.h"
+#include "torrent/content_files.h"
+#include "torrent/digests.h"
+#include "torrent/magnet_stub.h"
 #include "torrent/torrent.h"
 #include "torrent/torrent_file_info.h"
 #include "torrent/torrent_links.h"
+#include "torrent/typed_lookup.h"
 
 namespace {
 
-// The record's "\dir\file" form as "dir/file".
-std::string RelativePath(const char* recordPath)
+const char* VersionText(TorrentVersion version)
 {
-    std::string path = TextAsUtf8(recordPath ? recordPath : "");
-    if (!path.empty() && path.front() == '\\')
-        path.erase(0, 1);
-    for (char& c : path)
-        if (c == '\\')
-            c = '/';
-    return path;
+    switch (version) {
+    case TorrentVersion::V1:
+        return "v1";
+    case TorrentVersion::Hybrid:
+        return "hybrid";
+    case TorrentVersion::V2Only:
+        return "v2";
+    }
+    return "";
 }
 
-void TakeRecord(const TorrentFileInfo& info, FileReport& report)
+// What the torrent says beyond the record and the links.
+void TakeTorrent(const CTorrent& torrent, const TorrentFileInfo& info, const ReportOptions& options, FileReport& report)
 {
-    report.name = TextAsUtf8(info.name ? info.name : "");
-    report.infoHash = info.infoHash ? info.infoHash : "";
-    report.totalLength = info.totalLength;
+    TextDecoder decoder(DeclaredCodePageOf(torrent), options.codePage);
+    report.name = NameAsUtf8(torrent, options.codePage);
     report.pieceLength = info.pieceLength;
-    report.pieceCount = info.pieceCount;
-    const int32_t count = info.fileLengths->elementCount;
-    report.files.reserve(static_cast<size_t>(count));
-    for (int32_t i = 0; i < count; ++i)
-        report.files.push_back({RelativePath(TextElements(info.filePaths)[i]), Int64Elements(info.fileLengths)[i]});
+    report.creationTime = torrent.CreationSeconds(std::nullopt);
+    if (MagnetStubOf(torrent)) {
+        report.version = VersionText(TorrentVersion::V1);
+        report.infoHash = report.link.substr(kBtihPrefix.size());
+        return;
+    }
+    const TorrentVersion version = VersionOf(torrent);
+    report.version = VersionText(version);
+    report.infoHash = info.infoHash ? info.infoHash : "";
+    if (version != TorrentVersion::V1)
+        report.infoHashV2 = InfoHashesOf(torrent).sha256Hex;
+    if (version != TorrentVersion::V2Only) {
+        // The same bytes as the info hash's when they were canonical: no second digest then.
+        const std::string_view stored = torrent.StoredInfoBytes();
+        if (!stored.empty())
+            report.storedInfoHash =
+                report.outcome.warnings.Has(LoadWarning::NotCanonical) ? Sha1Hex(stored) : report.infoHash;
+    }
+    report.totalLength = ContentLengthOf(torrent);
+    report.pieceCount = PieceCountOf(torrent);
+    const CAtomLong* isPrivate = LookupInteger(torrent.infoDict, "private");
+    report.isPrivate = isPrivate && isPrivate->GetValue() == 1;
+    for (const ContentFile& file : ContentFilesOf(torrent)) {
+        ReportedFile& reported = report.files.emplace_back();
+        reported.length = file.length;
+        for (const std::string_view part : file.path)
+            reported.path.push_back(decoder.ToUtf8(part));
+    }
 }
 
 }  // namespace
 
-FileReport ReportFile(const std::string& path)
+FileReport ReportFile(const std::string& path, const ReportOptions& options)
 {
-    return ReportFileAt(AT_FDCWD, path, path);
+    return ReportFileAt(AT_FDCWD, path, path, options);
 }
 
-FileReport ReportFileAt(int dirFd, const std::string& name, const std::string& path)
+FileReport ReportFileAt(int dirFd, const std::string& name, const std::string& path, const ReportOptions& options)
 {
     FileReport report;
     report.path = path;
     TorrentFileInfo info;
     InitTorrentFileInfo(info);
     try {
-        // The torrent stays for its creation date in seconds, which the record holds only as
-        // local time.
         CTorrent torrent;
         TorrentLinks links;
-        report.outcome = LoadTorrentWithLinksAt(dirFd, name.c_str(), torrent, info, links);
+        report.outcome =
+            LoadTorrentWithLinksAt(dirFd, name.c_str(), torrent, info, links, options.links, options.codePage);
         if (report.HasLink()) {
-            TakeRecord(info, report);
-            // A v2-only torrent has no v1 length in the record; its size is its file tree's.
-            if (report.totalLength == 0)
-                report.totalLength = ContentLengthOf(torrent, info.totalLength);
             report.link = std::move(links.link);
             report.fullLink = std::move(links.fullLink);
-            report.creationTime = torrent.CreationSeconds(std::nullopt);
+            TakeTorrent(torrent, info, options, report);
         }
     } catch (const std::bad_alloc&) {
         report = FileReport{};

@@ -7,23 +7,29 @@
 #include <string>
 #include <vector>
 
+#include "text/code_page.h"
 #include "torrent/load_failure.h"
+#include "torrent/magnet_link.h"
 
 struct ReportedFile {
-    std::string path;  // the file's path in the torrent, "/" between its parts, UTF-8
+    std::vector<std::string> path;  // the parts of its path in the torrent, UTF-8 each
     int64_t length = 0;
 };
 
 struct FileReport {
-    std::string path;      // file-system bytes, as given or as the walk made it
-    std::string name;      // UTF-8: the name read as the window reads it
-    std::string infoHash;  // 40 hex digits of the SHA-1 info hash; empty when not converted
-    std::string link;      // empty when not converted
-    std::string fullLink;  // empty when not converted
-    int64_t totalLength = 0;
+    std::string path;            // file-system bytes, as given or as the walk made it
+    std::string name;            // UTF-8, by the code-page rule (NameAsUtf8)
+    std::string version;         // "v1", "v2" or "hybrid"; empty when not converted
+    std::string infoHash;        // 40 hex digits of the SHA-1 info hash; empty when not converted
+    std::string infoHashV2;      // 64 hex digits of the SHA-256 one; empty for a v1 torrent
+    std::string storedInfoHash;  // SHA-1 of the info bytes as they stand; empty without a v1 part
+    std::string link;            // empty when not converted
+    std::string fullLink;        // empty when not converted
+    int64_t totalLength = 0;     // the content's bytes, padding left out (the full link's xl)
     int32_t pieceLength = 0;
-    int32_t pieceCount = 0;
-    std::vector<ReportedFile> files;      // the entries of a multi-file torrent, in their order
+    int64_t pieceCount = 0;               // of a v2-only torrent, over its files
+    bool isPrivate = false;               // "private" is the integer 1
+    std::vector<ReportedFile> files;      // the content's files, padding left out
     std::optional<int64_t> creationTime;  // seconds since 1970 UTC; none when absent
     LoadOutcome outcome;
 
@@ -36,8 +42,16 @@ struct FileReport {
     bool Converted() const { return HasLink() && !outcome.warnings.Has(LoadWarning::Truncated); }
 };
 
+// What the caller wants beside the torrent's own: the links' options, and the code page of
+// texts that are not UTF-8 when the torrent names none.
+struct ReportOptions {
+    LinkOptions links;
+    std::string codePage = std::string(kDefaultCodePage);
+};
+
 // Loads `path` once. Safe on any thread; the library's host heap must be registered first.
-[[nodiscard]] FileReport ReportFile(const std::string& path);
+[[nodiscard]] FileReport ReportFile(const std::string& path, const ReportOptions& options = {});
 // Loads the file `name` of the open folder `dirFd` (opened with openat; AT_FDCWD: the working
 // folder) once; the report names it `path`, the path the user knows it by.
-[[nodiscard]] FileReport ReportFileAt(int dirFd, const std::string& name, const std::string& path);
+[[nodiscard]] FileReport ReportFileAt(int dirFd, const std::string& name, const std::string& path,
+                                      const ReportOptions& options = {});

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "text/hex.h"
 #include "text/utf8.h"
 
 namespace {
@@ -20,25 +21,42 @@ void AppendJsonFailure(std::string& out, const LoadOutcome& outcome)
     out += '}';
 }
 
+// A JSON string, or null for an empty text.
+std::string JsonStringOrNull(std::string_view text)
+{
+    return text.empty() ? std::string("null") : JsonString(text);
+}
+
 }  // namespace
 
 std::string JsonLine(const FileReport& report)
 {
     std::string out = "{\"path\":" + JsonString(PathAsUtf8(report.path));
+    // A path that is not UTF-8 cannot be told exactly as JSON text: its bytes come beside it.
+    if (!IsValidUtf8(report.path))
+        out += ",\"pathBytes\":" + JsonString(LowerHex(report.path));
     out += ",\"name\":" + JsonString(report.name);
-    out += ",\"infoHash\":";
-    out += report.infoHash.empty() ? std::string("null") : JsonString(report.infoHash);
+    out += ",\"version\":" + JsonStringOrNull(report.version);
+    out += ",\"infoHash\":" + JsonStringOrNull(report.infoHash);
+    out += ",\"infoHashV2\":" + JsonStringOrNull(report.infoHashV2);
+    out += ",\"storedInfoHash\":" + JsonStringOrNull(report.storedInfoHash);
     out += ",\"link\":" + JsonString(report.link);
     out += ",\"fullLink\":" + JsonString(report.fullLink);
     out += ",\"totalLength\":" + std::to_string(report.totalLength);
     out += ",\"pieceLength\":" + std::to_string(report.pieceLength);
     out += ",\"pieceCount\":" + std::to_string(report.pieceCount);
+    out += report.isPrivate ? ",\"private\":true" : ",\"private\":false";
     out += ",\"files\":[";
     for (size_t i = 0; i < report.files.size(); ++i) {
         if (i)
             out += ',';
-        out += "{\"path\":" + JsonString(report.files[i].path);
-        out += ",\"length\":" + std::to_string(report.files[i].length) + '}';
+        out += "{\"path\":[";
+        for (size_t j = 0; j < report.files[i].path.size(); ++j) {
+            if (j)
+                out += ',';
+            out += JsonString(report.files[i].path[j]);
+        }
+        out += "],\"length\":" + std::to_string(report.files[i].length) + '}';
     }
     out += "],\"creationDate\":";
     out += report.creationTime ? JsonString(IsoUtc(*report.creationTime)) : std::string("null");

@@ -8,9 +8,12 @@
 
 #include "report/file_report.h"
 
-// One JSON object and its LF: "path", "name", "infoHash", "link", "fullLink", "totalLength",
-// "pieceLength", "pieceCount", "files", "creationDate", "failure" (null, or its "code" and
-// "reason") and "warnings" (the warnings' codes in the order found, [] for none).
+// One JSON object and its LF, with the keys "path" (UTF-8 by PathAsUtf8), "pathBytes" (the
+// path's bytes in hex, only when they are not UTF-8), "name", "version" ("v1", "v2", "hybrid"),
+// "infoHash", "infoHashV2", "storedInfoHash" (each null when there is none), "link",
+// "fullLink", "totalLength", "pieceLength", "pieceCount", "private", "files" ([{"path":
+// [parts], "length": n}]), "creationDate" (ISO 8601 UTC, or null), "failure" (null, or its
+// "code" and "reason") and "warnings" (the codes in the order found, [] for none).
 [[nodiscard]] std::string JsonLine(const FileReport& report);
 
 // Path, name, link, the reason it did not convert (empty when it did), each through

@@ -15,6 +15,7 @@ packages=(
   libssl-dev                        # libcrypto: SHA-256 of v2 links; the benchmarks' SHA-1 reference
   libbenchmark-dev                  # benchmarks
   libtorrent-rasterbar-dev          # the peer library beside torrent_dump in bench/compare_dump.sh
+  python3-libtorrent                # tests/corpus: the command line's JSON beside libtorrent's reading
   tzdata                            # the zones the local-time tests run under
   qt6-base-dev qt6-qpa-plugins      # the window
   qt6-translations-l10n             # Qt's Chinese texts (qtbase_zh_CN) for the standard dialogs

@@ -1,36 +1,16 @@
-// UTF-8 checks and GB18030 decoding.
+// UTF-8 checks, and the rule for texts of unknown encoding.
 #include "text/utf8.h"
 
-#include <iconv.h>
-
-#include <algorithm>
-#include <cerrno>
 #include <cstdint>
-#include <new>
+
+#include "text/code_page.h"
 
 namespace {
-
-constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";  // U+FFFD
 
 bool IsContinuation(uint8_t byte)
 {
     return (byte & 0xC0) == 0x80;
 }
-
-// Closes the converter when the decoding ends, however it ends.
-class Converter {
-public:
-    Converter(const char* to, const char* from) : handle(iconv_open(to, from)) {}
-    ~Converter()
-    {
-        if (Ok())
-            iconv_close(handle);
-    }
-    Converter(const Converter&) = delete;
-    Converter& operator=(const Converter&) = delete;
-    bool Ok() const { return handle != reinterpret_cast<iconv_t>(-1); }
-    iconv_t handle;
-};
 
 }  // namespace
 
@@ -79,46 +59,10 @@ bool IsValidUtf8(std::string_view bytes)
 
 std::string Gb18030ToUtf8(std::string_view bytes)
 {
-    std::string out;
-    if (bytes.empty())
-        return out;
-    // A GB18030 sequence of 1, 2 or 4 bytes gives at most 4 bytes of UTF-8, and U+FFFD 3.
-    out.resize(bytes.size() * 4);
-    char* outNext = out.data();
-    Converter converter("UTF-8", "GB18030");
-    if (!converter.Ok()) {
-        if (errno == ENOMEM)
-            throw std::bad_alloc();
-        // No converter at all: ASCII stays and every other byte is marked, so that no part of
-        // the text goes missing without a trace.
-        for (const char c : bytes) {
-            if (static_cast<uint8_t>(c) < 0x80)
-                *outNext++ = c;
-            else
-                outNext = std::copy(kReplacementCharacter.begin(), kReplacementCharacter.end(), outNext);
-        }
-        out.resize(static_cast<size_t>(outNext - out.data()));
-        return out;
-    }
-    char* in = const_cast<char*>(bytes.data());  // iconv's signature; it does not write there
-    size_t inLeft = bytes.size();
-    size_t outLeft = out.size();
-    while (inLeft > 0) {
-        if (iconv(converter.handle, &in, &inLeft, &outNext, &outLeft) != static_cast<size_t>(-1))
-            break;
-        // EILSEQ: no sequence starts at this byte. EINVAL: the text ends inside a sequence.
-        // Either way (and for any other answer, which the room reserved above rules out) that
-        // byte becomes U+FFFD, no wider than the 4 bytes kept for it, and decoding goes on.
-        outNext = std::copy(kReplacementCharacter.begin(), kReplacementCharacter.end(), outNext);
-        outLeft -= kReplacementCharacter.size();
-        ++in;
-        --inLeft;
-    }
-    out.resize(static_cast<size_t>(outNext - out.data()));
-    return out;
+    return CodePageToUtf8(bytes, kDefaultCodePage);
 }
 
 std::string TextAsUtf8(std::string_view bytes)
 {
-    return IsValidUtf8(bytes) ? std::string(bytes) : Gb18030ToUtf8(bytes);
+    return TextAsUtf8(bytes, {}, kDefaultCodePage);
 }

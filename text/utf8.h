@@ -14,8 +14,10 @@ bool IsValidUtf8(std::string_view bytes);
 // U+FFFD, and decoding goes on with the next byte: one unreadable byte does not hide the rest
 // of a name. Empty only for an empty input; without a GB18030 converter in the C library,
 // ASCII stays and every other byte becomes U+FFFD. std::bad_alloc when memory runs out.
+// CodePageToUtf8(bytes, kDefaultCodePage).
 std::string Gb18030ToUtf8(std::string_view bytes);
 
 // A text of unknown encoding as UTF-8: as it is when it is valid UTF-8, otherwise read as
-// GB18030, the encoding of older Chinese torrents and file names.
+// GB18030, the encoding of older Chinese torrents and file names. The rule with a torrent's own
+// code page and a caller's default is TextDecoder (text/code_page.h); this is it with neither.
 std::string TextAsUtf8(std::string_view bytes);

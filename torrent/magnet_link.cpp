@@ -1,68 +1,23 @@
-// Magnet links: the hashes, the name and the percent-encoding.
+// Magnet links: the hashes, the name and the parameters.
 #include "torrent/magnet_link.h"
 
-#include <openssl/evp.h>
-
+#include <algorithm>
 #include <memory>
 #include <new>
-#include <vector>
 
-#include "sha1/sha1.h"
 #include "text/hex.h"
 #include "text/percent_encoding.h"
 #include "text/utf8.h"
+#include "torrent/content_files.h"
+#include "torrent/digests.h"
 #include "torrent/link_parts.h"
-#include "torrent/torrent_version.h"
+#include "torrent/magnet_stub.h"
 #include "torrent/typed_lookup.h"
 
 namespace {
 
 constexpr std::string_view kBtmhPrefix = "magnet:?xt=urn:btmh:1220";  // 0x12 SHA-256, 0x20 bytes
 constexpr std::string_view kMagnetScheme = "magnet:?";
-
-// The hex digests a torrent's links need; empty texts when the info dictionary cannot be
-// encoded.
-struct InfoHashes {
-    TorrentVersion version = TorrentVersion::V1;
-    std::string sha1Hex;    // v1 and hybrid torrents
-    std::string sha256Hex;  // hybrid and v2-only torrents
-};
-
-InfoHashes HashesOf(const CTorrent& torrent, std::string_view knownSha1Hex)
-{
-    InfoHashes hashes;
-    hashes.version = VersionOf(torrent);
-    const bool wantSha1 = hashes.version != TorrentVersion::V2Only;
-    const bool wantSha256 = hashes.version != TorrentVersion::V1;
-    if (wantSha1 && !knownSha1Hex.empty()) {
-        hashes.sha1Hex = knownSha1Hex;
-        if (!wantSha256)
-            return hashes;
-    }
-    std::unique_ptr<char[]> storage;
-    const std::string_view encoding = torrent.InfoEncoding(storage);
-    if (encoding.empty())
-        return {};
-    const auto* bytes = reinterpret_cast<const uint8_t*>(encoding.data());
-    const auto encodedLen = static_cast<uint32_t>(encoding.size());
-    if (wantSha1 && hashes.sha1Hex.empty()) {
-        CSHA1 sha;
-        sha.AddData(bytes, encodedLen);
-        sha.Finish();
-        char text[64] = {};
-        sha.FormatDigest(text, DigestHex);
-        hashes.sha1Hex = text;
-    }
-    if (wantSha256) {
-        uint8_t digest[EVP_MAX_MD_SIZE];
-        unsigned int digestLen = 0;
-        // It fails only when OpenSSL cannot allocate its digest context.
-        if (EVP_Digest(bytes, encodedLen, digest, &digestLen, EVP_sha256(), nullptr) != 1)
-            throw std::bad_alloc();
-        hashes.sha256Hex = LowerHex({reinterpret_cast<const char*>(digest), digestLen});
-    }
-    return hashes;
-}
 
 bool Usable(const InfoHashes& hashes)
 {
@@ -95,7 +50,20 @@ void AppendParameter(std::string& link, std::string_view key, std::string_view v
         AppendRawParameter(link, key, PercentEncode(value));
 }
 
-std::string FullLink(const CTorrent& torrent, const InfoHashes& hashes, std::optional<int64_t> totalLength = {})
+std::vector<ByteString> Trackers(const CTorrent& torrent, const LinkOptions& options)
+{
+    std::vector<ByteString> urls;
+    if (options.trackers)
+        urls = TrackerUrlsOf(torrent);
+    for (const std::string& url : options.extraTrackers) {
+        if (!url.empty() && std::find(urls.begin(), urls.end(), url) == urls.end())
+            urls.push_back(url);
+    }
+    return urls;
+}
+
+std::string FullLink(const CTorrent& torrent, const InfoHashes& hashes, const LinkOptions& options,
+                     std::string_view codePage)
 {
     if (!Usable(hashes))
         return std::string(kBtihPrefix);
@@ -106,35 +74,72 @@ std::string FullLink(const CTorrent& torrent, const InfoHashes& hashes, std::opt
         AppendRawParameter(link, "xt", "urn:btih:" + hashes.sha1Hex);
     if (!hashes.sha256Hex.empty())
         AppendRawParameter(link, "xt", "urn:btmh:1220" + hashes.sha256Hex);
-    AppendParameter(link, "dn", NameAsUtf8(torrent));
-    if (const int64_t length = ContentLengthOf(torrent, totalLength); length > 0)
+    AppendParameter(link, "dn", NameAsUtf8(torrent, codePage));
+    if (const int64_t length = ContentLengthOf(torrent); length > 0)
         AppendParameter(link, "xl", std::to_string(length));
-    for (const ByteString& url : TrackerUrlsOf(torrent))
+    for (const ByteString& url : Trackers(torrent, options))
         AppendParameter(link, "tr", url);
     for (const ByteString& url : WebSeedsOf(torrent))
         AppendParameter(link, "ws", url);
     return link;
 }
 
-// The bytes of the text under `key` of the info dictionary; empty when there is no text.
-std::string_view TextOf(const CAtomDicti& info, const char* key)
+// The bytes of the text under `key`; empty when there is no text.
+std::string_view TextOf(const CAtomDicti& dict, const char* key)
 {
-    const CAtomString* text = LookupString(info, key);
+    const CAtomString* text = LookupString(dict, key);
     return text ? BytesOf(*text) : std::string_view();
 }
 
 }  // namespace
 
-TorrentLinks LinksOf(const CTorrent& torrent, std::string_view sha1Hex, std::optional<int64_t> totalLength)
+std::string_view DeclaredCodePageOf(const CTorrent& torrent)
 {
-    const InfoHashes hashes = HashesOf(torrent, sha1Hex);
-    return {ShortLink(hashes), FullLink(torrent, hashes, totalLength)};
+    return TextOf(torrent.root, "encoding");
 }
 
-ByteString NameAsUtf8(const CTorrent& torrent)
+ByteString NameAsUtf8(const CTorrent& torrent, std::string_view fallback)
 {
+    if (const std::optional<MagnetStub> stub = MagnetStubOf(torrent))
+        return TextAsUtf8(stub->displayName, DeclaredCodePageOf(torrent), fallback);
     const std::string_view utf8Name = TextOf(torrent.infoDict, "name.utf-8");
     if (!utf8Name.empty() && IsValidUtf8(utf8Name))
         return ByteString(utf8Name);
-    return TextAsUtf8(TextOf(torrent.infoDict, "name"));
+    return TextAsUtf8(TextOf(torrent.infoDict, "name"), DeclaredCodePageOf(torrent), fallback);
+}
+
+InfoHashes InfoHashesOf(const CTorrent& torrent, std::string_view knownSha1Hex, bool stored)
+{
+    InfoHashes hashes;
+    if (const std::optional<MagnetStub> stub = MagnetStubOf(torrent)) {
+        hashes.sha1Hex = LowerHex({reinterpret_cast<const char*>(stub->infoHash.data()), stub->infoHash.size()});
+        return hashes;
+    }
+    hashes.version = VersionOf(torrent);
+    const bool wantSha1 = hashes.version != TorrentVersion::V2Only;
+    const bool wantSha256 = hashes.version != TorrentVersion::V1;
+    std::unique_ptr<char[]> storage;
+    std::string_view bytes = stored ? torrent.StoredInfoBytes() : std::string_view();
+    if (bytes.empty()) {
+        if (wantSha1 && !knownSha1Hex.empty()) {
+            hashes.sha1Hex = knownSha1Hex;
+            if (!wantSha256)
+                return hashes;
+        }
+        bytes = torrent.InfoEncoding(storage);
+        if (bytes.empty())
+            return {};
+    }
+    if (wantSha1 && hashes.sha1Hex.empty())
+        hashes.sha1Hex = Sha1Hex(bytes);
+    if (wantSha256)
+        hashes.sha256Hex = Sha256Hex(bytes);
+    return hashes;
+}
+
+TorrentLinks LinksOf(const CTorrent& torrent, const LinkOptions& options, std::string_view knownSha1Hex,
+                     std::string_view codePage)
+{
+    const InfoHashes hashes = InfoHashesOf(torrent, knownSha1Hex, options.storedHash);
+    return {ShortLink(hashes), FullLink(torrent, hashes, options, codePage)};
 }

@@ -9,6 +9,7 @@
 
 #include "bencode/document.h"
 #include "bencode/encoder.h"
+#include "bencode/raw_span.h"
 #include "sha1/sha1.h"
 #include "text/hex.h"
 #include "text/percent_encoding.h"
@@ -30,8 +31,18 @@ LoadFailure FailureOf(DecodeError error)
         return LoadFailure::ReadError;
     case DecodeError::ChangedWhileRead:
         return LoadFailure::ChangedWhileRead;
+    case DecodeError::EmptyFile:
+        return LoadFailure::EmptyFile;
+    case DecodeError::HtmlPage:
+        return LoadFailure::HtmlPage;
+    case DecodeError::AppleDouble:
+        return LoadFailure::AppleDouble;
+    case DecodeError::NotDictionary:
+        return LoadFailure::NotDictionary;
     case DecodeError::NotBencode:
         return LoadFailure::NotBencode;
+    case DecodeError::DuplicateKey:
+        return LoadFailure::DuplicateKey;
     case DecodeError::TooDeep:
         return LoadFailure::TooDeep;
     case DecodeError::TooManyValues:
@@ -81,7 +92,7 @@ LoadOutcome CTorrent::Load(int dirFd, const ByteString& name) noexcept
     if (name.find('\0') != ByteString::npos)
         return {LoadFailure::CannotOpen, EINVAL};
     DecodedDocument document;
-    if (!DecodeDocumentFileAt(dirFd, name.c_str(), document))
+    if (!DecodeDocumentFileAt(dirFd, name.c_str(), document, Expected::Dictionary))
         return OutcomeOf(document.status);
     if (!document.root->IsDicti())
         return {LoadFailure::NotDictionary};
@@ -100,6 +111,7 @@ LoadOutcome CTorrent::Load(int dirFd, const ByteString& name) noexcept
         infoDict.entries.swap(static_cast<CAtomDicti*>(info)->entries);
     canonicalInfo_ = hasInfo ? document.canonicalInfo : nullptr;
     canonicalInfoLength_ = hasInfo ? document.canonicalInfoLength : 0;
+    infoOffset_ = hasInfo ? document.infoOffset : -1;
     outcome.failure = hasInfo ? LoadFailure::None : LoadFailure::NoInfoDictionary;
     return outcome;
 }
@@ -114,6 +126,19 @@ std::string_view CTorrent::InfoEncoding(std::unique_ptr<char[]>& storage) const
         return {};
     storage.reset(encoded);
     return {encoded, static_cast<size_t>(encodedLen)};
+}
+
+std::string_view CTorrent::StoredInfoBytes() const
+{
+    if (canonicalInfo_)
+        return {canonicalInfo_, static_cast<size_t>(canonicalInfoLength_)};
+    if (infoOffset_ < 0)
+        return {};
+    const auto start = static_cast<uint64_t>(infoOffset_);
+    const std::optional<uint64_t> end = RawValueEnd(bytes_.data(), bytes_.size(), start);
+    if (!end)
+        return {};
+    return {bytes_.data() + start, static_cast<size_t>(*end - start)};
 }
 
 bool CTorrent::InfoDigest(uint8_t digest[20]) const

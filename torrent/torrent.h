@@ -78,6 +78,10 @@ public:
     // "info" when they were canonical, otherwise a new encoding that `storage` then holds. An
     // empty view when infoDict cannot be encoded; std::bad_alloc when memory runs out.
     std::string_view InfoEncoding(std::unique_ptr<char[]>& storage) const;
+    // The bytes of the "info" dictionary exactly as they stand in the file (which clients that
+    // do not re-encode it hash): the same as InfoEncoding's when the file's were canonical. An
+    // empty view when there is no "info" dictionary or its bytes do not end in the file.
+    std::string_view StoredInfoBytes() const;
     // Letters, digits and - _ . / stay; every other byte becomes %XX (uppercase hex).
     // A count of 0 or below gives the empty string.
     static ByteString EscapeBytes(const uint8_t* bytes, int32_t count);
@@ -137,4 +141,5 @@ private:
     AtomArena arena_;  // where the values of both dictionaries live
     const char* canonicalInfo_ = nullptr;
     int64_t canonicalInfoLength_ = 0;
+    int64_t infoOffset_ = -1;  // where the "info" dictionary starts in bytes_; -1: none
 };

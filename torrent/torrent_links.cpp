@@ -8,6 +8,7 @@
 #include "torrent/host_heap.h"
 #include "torrent/load_failure.h"
 #include "torrent/torrent.h"
+#include "torrent/torrent_review.h"
 
 namespace {
 
@@ -26,25 +27,28 @@ void SetBareLinks(TorrentLinks& links) noexcept
 
 }  // namespace
 
-LoadOutcome LoadTorrentWithLinks(const char* path, CTorrent& torrent, TorrentFileInfo& info, TorrentLinks& links)
+LoadOutcome LoadTorrentWithLinks(const char* path, CTorrent& torrent, TorrentFileInfo& info, TorrentLinks& links,
+                                 const LinkOptions& options, std::string_view codePage)
 {
-    return LoadTorrentWithLinksAt(AT_FDCWD, path, torrent, info, links);
+    return LoadTorrentWithLinksAt(AT_FDCWD, path, torrent, info, links, options, codePage);
 }
 
 LoadOutcome LoadTorrentWithLinksAt(int dirFd, const char* name, CTorrent& torrent, TorrentFileInfo& info,
-                                   TorrentLinks& links)
+                                   TorrentLinks& links, const LinkOptions& options, std::string_view codePage)
 {
     if (!name) {
         SetLastLoadOutcome({LoadFailure::CannotOpen, EINVAL});
         return LastLoadOutcome();
     }
     const bool loaded = torrent.LoadFileAt(dirFd, name);
-    const LoadOutcome outcome = LastLoadOutcome();
+    LoadOutcome outcome = LastLoadOutcome();
     if (loaded) {
+        ReviewLoadedTorrent(torrent, outcome);
         FillTorrentFileInfo(torrent, info);
         links =
-            LinksOf(torrent, info.infoHash ? std::string_view(info.infoHash) : std::string_view(), info.totalLength);
+            LinksOf(torrent, options, info.infoHash ? std::string_view(info.infoHash) : std::string_view(), codePage);
     }
+    SetLastLoadOutcome(outcome);
     return outcome;
 }
 

@@ -10,7 +10,8 @@ class CTorrent;
 // Like GetTorrentFileInfo (a new record block from the shared heap, never null, that the caller
 // frees and releases), and fills `links` from the same load. For a file that does not load both
 // links are the bare kBtihPrefix, running out of memory included (LastLoadOutcome() then says
-// out-of-memory); nothing throws.
+// out-of-memory); nothing throws. LastLoadOutcome() also has the warnings of the torrent's
+// content, and a magnet stub loads (with its warning) where GetTorrentFileInfo says no-info.
 [[nodiscard]] TorrentFileInfo* GetTorrentFileInfoWithLinks(const char* path, TorrentLinks& links);
 // The same for the file `name` of the open folder `dirFd`, opened with openat (AT_FDCWD: the
 // working folder; an absolute name ignores dirFd): a batch that holds its folders open spares
@@ -18,11 +19,14 @@ class CTorrent;
 [[nodiscard]] TorrentFileInfo* GetTorrentFileInfoWithLinksAt(int dirFd, const char* name, TorrentLinks& links);
 
 // The load behind GetTorrentFileInfoWithLinks, for a caller that reads more from the same
-// torrent: loads `path` into `torrent` and, when it loads, fills the empty record `info` (as
-// InitTorrentFileInfo leaves it) and `links`. Gives the load's outcome. std::bad_alloc passes
-// through; the caller owns `info` and frees it in every case.
-// A null path is cannot-open.
-LoadOutcome LoadTorrentWithLinks(const char* path, CTorrent& torrent, TorrentFileInfo& info, TorrentLinks& links);
+// torrent: loads `path` into `torrent` and, when it loads, reviews it (its warnings, a magnet
+// stub: ReviewLoadedTorrent), fills the empty record `info` (as InitTorrentFileInfo leaves it)
+// and `links` (LinksOf with `options` and `codePage`). Gives the outcome, which
+// LastLoadOutcome() then gives too. std::bad_alloc passes through; the caller owns `info` and
+// frees it in every case. A null path is cannot-open.
+LoadOutcome LoadTorrentWithLinks(const char* path, CTorrent& torrent, TorrentFileInfo& info, TorrentLinks& links,
+                                 const LinkOptions& options = {}, std::string_view codePage = kDefaultCodePage);
 // The same for the file `name` of the open folder `dirFd`, as GetTorrentFileInfoWithLinksAt.
 LoadOutcome LoadTorrentWithLinksAt(int dirFd, const char* name, CTorrent& torrent, TorrentFileInfo& info,
-                                   TorrentLinks& links);
+                                   TorrentLinks& links, const LinkOptions& options = {},
+                                   std::string_view codePage = kDefaultCodePage);

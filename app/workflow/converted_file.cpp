@@ -3,7 +3,7 @@
 #include <new>
 
 #include "app/workflow/load_problem.h"
-#include "torrent/link_parts.h"
+#include "torrent/content_files.h"
 #include "torrent/load_failure.h"
 #include "torrent/torrent.h"
 #include "torrent/torrent_file_info.h"
@@ -21,13 +21,11 @@ ConvertedFile ConvertFile(const FileToConvert& file)
         TorrentLinks links;
         outcome = LoadTorrentWithLinksAt(file.folderFd, file.name, torrent, record, links);
         if (outcome.Loaded()) {
-            if (record.name != nullptr)
-                converted.name = record.name;
+            // UTF-8 by the torrent's own code page (and a magnet stub's display name).
+            converted.name = NameAsUtf8(torrent);
             converted.link = std::move(links.link);
             converted.fullLink = std::move(links.fullLink);
-            // A v2-only torrent has no v1 length in the record; its size is its file tree's.
-            converted.size =
-                record.totalLength != 0 ? record.totalLength : ContentLengthOf(torrent, record.totalLength);
+            converted.size = ContentLengthOf(torrent);
         }
     } catch (const std::bad_alloc&) {
         // A batch on a worker thread goes on with the next file.

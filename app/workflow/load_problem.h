@@ -10,8 +10,8 @@
 // empty for a file that loaded cleanly.
 [[nodiscard]] std::string LoadProblem(const LoadOutcome& outcome);
 
-// The warning as one Chinese sentence, starting with "注意：".
-[[nodiscard]] std::string WarningProblem(LoadWarning warning);
+// The warning as one Chinese sentence, starting with "注意："; `outcome` gives what it names.
+[[nodiscard]] std::string WarningProblem(LoadWarning warning, const LoadOutcome& outcome);
 
 // The system's reason for an errno value, in Chinese for the errors a user meets when opening
 // or reading a file, else the C library's text with the number.

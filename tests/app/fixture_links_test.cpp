@@ -84,7 +84,13 @@ TEST(FixtureLinks, EqualTheRecordedInfoHashesAndLinks)
         if (!hash.empty()) {
             EXPECT_EQ(environment.links[row][2], "magnet:?xt=urn:btih:" + hash);
         }
-        EXPECT_EQ(environment.linkDetails.at(row).problem, "");
+        // The one fixture whose info keys are out of order: clients that hash its bytes as they
+        // stand know it by another hash (python3-libtorrent: torrent_info(path).info_hashes().v1).
+        const std::string problem = file == "data/unsorted_keys.torrent"
+                                        ? "注意：此种子的 info 字典不是规范编码；按原始字节计算哈希的客户端把它识别为 "
+                                          "bb7788a06fa2a22036ca7c5f61a97a736928a741。"
+                                        : "";
+        EXPECT_EQ(environment.linkDetails.at(row).problem, problem);
         ++row;
     }
     EXPECT_EQ(CountingHeap::Outstanding(), outstandingBefore);

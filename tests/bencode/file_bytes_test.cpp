@@ -90,7 +90,7 @@ TEST_F(FileBytesTest, ByNameTheSameReasonsAsByPath)
     };
     const Case cases[] = {
         {"file.torrent", DecodeError::None, 0, 2},
-        {"empty.torrent", DecodeError::None, 0, 0},
+        {"empty.torrent", DecodeError::EmptyFile, 0, 0},
         {"link.torrent", DecodeError::None, 0, 2},
         {"missing.torrent", DecodeError::CannotOpen, ENOENT, 0},
         {"dangling.torrent", DecodeError::CannotOpen, ENOENT, 0},
@@ -114,6 +114,42 @@ TEST_F(FileBytesTest, ByNameTheSameReasonsAsByPath)
         EXPECT_EQ(byPath.ReadFile((dir_ + "/" + c.name).c_str(), pathStatus), c.error == DecodeError::None);
         EXPECT_EQ(pathStatus.error, nameStatus.error);
         EXPECT_EQ(pathStatus.systemError, nameStatus.systemError);
+    }
+}
+
+// The first bytes refuse what is plainly no torrent before the rest is read or its size counts.
+TEST_F(FileBytesTest, TheFirstBytesRefuseAtOnce)
+{
+    const auto sparse = [this](const std::string& name, std::string_view first, uintmax_t size) {
+        Write(name, first);
+        std::filesystem::resize_file(dir_ + "/" + name, size);
+    };
+    sparse("zeros.torrent", std::string(1, '\0'), uintmax_t{1} << 30);
+    sparse("list.torrent", "l", uintmax_t{1} << 30);
+    sparse("large.torrent", "d", kMaxFileSize + 1);
+    Write("page.torrent", "\n\n  <!doctype html>");
+    Write("apple.torrent", std::string("\x00\x05\x16\x07", 4));
+    Write("dict.torrent", "de");
+    struct Case {
+        const char* name;
+        Expected expected;
+        DecodeError error;
+    };
+    const Case cases[] = {
+        {"zeros.torrent", Expected::Dictionary, DecodeError::NotBencode},
+        {"zeros.torrent", Expected::AnyValue, DecodeError::TooLarge},
+        {"list.torrent", Expected::Dictionary, DecodeError::NotDictionary},
+        {"large.torrent", Expected::Dictionary, DecodeError::TooLarge},
+        {"page.torrent", Expected::AnyValue, DecodeError::HtmlPage},
+        {"apple.torrent", Expected::AnyValue, DecodeError::AppleDouble},
+        {"dict.torrent", Expected::Dictionary, DecodeError::None},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FileBytes bytes;
+        DecodeStatus status;
+        EXPECT_EQ(bytes.ReadFileAt(dirFd_, c.name, status, c.expected), c.error == DecodeError::None);
+        EXPECT_EQ(status.error, c.error);
     }
 }
 

@@ -21,10 +21,18 @@ inline std::vector<std::string> Concat(std::vector<std::string> a, const std::ve
     return a;
 }
 
-// `text` with every "{root}" replaced by `root`.
+// `text` with every "{root}" replaced by `root`, and every "{rootHex}" by its bytes in hex.
 inline std::string WithRoot(std::string text, const std::string& root)
 {
     for (size_t at; (at = text.find("{root}")) != std::string::npos;)
         text.replace(at, 6, root);
+    // The root's bytes in lowercase hex, as the JSON's "pathBytes" writes them.
+    std::string hex;
+    for (const unsigned char c : root) {
+        hex += "0123456789abcdef"[c >> 4];
+        hex += "0123456789abcdef"[c & 0x0F];
+    }
+    for (size_t at; (at = text.find("{rootHex}")) != std::string::npos;)
+        text.replace(at, 9, hex);
     return text;
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "torrent/host_heap.h"
+#include "torrent/load_failure.h"
 #include "torrent/torrent_links.h"
 
 namespace {
@@ -57,6 +58,7 @@ struct Reference {
     std::string expectedBtih;  // 40 hex digits, "no-load", or "open"
     std::string libtorrentV1;  // "-": libtorrent reads it as v2-only
     std::string libtorrentV2;  // 64 hex digits, "-" or "error"
+    std::string transmission;  // transmission-show's hash, "error" when it refuses the file
     std::string note;
 };
 
@@ -79,8 +81,8 @@ protected:
         if (!std::filesystem::exists(folder + "/REFERENCE.tsv"))
             GTEST_SKIP() << "no public corpus at " << folder;
         for (const auto& f : DataRows(folder + "/REFERENCE.tsv")) {
-            ASSERT_GE(f.size(), 4u) << f[0];
-            references.push_back({f[0], f[1], f[2], f[3], f.size() > 9 ? f[9] : ""});
+            ASSERT_GE(f.size(), 5u) << f[0];
+            references.push_back({f[0], f[1], f[2], f[3], f[4], f.size() > 9 ? f[9] : ""});
         }
         // v2-only torrents that libtorrent refuses for other faults: see make_refused_v2_only.sh.
         for (const auto& f : DataRows(BTMAGNET_REFUSED_V2_ONLY))
@@ -97,11 +99,13 @@ TEST_F(CorpusLinks, EveryFileGetsItsReferenceLink)
     ASSERT_EQ(references.size(), 183u);
     int v2Only = 0;
     int hybrids = 0;
+    int stubs = 0;
     for (const Reference& r : references) {
         SCOPED_TRACE(r.file);
         const std::string path = folder + "/" + r.file;
         TorrentLinks links;
         TorrentFileInfo* info = GetTorrentFileInfoWithLinks(path.c_str(), links);
+        const bool stub = LastLoadOutcome().warnings.Has(LoadWarning::MagnetStub);
         const std::string infoHash = info->infoHash ? info->infoHash : "";
         FreeTorrentFileInfo(*info);
         RegisteredHostHeap().release(info);
@@ -119,6 +123,13 @@ TEST_F(CorpusLinks, EveryFileGetsItsReferenceLink)
         }
         // The record keeps the SHA-1 whatever the link: the bytes both digests read are right.
         EXPECT_EQ(infoHash, r.expectedBtih);
+        // A magnet stub (no info, only "magnet-info") has the link of the hash it keeps, as
+        // transmission-show -m gives it.
+        if (stub) {
+            ++stubs;
+            EXPECT_EQ(links.link, kBtih + r.transmission);
+            continue;
+        }
         const auto refused = refusedV2Only.find(r.file);
         if (r.libtorrentV1 == "-" && r.libtorrentV2 != "-") {
             ++v2Only;
@@ -144,9 +155,10 @@ TEST_F(CorpusLinks, EveryFileGetsItsReferenceLink)
         }
     }
     // Guards against a REFERENCE.tsv or a table that no longer says what this test expects:
-    // 17 v2-only files that libtorrent reads, 14 it refuses, 15 hybrids.
+    // 17 v2-only files that libtorrent reads, 14 it refuses, 15 hybrids, 1 magnet stub.
     EXPECT_EQ(v2Only, 17 + 14);
     EXPECT_EQ(hybrids, 15);
+    EXPECT_EQ(stubs, 1);
 }
 
 }  // namespace

@@ -69,10 +69,12 @@ TEST(ReportFile, AFileThatDidNotConvert)
     RegisterHostHeap(ProcessHostHeap());
     const FileReport report = ReportFile("/nonexistent/x.torrent");
     EXPECT_FALSE(report.Converted());
-    EXPECT_EQ(JsonLine(report), "{\"path\":\"/nonexistent/x.torrent\",\"name\":\"\",\"infoHash\":null,\"link\":\"\","
-                                "\"fullLink\":\"\",\"totalLength\":0,\"pieceLength\":0,\"pieceCount\":0,\"files\":[],"
-                                "\"creationDate\":null,\"failure\":{\"code\":\"cannot-open\",\"reason\":\"cannot open: "
-                                "No such file or directory\"},\"warnings\":[]}\n");
+    EXPECT_EQ(JsonLine(report),
+              "{\"path\":\"/nonexistent/x.torrent\",\"name\":\"\",\"version\":null,\"infoHash\":null,"
+              "\"infoHashV2\":null,\"storedInfoHash\":null,\"link\":\"\",\"fullLink\":\"\",\"totalLength\":0,"
+              "\"pieceLength\":0,\"pieceCount\":0,\"private\":false,\"files\":[],\"creationDate\":null,"
+              "\"failure\":{\"code\":\"cannot-open\",\"reason\":\"cannot open: No such file or directory\"},"
+              "\"warnings\":[]}\n");
     EXPECT_EQ(TsvLine(report, false), "/nonexistent/x.torrent\t\t\tcannot open: No such file or directory\t\n");
 }
 

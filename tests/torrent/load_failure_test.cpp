@@ -112,7 +112,18 @@ TEST(LoadFailure, FromTheBytesOfTheFile)
         {"loads", "d4:infod6:lengthi1e4:name1:aee", LoadFailure::None, -1, nullptr},
         {"no info: a warning", "d7:comment3:abce", LoadFailure::NoInfoDictionary, -1, "no-info"},
         {"info of another kind: a warning", "d4:info4:spame", LoadFailure::NoInfoDictionary, -1, "no-info"},
-        {"empty file", "", LoadFailure::NotBencode, 0, "not-bencode"},
+        {"empty file", "", LoadFailure::EmptyFile, -1, "empty-file"},
+        {"web page", "<!DOCTYPE html><html><body>404</body></html>", LoadFailure::HtmlPage, -1, "html-page"},
+        {"web page after a byte-order mark and white space", "\xEF\xBB\xBF \r\n\t<HTML>", LoadFailure::HtmlPage, -1,
+         "html-page"},
+        {"XML", "<?xml version=\"1.0\"?><error/>", LoadFailure::HtmlPage, -1, "html-page"},
+        {"a tag that is no page", "<b>d</b>", LoadFailure::NotBencode, 0, "not-bencode"},
+        {"AppleDouble", std::string("\x00\x05\x16\x07\x00\x02\x00\x00Mac OS X", 16), LoadFailure::AppleDouble, -1,
+         "appledouble"},
+        {"a repeated key inside info", "d4:infod1:ai1e1:ai2ee4:name1:xe", LoadFailure::DuplicateKey, 14,
+         "duplicate-key"},
+        {"a repeated key at the top level loads", "d1:ai1e1:ai2ee", LoadFailure::NoInfoDictionary, -1, "no-info"},
+        {"a list that is no bencode is still no dictionary", "lxyz", LoadFailure::NotDictionary, -1, "not-dictionary"},
         {"not bencode at the start", "hello", LoadFailure::NotBencode, 0, "not-bencode"},
         {"integer without an e", "d1:ai12", LoadFailure::NotBencode, 4, "not-bencode"},
         {"key that is no string", "d1:ai1ei2ei3ee", LoadFailure::NotBencode, 7, "not-bencode"},
@@ -120,9 +131,9 @@ TEST(LoadFailure, FromTheBytesOfTheFile)
         {"list", "le", LoadFailure::NotDictionary, -1, "not-dictionary"},
         {"integer", "i1e", LoadFailure::NotDictionary, -1, "not-dictionary"},
         {"nested too deep", "d1:a" + Repeat("l", kMaxNestingDepth) + "e", LoadFailure::TooDeep, -1, "too-deep"},
-        {"too many values", "l" + Repeat("le", kMaxValueCount) + "e", LoadFailure::TooManyValues, -1,
+        {"too many values", "d1:al" + Repeat("le", kMaxValueCount) + "ee", LoadFailure::TooManyValues, -1,
          "too-many-values"},
-        {"over the work budget", "l" + doubling + "e", LoadFailure::OverBudget, -1, "over-budget"},
+        {"over the work budget", "d1:al" + doubling + "ee", LoadFailure::OverBudget, -1, "over-budget"},
     };
     for (const BytesCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -140,11 +151,19 @@ TEST(LoadFailure, FromTheFileSystem)
     const std::string folder = file.path().substr(0, file.path().rfind('/'));
     const std::string fifo = folder + "/fifo.torrent";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const std::string large = folder + "/large.torrent";
-    const int fd = ::open(large.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::ftruncate(fd, kMaxFileSize + 1), 0);  // sparse: nothing is written
-    ::close(fd);
+    // Sparse files: nothing but their first byte is written.
+    const auto sparse = [&folder](const char* name, const char* first, off_t size) {
+        const std::string path = folder + "/" + name;
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        EXPECT_GE(fd, 0);
+        EXPECT_EQ(::write(fd, first, 1), 1);
+        EXPECT_EQ(::ftruncate(fd, size), 0);
+        ::close(fd);
+        return path;
+    };
+    const std::string large = sparse("large.torrent", "d", kMaxFileSize + 1);
+    // Refused by its first byte, long before its size counts: nothing of it is read.
+    const std::string zeros = sparse("zeros.torrent", "\0", off_t{1} << 30);
 
     struct Case {
         std::string path;
@@ -159,6 +178,7 @@ TEST(LoadFailure, FromTheFileSystem)
         {fifo, LoadFailure::NotRegularFile, 0, "not a regular file"},
         {"/dev/zero", LoadFailure::NotRegularFile, 0, "not a regular file"},
         {large, LoadFailure::TooLarge, 0, "larger than 100 MiB"},
+        {zeros, LoadFailure::NotBencode, 0, "not bencode (decoding stopped at byte 0)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -170,6 +190,7 @@ TEST(LoadFailure, FromTheFileSystem)
     }
     ::unlink(fifo.c_str());
     ::unlink(large.c_str());
+    ::unlink(zeros.c_str());
 }
 
 // Every loader reads through the same check: a file that grows between its size and its read
@@ -232,8 +253,8 @@ TEST(LoadWarning, FilesCutShort)
         RegisteredHostHeap().release(info);
     }
     EXPECT_STREQ(WarningCode(LoadWarning::Truncated), "truncated");
-    EXPECT_STREQ(DescribeWarning(LoadWarning::Truncated),
-                 "the file ends inside an unfinished value: it may be cut short, and its link may name no torrent");
+    EXPECT_EQ(DescribeWarning(LoadWarning::Truncated, LoadOutcome{}),
+              "the file ends inside an unfinished value: it may be cut short, and its link may name no torrent");
 }
 
 // Each fixture ends where its top-level dictionary closes, so a shorter piece of it can only
@@ -284,6 +305,12 @@ TEST(LoadFailure, CodesAndSentences)
         {{LoadFailure::ChangedWhileRead}, "changed-while-read", "the file changed while it was read"},
         {{LoadFailure::NotBencode, 0, 1234}, "not-bencode", "not bencode (decoding stopped at byte 1234)"},
         {{LoadFailure::NotBencode}, "not-bencode", "not bencode"},
+        {{LoadFailure::EmptyFile}, "empty-file", "the file is empty"},
+        {{LoadFailure::HtmlPage}, "html-page", "a web page (HTML), not a torrent: the download went wrong"},
+        {{LoadFailure::AppleDouble},
+         "appledouble",
+         "a macOS AppleDouble file (the \"._\" companion of a file), not a torrent"},
+        {{LoadFailure::DuplicateKey, 0, 14}, "duplicate-key", "a dictionary repeats a key (at byte 14)"},
         {{LoadFailure::TooDeep}, "too-deep", "nested deeper than 100"},
         {{LoadFailure::TooManyValues}, "too-many-values", "more than 10000000 values"},
         {{LoadFailure::OverBudget}, "over-budget", "too much work to decode for its size"},

@@ -10,9 +10,11 @@
 #include "tests/support/counting_heap.h"
 #include "tests/support/repeat.h"
 #include "tests/torrent/load_bytes.h"
+#include "torrent/content_files.h"
 #include "torrent/link_parts.h"
 #include "torrent/magnet_link.h"
 #include "torrent/torrent_links.h"
+#include "torrent/torrent_review.h"
 #include "torrent/torrent_version.h"
 
 namespace {
@@ -154,6 +156,11 @@ TEST(TrackerUrls, AnnounceListTierByTierElseAnnounce)
         {"announce when announce-list has nothing usable", "8:announce" + a + "13:announce-listll0:ee", {"http://a/"}},
         {"announce when announce-list is not a list", "8:announce" + a + "13:announce-list" + b, {"http://a/"}},
         {"case and bytes kept", "8:announce" + Str("HTTP://A:81/X"), {"HTTP://A:81/X"}},
+        {"blanks around trimmed, blank inside kept, one only of blanks dropped",
+         "13:announce-listll" + Str(" \t\r\nhttp://a/ b\n") + Str(" \t") + Str("http://a/ b") + "ee",
+         {"http://a/ b"}},
+        {"announce trimmed too", "8:announce" + Str("  http://a/\t"), {"http://a/"}},
+        {"announce of blanks", "8:announce" + Str(" \r\n"), {}},
         {"empty announce", "8:announce0:", {}},
         {"announce not a text", "8:announcei5e", {}},
         {"nothing", "", {}},
@@ -178,6 +185,9 @@ TEST(WebSeeds, OneTextOrAListOfTexts)
          "8:url-listl0:" + Str("http://a/") + "i1e" + Str("http://a/") + "le" + "e",
          {"http://a/"}},
         {"empty text", "8:url-list0:", {}},
+        {"blanks trimmed, and a text of blanks dropped",
+         "8:url-listl" + Str(" http://a/\n") + Str("\t") + "e",
+         {"http://a/"}},
         {"a dictionary", "8:url-listde", {}},
         {"none", "", {}},
     };
@@ -227,7 +237,8 @@ TEST(TorrentVersion, OnlyTheInteger2MakesASecondFormatTorrent)
     }
 }
 
-TEST(ContentLength, FileTreeForSecondFormatTorrentsElseTheV1Length)
+// The content's bytes without padding: a v2-only torrent's tree, any other torrent's v1 files.
+TEST(ContentLength, TheFilesAClientStoresPaddingLeftOut)
 {
     const struct {
         const char* name;
@@ -237,7 +248,11 @@ TEST(ContentLength, FileTreeForSecondFormatTorrentsElseTheV1Length)
         {"single file", kV1Info, 5},
         {"v1 files", "5:filesld6:lengthi3e4:pathl1:aeed6:lengthi4e4:pathl1:beee4:name1:d", 7},
         {"v2 nested tree", "9:file treed1:ad0:d6:lengthi3eee1:bd1:cd0:d6:lengthi4eeeee12:meta versioni2e4:name1:d", 7},
-        {"hybrid counts the tree, not the v1 padding",
+        {"v1 padding files (attr p) are left out",
+         "5:filesld6:lengthi3e4:pathl1:aeed4:attr1:p6:lengthi9e4:pathl1:peed6:lengthi4e4:pathl1:beee4:name1:d", 7},
+        {"a .pad folder in a v1 torrent is a folder like any other", "5:filesld6:lengthi3e4:pathl4:.pad1:aeee4:name1:d",
+         3},
+        {"hybrid counts its v1 files without the padding",
          "9:file "
          "treed1:ad0:d6:lengthi3eee1:bd0:d6:lengthi4eeee5:filesld6:lengthi3e4:pathl1:aeed4:attr1:p6:lengthi16381e"
          "4:pathl4:.pad5:16381eed6:lengthi4e4:pathl1:beee12:meta versioni2e4:name1:d6:pieces0:",
@@ -246,7 +261,8 @@ TEST(ContentLength, FileTreeForSecondFormatTorrentsElseTheV1Length)
         {"v2 tree with a text where a folder goes", "9:file treed1:a1:xe12:meta versioni2e", 0},
         {"v2 tree of empty files", "9:file treed1:ad0:d6:lengthi0eeee12:meta versioni2e", 0},
         {"v2 without a tree", "12:meta versioni2e", 0},
-        {"negative v1 length", "6:lengthi-5e4:name1:f", -5},
+        {"negative v1 length", "6:lengthi-5e4:name1:f", 0},
+        {"a negative v1 entry", "5:filesld6:lengthi-3e4:pathl1:aeee4:name1:d", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -287,6 +303,48 @@ TEST(FullMagnetLink, AHugeNameKeepsItsDn)
     const std::string dn = "&dn=" + Repeat("%E4%B8%AD", name.size() / 3) + "&xl=5&tr=http%3A%2F%2Ft%2Fa";
     ASSERT_EQ(fullLink.size(), 20 + 40 + dn.size());
     EXPECT_EQ(fullLink.substr(60), dn);
+}
+
+TEST(TrackerCredentials, KeysInTheQueryOrThePath)
+{
+    const struct {
+        const char* url;
+        bool credentials;
+    } cases[] = {
+        {"http://t.example/announce?passkey=abc", true},
+        {"http://t.example/announce?info=1&AUTHKEY=x", true},
+        {"http://t.example/announce?uid=5;pid=7", true},
+        {"http://t.example/announce?torrent_pass=x", true},
+        {"https://t.example/announce.php?secure=abc", true},
+        {"http://t.example/announce?key=abc", true},
+        {"http://t.example/0123456789abcdefABCDEF0123456789/announce", true},
+        {"udp://t.example:80/announce", false},
+        {"http://t.example/announce?keys=1&mykey=2&passkeyx=3", false},
+        {"http://t.example/announce#passkey=1", false},
+        {"http://t.example/00000000000000000000000000000000/announce", false},  // a placeholder, no key
+        {"http://t.example/0123456789abcdef0123456789abcde/announce", false},   // 31 digits
+        {"http://t.example/0123456789abcdef0123456789abcdefg/announce", false},
+        {"http://t.example/0123456789abcdef0123456789abcdef/other", false},
+        {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HasTrackerCredentials(c.url), c.credentials) << c.url;
+}
+
+// The files a client stores: a v2 tree depth first in key order, padding left out, and its
+// pieces counted file by file.
+TEST(ContentFiles, TreeOrderAndV2Pieces)
+{
+    auto torrent = LoadBytes(Document("", "9:file treed1:bd1:cd0:d6:lengthi16385eee1:ad0:d6:lengthi0eeee1:pd0:d4:attr"
+                                          "1:p6:lengthi9eeee12:meta versioni2e4:name1:d12:piece lengthi16384e"));
+    const std::vector<ContentFile> files = ContentFilesOf(*torrent);
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0].path, (std::vector<std::string_view>{"b", "a"}));
+    EXPECT_EQ(files[0].length, 0);
+    EXPECT_EQ(files[1].path, (std::vector<std::string_view>{"b", "c"}));
+    EXPECT_EQ(files[1].length, 16385);
+    EXPECT_EQ(PieceCountOf(*torrent), 2);  // 0 pieces for the empty file, 2 for 16385 bytes
+    EXPECT_EQ(ContentLengthOf(*torrent), 16385);
 }
 
 }  // namespace
