@@ -30,8 +30,8 @@
 // One file to convert: open it as `name` relative to `folderFd`, which stays open until the
 // conversion returns (AT_FDCWD and the whole path for a file given by its path).
 struct FileToConvert {
-    FileToConvert(std::string_view shownPath, int folder, const char* nameInFolder)
-        : path(shownPath), folderFd(folder), name(nameInFolder)
+    FileToConvert(std::string_view shownPath, int folder, const char* nameInFolder, bool isStandardInput = false)
+        : path(shownPath), folderFd(folder), name(nameInFolder), standardInput(isStandardInput)
     {
     }
     // A file given by its path, which must outlive this.
@@ -40,6 +40,7 @@ struct FileToConvert {
     std::string_view path;  // as given, or as the walk made it: for the caller's output
     int folderFd;
     const char* name;
+    bool standardInput;  // a StandardInput input: no file to open, standard input to read
 };
 
 // What the caller's converter makes of one file; the caller's own type derives from it.
@@ -120,9 +121,10 @@ private:
         State state = State::Waiting;
         uint64_t bytes = 0;  // of the budget, while it is converted
         bool begunGiven = false;
-        bool alone = false;         // ran out of memory beside others: runs again with none
-        int convertingAtStart = 0;  // conversions in hand when it began, itself included
-        uint64_t startsBefore = 0;  // conversions begun before it
+        bool standardInput = false;  // a file step of a StandardInput input
+        bool alone = false;          // ran out of memory beside others: runs again with none
+        int convertingAtStart = 0;   // conversions in hand when it began, itself included
+        uint64_t startsBefore = 0;   // conversions begun before it
         std::unique_ptr<FileResult> result;
         // Set under the lock once the running thread has filled `step`, which the others read
         // only for a file.

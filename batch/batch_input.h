@@ -11,6 +11,9 @@ struct BatchInput {
     enum class Kind {
         Folder,  // walked, whatever it is: a path that is no folder is entered, then unreadable
         Path,    // a folder is walked; anything else is converted as a file, whatever its name
+        // One file that is no path: the program's standard input, which the converter reads
+        // (FileToConvert::standardInput). `path` is what it is shown as.
+        StandardInput,
     };
     std::string path;
     Kind kind = Kind::Path;

@@ -23,8 +23,9 @@ BatchSteps::BatchSteps(InputSource inputs, bool passOverSpecialFiles)
 {
 }
 
-bool BatchSteps::Next(WalkStep& step)
+bool BatchSteps::Next(WalkStep& step, bool& standardInput)
 {
+    standardInput = false;
     for (;;) {
         if (walk_.has_value() && walk_->Next(step))
             return true;
@@ -36,10 +37,14 @@ bool BatchSteps::Next(WalkStep& step)
             pending_ = std::move(input);
         }
         bool gives = false;
-        if (pending_->kind == BatchInput::Kind::Folder)
+        if (pending_->kind == BatchInput::Kind::Folder) {
             walk_.emplace(pending_->path);
-        else
+        } else if (pending_->kind == BatchInput::Kind::StandardInput) {
+            FileStep(*pending_, step);
+            gives = standardInput = true;
+        } else {
             gives = Start(*pending_, step);
+        }
         pending_.reset();
         if (gives)
             return true;
@@ -70,10 +75,15 @@ bool BatchSteps::Start(const BatchInput& input, WalkStep& step)
     if (passOverSpecialFiles_ && found && !S_ISREG(status.st_mode))
         return false;
     // A file, or nothing there: the converter says why it does not load.
+    FileStep(input, step);
+    return true;
+}
+
+void BatchSteps::FileStep(const BatchInput& input, WalkStep& step)
+{
     step.path = input.path;
     step.kind = WalkStep::Kind::File;
     step.folder.reset();
     step.nameOffset = 0;
     step.error = 0;
-    return true;
 }

@@ -15,13 +15,16 @@ public:
     BatchSteps(InputSource inputs, bool passOverSpecialFiles);
 
     // The next step; false when every input is done. A file given as an input is a File step
-    // without a folder: its name is its whole path, relative to the working directory. When it
-    // throws std::bad_alloc, the next call makes the same step again.
-    bool Next(WalkStep& step);
+    // without a folder: its name is its whole path, relative to the working directory.
+    // `standardInput` tells the File step of a StandardInput input. When it throws
+    // std::bad_alloc, the next call makes the same step again.
+    bool Next(WalkStep& step, bool& standardInput);
 
 private:
     // Turns a Path input into a walk (walk_ set) or a file step; false when it gives nothing.
     bool Start(const BatchInput& input, WalkStep& step);
+    // Makes `step` the File step of an input that is no folder.
+    static void FileStep(const BatchInput& input, WalkStep& step);
 
     InputSource inputs_;
     const bool passOverSpecialFiles_;

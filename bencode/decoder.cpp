@@ -470,33 +470,52 @@ bool DecodeDocumentFile(const char* path, DecodedDocument& document, Expected ex
     return DecodeDocumentFileAt(AT_FDCWD, path, document, expected);
 }
 
-bool DecodeDocumentFileAt(int dirFd, const char* name, DecodedDocument& document, Expected expected) noexcept
+namespace {
+
+// Empties `document` for the bytes about to be read into it.
+void ClearDocument(DecodedDocument& document) noexcept
 {
     document.root.reset();
     AtomArena().Swap(document.arena);  // the old values are gone, so their blocks may go too
     document.canonicalInfo = nullptr;
     document.canonicalInfoLength = 0;
     document.infoOffset = -1;
-    DecodeStatus& status = document.status;
-    if (!name) {
-        status = {DecodeError::CannotOpen, EINVAL, -1};
-        return false;
-    }
-    if (!document.bytes.ReadFileAt(dirFd, name, status, expected))
-        return false;
+}
+
+// Decodes the bytes `document` holds.
+bool DecodeHeldBytes(DecodedDocument& document) noexcept
+{
     DecodeContext ctx(document.bytes.data(), document.bytes.size());
     ctx.borrowStrings = true;
     {
         const ArenaScope scope(document.arena);
         document.root = std::move(DecodeCatching(DecodeAt, ctx, 0).value);
     }
-    status = ctx.status;
+    document.status = ctx.status;
     if (!document.root)
         return false;
     document.canonicalInfo = ctx.canonicalInfo;
     document.canonicalInfoLength = ctx.canonicalInfoLength;
     document.infoOffset = ctx.infoOffset;
     return true;
+}
+
+}  // namespace
+
+bool DecodeDocumentFileAt(int dirFd, const char* name, DecodedDocument& document, Expected expected) noexcept
+{
+    ClearDocument(document);
+    if (!name) {
+        document.status = {DecodeError::CannotOpen, EINVAL, -1};
+        return false;
+    }
+    return document.bytes.ReadFileAt(dirFd, name, document.status, expected) && DecodeHeldBytes(document);
+}
+
+bool DecodeDocumentStream(int fd, DecodedDocument& document, Expected expected) noexcept
+{
+    ClearDocument(document);
+    return document.bytes.ReadStream(fd, document.status, expected) && DecodeHeldBytes(document);
 }
 
 CAtom* Decode(const char* buf, uint32_t len, uint32_t pos)

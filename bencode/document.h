@@ -38,3 +38,6 @@ struct DecodedDocument {
 // DecodeDocumentFileAt(AT_FDCWD, path, document, expected).
 [[nodiscard]] bool DecodeDocumentFile(const char* path, DecodedDocument& document,
                                       Expected expected = Expected::AnyValue) noexcept;
+// The same for the bytes of the open stream `fd`, read to its end (FileBytes::ReadStream).
+[[nodiscard]] bool DecodeDocumentStream(int fd, DecodedDocument& document,
+                                        Expected expected = Expected::AnyValue) noexcept;

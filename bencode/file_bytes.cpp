@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <new>
+#include <poll.h>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -254,6 +255,64 @@ bool FileBytes::ReadFileAt(int dirFd, const char* name, DecodeStatus& status, Ex
 bool FileBytes::ReadFile(const char* path, DecodeStatus& status) noexcept
 {
     return ReadFileAt(AT_FDCWD, path, status);
+}
+
+bool FileBytes::Grow(size_t size, DecodeStatus& status) noexcept
+{
+    if (size <= capacity_)
+        return true;
+    std::unique_ptr<char[]> grown(new (std::nothrow) char[size]);
+    if (!grown)
+        return Fail(status, DecodeError::OutOfMemory);
+    if (size_ > 0)
+        std::memcpy(grown.get(), data_.get(), size_);
+    data_ = std::move(grown);
+    capacity_ = size;
+    return true;
+}
+
+bool FileBytes::ReadStreamUpTo(int fd, size_t size, bool& ended, DecodeStatus& status) noexcept
+{
+    // One byte past the bound tells a stream that is too long from one that just fits.
+    constexpr size_t kMostRead = static_cast<size_t>(kMaxFileSize) + 1;
+    while (size_ < size) {
+        if (size_ == capacity_ && !Grow(capacity_ * 2 < kMostRead ? capacity_ * 2 : kMostRead, status))
+            return false;
+        const ssize_t n = ::read(fd, data_.get() + size_, capacity_ - size_);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // A descriptor left non-blocking by whoever opened it: wait for its bytes.
+            pollfd ready{fd, POLLIN, 0};
+            if (::poll(&ready, 1, -1) >= 0 || errno == EINTR)
+                continue;
+        }
+        if (n < 0)
+            return Fail(status, DecodeError::ReadError, errno);
+        if (n == 0) {
+            ended = true;
+            return true;
+        }
+        size_ += static_cast<size_t>(n);
+        if (size_ > static_cast<size_t>(kMaxFileSize))
+            return Fail(status, DecodeError::TooLarge);
+    }
+    return true;
+}
+
+bool FileBytes::ReadStream(int fd, DecodeStatus& status, Expected expected) noexcept
+{
+    status = {};
+    size_ = 0;
+    constexpr size_t kFirstBlock = 64 * 1024;
+    bool ended = false;
+    // The head first, as for a file: what it refuses is refused before the rest is read.
+    const bool read = Reserve(kFirstBlock, status) && ReadStreamUpTo(fd, kHeadSize, ended, status) &&
+                      CheckFirstBytes({data_.get(), size_ < kHeadSize ? size_ : kHeadSize}, size_, expected, status) &&
+                      (ended || ReadStreamUpTo(fd, SIZE_MAX, ended, status));
+    if (!read)
+        size_ = 0;
+    return read;
 }
 
 void SetFileBytesReadSeam(void (*seam)(int fd)) noexcept

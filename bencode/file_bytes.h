@@ -73,11 +73,22 @@ public:
                                   Expected expected = Expected::AnyValue) noexcept;
     // ReadFileAt(AT_FDCWD, path).
     [[nodiscard]] bool ReadFile(const char* path, DecodeStatus& status) noexcept;
+    // Reads the open descriptor `fd` (a pipe, a FIFO, a terminal; a file from where it stands)
+    // to its end, replacing what was held; `fd` stays open. Its first bytes are looked at as
+    // ReadFileAt looks at a file's (`expected` included) before the rest is read. A stream has
+    // no size to check first and cannot be read twice, so it is read at most one byte past
+    // kMaxFileSize: a longer one is TooLarge, and its rest stays unread. False, with the reason
+    // in `status`, otherwise.
+    [[nodiscard]] bool ReadStream(int fd, DecodeStatus& status, Expected expected = Expected::AnyValue) noexcept;
 
 private:
     void GiveBackStorage() noexcept;
     // Room for `size` bytes in data_, from the thread's spare storage when it is big enough.
     [[nodiscard]] bool Reserve(size_t size, DecodeStatus& status) noexcept;
+    // Room for `size` bytes in data_, keeping the size_ bytes it holds.
+    [[nodiscard]] bool Grow(size_t size, DecodeStatus& status) noexcept;
+    // Reads on from the stream `fd` until size_ reaches `size` or the stream ends (`ended`).
+    [[nodiscard]] bool ReadStreamUpTo(int fd, size_t size, bool& ended, DecodeStatus& status) noexcept;
 
     std::unique_ptr<char[]> data_;
     size_t size_ = 0;

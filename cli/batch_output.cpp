@@ -5,6 +5,7 @@
 #include <new>
 
 #include "cli/diagnostic.h"
+#include "cli/file_input.h"
 #include "cli/report_format.h"
 #include "report/file_report.h"
 
@@ -16,28 +17,32 @@ void Write(const std::string& text, std::FILE* stream)
         std::fwrite(text.data(), 1, text.size(), stream);
 }
 
-OutputLines LinesOf(const FileReport& report, const CliOptions& options)
+OutputLines LinesOf(FileReport&& report, const CliOptions& options)
 {
     OutputLines lines;
     lines.out = OutputLine(report, options.format, options.fullLinks);
     lines.converted = report.Converted();
     if (!options.quiet)
         lines.err = ErrorLine(report);
+    if (lines.converted)
+        lines.link = std::move(report.link);
     return lines;
 }
 
 }  // namespace
 
-std::unique_ptr<FileResult> ConvertToLines(const FileToConvert& file, const CliOptions& options, RunSummary* summary)
+std::unique_ptr<FileResult> ConvertToLines(const FileToConvert& file, const CliOptions& options)
 {
-    // The one place where the command line loads a file: by its name in its folder, one lookup.
-    const FileReport report = ReportFileAt(file.folderFd, file.name, std::string(file.path));
+    if (!options.shard.Holds(file.path)) {
+        auto lines = std::make_unique<OutputLines>();
+        lines->inShard = false;
+        return lines;
+    }
+    // The one place where the command line loads a file.
+    FileReport report = ReportInput(file, options.report);
     if (report.outcome.failure == LoadFailure::OutOfMemory)
         throw std::bad_alloc();
-    auto lines = std::make_unique<OutputLines>(LinesOf(report, options));
-    if (summary != nullptr)
-        summary->Count(report.Converted(), report.link);  // last: a file is counted once
-    return lines;
+    return std::make_unique<OutputLines>(LinesOf(std::move(report), options));
 }
 
 OutputSink::OutputSink(const CliOptions& options, RunSummary* summary, std::FILE* out, std::FILE* err)
@@ -54,26 +59,37 @@ void OutputSink::FolderEntered(const std::string& folder)
 
 void OutputSink::FolderUnreadable(const std::string& folder, int error)
 {
+    if (!options_.shard.Holds(folder))
+        return;  // another shard says it
     ++failures_;
     WriteError(UnreadableFolderLine(folder, error));
+}
+
+void OutputSink::KernelFolderSkipped(const std::string& folder)
+{
+    if (options_.verbose && options_.shard.Holds(folder))
+        WriteError(KernelFolderLine(folder));
 }
 
 void OutputSink::FileDone(std::string path, std::unique_ptr<FileResult> result)
 {
     if (result != nullptr) {
-        Take(std::move(static_cast<OutputLines&>(*result)));
+        Take(path, std::move(static_cast<OutputLines&>(*result)));
         return;
     }
-    // The conversion ran out of memory, even alone.
+    // The conversion ran out of memory, even alone. A file of another shard, which it only
+    // turned away, gives nothing still.
+    if (!options_.shard.Holds(path))
+        return;
     try {
-        if (summary_ != nullptr)
-            summary_->Count(false, {});
         FileReport report;
         report.path = path;
         report.outcome = {LoadFailure::OutOfMemory};
-        Take(LinesOf(report, options_));
+        Take(path, LinesOf(std::move(report), options_));
     } catch (const std::bad_alloc&) {
-        ++failures_;  // not even its lines fit: its error line is written as it stands
+        if (summary_ != nullptr)
+            summary_->Count(false, {}, path);  // counting a failure takes no memory
+        ++failures_;                           // not even its lines fit: its error line is written as it stands
         progress_.Clear();
         std::fflush(out_);
         if (!options_.quiet) {
@@ -84,8 +100,20 @@ void OutputSink::FileDone(std::string path, std::unique_ptr<FileResult> result)
     }
 }
 
-void OutputSink::Take(OutputLines&& lines)
+void OutputSink::Take(const std::string& path, OutputLines&& lines)
 {
+    if (!lines.inShard)
+        return;
+    if (summary_ != nullptr) {
+        const RunSummary::Counted counted = summary_->Count(lines.converted, lines.link, path);
+        if (counted.duplicate && options_.unique) {
+            lines.err.clear();
+            if (options_.format == OutputFormat::Json)
+                AddDuplicateOf(lines.out, counted.firstPath);
+            else
+                lines.out.clear();
+        }
+    }
     if (!lines.converted)
         ++failures_;
     if (outIsTerminal_ && !lines.out.empty())

@@ -14,27 +14,32 @@
 
 // What one file gives the program's output.
 struct OutputLines final : FileResult {
-    std::string out;  // for standard output
-    std::string err;  // for standard error
+    std::string out;   // for standard output
+    std::string err;   // for standard error
+    std::string link;  // when it converted
     bool converted = true;
+    bool inShard = true;  // false: another process's share (--shard), which this run leaves out
 };
 
-// Loads the file by its name in its open folder, makes its lines and, with a summary, counts it
-// there. Throws std::bad_alloc when the file ran out of memory, so that the batch converts it
-// again alone, or hands it back null.
-[[nodiscard]] std::unique_ptr<FileResult> ConvertToLines(const FileToConvert& file, const CliOptions& options,
-                                                         RunSummary* summary);
+// Loads the file (ReportInput) and makes its lines; a file of another shard is not loaded.
+// Throws std::bad_alloc when the file ran out of memory, so that the batch converts it again
+// alone, or hands it back null.
+[[nodiscard]] std::unique_ptr<FileResult> ConvertToLines(const FileToConvert& file, const CliOptions& options);
 
 // Writes each file's lines to `out` and `err` as it comes, says which folders cannot be read,
 // keeps the progress line (on a terminal's standard error) out of their way and counts what
-// failed. A file handed back without lines ran out of memory: it gets the lines of that failure,
-// and is counted in the summary, when there is one.
+// failed. With `summary` (for the summary line or --unique) it counts each file there, in the
+// order of the output, and leaves out the lines of a duplicate with --unique (in JSON, its
+// line says which file it copies). With --verbose it notes the kernel folders not searched. A
+// file handed back without lines ran out of memory: it gets the lines of that failure. Files and
+// folders of another shard give nothing.
 class OutputSink final : public BatchSink {
 public:
     OutputSink(const CliOptions& options, RunSummary* summary, std::FILE* out, std::FILE* err);
 
     void FolderEntered(const std::string& folder) override;
     void FolderUnreadable(const std::string& folder, int error) override;
+    void KernelFolderSkipped(const std::string& folder) override;
     void FileDone(std::string path, std::unique_ptr<FileResult> result) override;
     void Idle() override { progress_.Update(); }
 
@@ -43,7 +48,7 @@ public:
     [[nodiscard]] bool AnyFailed() const { return failures_ > 0; }
 
 private:
-    void Take(OutputLines&& lines);
+    void Take(const std::string& path, OutputLines&& lines);
     void WriteError(const std::string& line);
 
     const CliOptions& options_;

@@ -2,19 +2,33 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 
 #include "cli/diagnostic.h"
+#include "text/code_page.h"
 
 namespace {
 
 constexpr int kMaxJobs = 1024;
 
-constexpr char kFooter[] = R"(Each PATH is a metainfo file, converted whatever its name, or a folder, searched with its
+constexpr char kFooter[] =
+    R"help(Each PATH is a metainfo file, converted whatever its name, or a folder, searched with its
 subfolders for "*.torrent" files (any letter case; folders whose names begin with "." are not
-entered; no folder twice). Output follows the order of the arguments and, inside a folder,
-the folder's own files in name order before its subfolders, whatever the number of jobs.
+entered; no folder twice). "-" is standard input, read as one torrent (at most 100 MiB); a
+pipe or FIFO given by name ("<(...)", /dev/stdin) is read the same way. Output follows the
+order of the arguments and, inside a folder, the folder's own files in name order before its
+subfolders, whatever the number of jobs.
+
+--files-from FILE adds the paths FILE lists after the PATHs, each taken like a PATH (a
+folder is searched); FILE "-" is standard input. Its entries end in a line feed, or with -0
+in a zero byte (find -print0); each keeps its bytes, empty ones are passed over. The list is
+read as the run goes, so its length costs no memory.
+
+--shard K/N keeps the files whose path, the bytes the tsv path column shows before
+escaping (as given, or as the search made it), has an FNV-1a 64-bit hash that is K-1 modulo
+N: N runs with K = 1..N, on one machine or many, share no file and together give the run.
 
 Formats (one line per file, each ending in LF):
   link  the magnet link; a file that does not convert prints nothing here
@@ -22,11 +36,12 @@ Formats (one line per file, each ending in LF):
         file that converted, the link empty for one that did not, the warnings are codes
         separated by commas. In every field "\" is written "\\", a tab "\t", a line feed
         "\n" and a carriage return "\r". The path is the file's bytes; the name is UTF-8.
-  json  {"path", "pathBytes" (only for a path that is not UTF-8), "name", "version",
-        "infoHash", "infoHashV2", "storedInfoHash", "link", "fullLink", "totalLength",
-        "pieceLength", "pieceCount", "private", "files": [{"path": [parts], "length"}],
-        "creationDate" (ISO 8601 UTC, or null), "failure": null or {"code", "reason"},
-        "warnings": [codes]}
+  json  JSON Lines, one object per line, UTF-8: {"path", "pathBytes" (only for a path that
+        is not UTF-8), "name", "version", "infoHash", "infoHashV2", "storedInfoHash", "link",
+        "fullLink", "totalLength", "pieceLength", "pieceCount", "private", "files": [{"path":
+        [parts], "length"}], "creationDate" (ISO 8601 UTC, or null), "failure": null or
+        {"code", "reason"}, "warnings": [codes]}; with --unique a copy keeps its line and
+        ends with "duplicateOf": the path of the first file of its link
 
 A file that does not convert also gets the line "btmagnet-cli: PATH: reason" on standard
 error (not with --quiet), a file with warnings "btmagnet-cli: PATH: warning: sentence"; a
@@ -34,8 +49,8 @@ PATH with characters a shell or a terminal would misread is quoted as a shell wo
 ('a'$'\n''b'). The summary is the last line there:
 "btmagnet-cli: N files, S converted, F failed, D duplicates", duplicates being converted files
 whose link an earlier converted file already had. Exit status: 0 when every file converted, 1
-when any did not or may be cut short (the warning "truncated") or the output could not be
-written, 2 for a usage error.)";
+when any did not or may be cut short (the warning "truncated"), or a list or the output could
+not be read or written, 2 for a usage error.)help";
 
 // A usage error: the message, then the line pointing to --help; exit status 2.
 CliExit UsageError(const std::string& message)
@@ -81,6 +96,22 @@ std::optional<int> ParseJobs(const std::string& text)
     return jobs;
 }
 
+// What is wrong with the inputs as a whole: none given, standard input read twice, -0 without
+// a list.
+std::optional<std::string> InputFault(const CliOptions& options)
+{
+    const auto standardInputs = std::count(options.paths.begin(), options.paths.end(), "-");
+    if (options.filesFrom == "-" && standardInputs > 0)
+        return "standard input holds the list of paths (--files-from -), so '-' cannot be a PATH";
+    if (standardInputs > 1)
+        return "'-' (standard input) given more than once";
+    if (options.nullSeparated && !options.filesFrom)
+        return "option '--null' needs a list (--files-from FILE)";
+    if (options.paths.empty() && !options.filesFrom)
+        return "missing PATH operand";
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::variant<CliOptions, CliExit> ParseCommandLine(int argc, const char* const* argv, int defaultJobs)
@@ -90,8 +121,11 @@ std::variant<CliOptions, CliExit> ParseCommandLine(int argc, const char* const* 
     app.footer(kFooter);
     // Unknown options are kept for the message below rather than refused with the parser's own.
     app.allow_extras();
+    // As the GNU tools do, an option given twice takes its last value.
+    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.set_version_flag("--version", "btmagnet-cli " BTMAGNET_VERSION);
     app.add_flag("--full", options.fullLinks, "Print the full link (name, length, trackers, web seeds)");
+    bool noTrackers = false;
     std::string format = "link";
     app.add_option("--format", format, "Output format: link (default), tsv or json")->option_text("FORMAT");
     std::string jobs;
@@ -103,14 +137,37 @@ std::variant<CliOptions, CliExit> ParseCommandLine(int argc, const char* const* 
     app.add_flag("--summary,!--no-summary", summary,
                  "End with a line of counts on standard error (default: when it is a terminal and not --quiet)");
     app.add_flag("-q,--quiet", options.quiet, "No error line for each file that does not convert");
-    app.add_option("PATH", options.paths, "Metainfo files and folders")->required();
+    std::string filesFrom;
+    app.add_option("--files-from", filesFrom,
+                   "Also convert the paths listed in FILE, one per line ('-': standard input)")
+        ->option_text("FILE");
+    app.add_flag("-0,--null", options.nullSeparated,
+                 "The list's paths end in a zero byte (find -print0), not a line feed");
+    std::string shard;
+    app.add_option("--shard", shard, "Only the files whose path falls to share K of N (1 <= K <= N)")
+        ->option_text("K/N");
+    app.add_flag("--unique", options.unique,
+                 "Nothing for a file whose link an earlier file had (JSON: \"duplicateOf\")");
+    app.add_flag("--no-trackers", noTrackers, "Full links without the torrent's trackers (tr)");
+    std::vector<std::string> trackers;
+    app.add_option("--tracker", trackers, "Add URL to every full link's trackers, after its own (repeatable)")
+        ->option_text("URL")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+        ->allow_extra_args(false);  // one URL each time: what follows is a PATH
+    std::string hash = "canonical";
+    app.add_option("--hash", hash, "The links' hash: canonical (default) or stored (the info bytes as they stand)")
+        ->option_text("HOW");
+    std::string encoding(kDefaultCodePage);
+    app.add_option("--encoding", encoding,
+                   "Code page of texts that are not UTF-8 in torrents that name none (default GB18030)")
+        ->option_text("NAME");
+    app.add_flag("--verbose", options.verbose,
+                 "Also note each folder of a kernel file system (/proc, /sys...) that is not searched");
+    app.add_option("PATH", options.paths, "Metainfo files and folders ('-': standard input)");
     if (const std::optional<std::string> flag = FlagGivenAValue(app, argc, argv))
         return UsageError("option " + QuotedArgument(*flag) + " doesn't allow an argument");
-    bool missingPath = false;
     try {
         app.parse(argc, argv);
-    } catch (const CLI::RequiredError&) {
-        missingPath = true;  // said after any fault of the options
     } catch (const CLI::CallForHelp&) {
         return CliExit{app.help(), {}, 0};
     } catch (const CLI::CallForVersion& version) {
@@ -143,8 +200,28 @@ std::variant<CliOptions, CliExit> ParseCommandLine(int argc, const char* const* 
     } else {
         return UsageError("invalid number of jobs: " + QuotedArgument(jobs));
     }
-    if (missingPath)
-        return UsageError("missing PATH operand");
+    if (app.count("--shard") > 0) {
+        const std::optional<Shard> share = ParseShard(shard);
+        if (!share)
+            return UsageError("invalid shard: " + QuotedArgument(shard) + " (K/N with 1 <= K <= N)");
+        options.shard = *share;
+    }
+    if (hash != "canonical" && hash != "stored")
+        return UsageError("invalid argument " + QuotedArgument(hash) +
+                          " for '--hash' (valid arguments: 'canonical', 'stored')");
+    if (!IsKnownCodePage(encoding))
+        return UsageError("unknown encoding: " + QuotedArgument(encoding));
+    for (const std::string& url : trackers)
+        if (url.empty())
+            return UsageError("invalid tracker URL: ''");
+    options.report.links.trackers = !noTrackers;
+    options.report.links.extraTrackers = std::move(trackers);
+    options.report.links.storedHash = hash == "stored";
+    options.report.codePage = encoding;
+    if (app.count("--files-from") > 0)
+        options.filesFrom = filesFrom;
+    if (const std::optional<std::string> fault = InputFault(options))
+        return UsageError(*fault);
     if (app.count("--output") > 0)
         options.outputPath = output;
     if (app.count("--summary") > 0)

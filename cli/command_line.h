@@ -7,15 +7,24 @@
 #include <vector>
 
 #include "cli/report_format.h"
+#include "cli/shard.h"
 
 struct CliOptions {
-    std::vector<std::string> paths;
+    std::vector<std::string> paths;        // "-": standard input
+    std::optional<std::string> filesFrom;  // --files-from: a list of paths after them ("-": standard input)
+    bool nullSeparated = false;            // -0: the list's entries end in a zero byte, not a line feed
     OutputFormat format = OutputFormat::Link;
     bool fullLinks = false;
     int jobs = 1;
     std::optional<std::string> outputPath;  // -o: the lines go into this file, whole or not at all
     std::optional<bool> summary;            // --summary, --no-summary; unset: see ShowSummary
     bool quiet = false;                     // -q: no error line for each file that does not convert
+    Shard shard;                            // --shard K/N: the files of this share only
+    bool unique = false;                    // --unique: nothing for a file whose link came before
+    bool verbose = false;                   // --verbose: a note for each kernel folder not searched
+    // --no-trackers, --tracker, --hash and --encoding: the links' options and the code page of
+    // texts that are not UTF-8 in torrents that name none.
+    ReportOptions report;
 };
 
 // Whether the run ends with its summary line: as asked, else when standard error is a terminal

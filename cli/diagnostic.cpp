@@ -22,9 +22,24 @@ std::string QuotedArgument(std::string_view value)
     return quoted;
 }
 
-std::string UnreadableFolderLine(std::string_view folder, int error)
+namespace {
+
+// A folder as the walk gives it, without the "/" it ends in; the root "/" keeps its one.
+std::string_view FolderName(std::string_view folder)
 {
     if (folder.size() > 1 && folder.back() == '/')
-        folder.remove_suffix(1);  // the root "/" keeps its one
-    return DiagnosticLine(folder, std::string("cannot read folder: ") + std::strerror(error));
+        folder.remove_suffix(1);
+    return folder;
+}
+
+}  // namespace
+
+std::string UnreadableFolderLine(std::string_view folder, int error)
+{
+    return DiagnosticLine(FolderName(folder), std::string("cannot read folder: ") + std::strerror(error));
+}
+
+std::string KernelFolderLine(std::string_view folder)
+{
+    return DiagnosticLine(FolderName(folder), "note: a kernel file system, not searched");
 }

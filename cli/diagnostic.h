@@ -15,3 +15,6 @@
 // The line for a folder the walk cannot open or list: "cannot read folder: " and the system's
 // reason for `error` (an errno). The folder is named without the "/" the walk ends it with.
 [[nodiscard]] std::string UnreadableFolderLine(std::string_view folder, int error);
+
+// The note for a folder of a kernel file system (proc, sysfs...) that the walk does not enter.
+[[nodiscard]] std::string KernelFolderLine(std::string_view folder);

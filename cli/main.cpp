@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
@@ -14,6 +15,7 @@
 #include "cli/command_line.h"
 #include "cli/diagnostic.h"
 #include "cli/output_file.h"
+#include "cli/path_list.h"
 #include "cli/run_summary.h"
 #include "torrent/host_heap.h"
 
@@ -23,6 +25,21 @@ void Write(const std::string& text, std::FILE* stream)
 {
     if (!text.empty())
         std::fwrite(text.data(), 1, text.size(), stream);
+}
+
+// The PATH arguments in their order ("-": standard input), then the paths of the list as the
+// batch asks for them.
+InputSource CommandLineInputs(const std::vector<std::string>& paths, PathList* list)
+{
+    return [&paths, list, next = size_t{0}](BatchInput& input) mutable {
+        if (next < paths.size()) {
+            const std::string& path = paths[next++];
+            input = {path, path == "-" ? BatchInput::Kind::StandardInput : BatchInput::Kind::Path};
+            return true;
+        }
+        input.kind = BatchInput::Kind::Path;  // a folder is walked, anything else converted
+        return list != nullptr && list->Next(input.path);
+    };
 }
 
 }  // namespace
@@ -44,23 +61,28 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    RunSummary summary;
-    RunSummary* const counted = ShowSummary(options, isatty(STDERR_FILENO) == 1) ? &summary : nullptr;
+    std::unique_ptr<PathList> list;
+    if (options.filesFrom) {
+        std::string error;
+        if (!(list = PathList::Open(*options.filesFrom, options.nullSeparated ? '\0' : '\n', error))) {
+            Write(DiagnosticLine(*options.filesFrom, error), stderr);
+            return 1;
+        }
+    }
+    const bool showSummary = ShowSummary(options, isatty(STDERR_FILENO) == 1);
+    RunSummary summary(options.unique && options.format == OutputFormat::Json);
+    RunSummary* const counted = showSummary || options.unique ? &summary : nullptr;
     RegisterHostHeap(ProcessHostHeap());
 
     static char outputBuffer[1 << 16];
     std::setvbuf(stdout, outputBuffer, isatty(STDOUT_FILENO) ? _IOLBF : _IOFBF, sizeof outputBuffer);
 
-    std::vector<BatchInput> inputs;
-    for (const std::string& path : options.paths)
-        inputs.push_back({path, BatchInput::Kind::Path});  // a folder is walked, anything else converted
     BatchOptions batchOptions;
     batchOptions.threads = options.jobs;
     batchOptions.largestFileRead = kMaxFileSize;
     Batch batch(
-        InputsFrom(std::move(inputs)),
-        [&options, counted](const FileToConvert& file) { return ConvertToLines(file, options, counted); },
-        batchOptions);
+        CommandLineInputs(options.paths, list.get()),
+        [&options](const FileToConvert& file) { return ConvertToLines(file, options); }, batchOptions);
     OutputSink sink(options, counted, stdout, stderr);
     bool walked = true;
     try {
@@ -72,9 +94,12 @@ int main(int argc, char** argv)
     }
     sink.Done();
     if (!walked)
-        Write(DiagnosticLine(options.paths.front(), "out of memory: the walk ends here"), stderr);
+        Write("btmagnet-cli: out of memory: the walk ends here\n", stderr);
+    const bool listRead = list == nullptr || list->Error() == 0;
+    if (!listRead)
+        Write(DiagnosticLine(*options.filesFrom, std::string("cannot read: ") + std::strerror(list->Error())), stderr);
     const bool written = FinishOutput(outputFile.get(), options.outputPath.value_or(""));
-    if (counted != nullptr)
+    if (showSummary)
         Write(summary.Line(), stderr);
-    return walked && written && !sink.AnyFailed() ? 0 : 1;
+    return walked && listRead && written && !sink.AnyFailed() ? 0 : 1;
 }

@@ -16,6 +16,12 @@ std::string OutputLine(const FileReport& report, OutputFormat format, bool fullL
     return {};
 }
 
+void AddDuplicateOf(std::string& jsonLine, std::string_view firstPath)
+{
+    // The line ends in "}\n": the key goes before the brace.
+    jsonLine.insert(jsonLine.size() - 2, ",\"duplicateOf\":" + JsonString(PathAsUtf8(firstPath)));
+}
+
 std::string ErrorLine(const FileReport& report)
 {
     if (!report.HasLink())

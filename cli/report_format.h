@@ -2,6 +2,7 @@
 // The lines the command line writes for one file, in each output format.
 
 #include <string>
+#include <string_view>
 
 #include "report/file_report.h"
 
@@ -14,6 +15,10 @@ enum class OutputFormat {
 // The standard-output line of one file, LF included; empty for a file that did not convert in
 // the Link format. `fullLinks` puts the full link where the Link and TSV formats put the link.
 [[nodiscard]] std::string OutputLine(const FileReport& report, OutputFormat format, bool fullLinks);
+
+// Adds "duplicateOf" (the first file with the same link, its path as the "path" key gives it)
+// as the last key of a JSON line of OutputLine.
+void AddDuplicateOf(std::string& jsonLine, std::string_view firstPath);
 
 // "btmagnet-cli: PATH: reason\n" (DiagnosticLine) for a file without a link; for one with a
 // link, "btmagnet-cli: PATH: warning: sentence\n" for each of its warnings (none: empty).

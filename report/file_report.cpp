@@ -6,6 +6,7 @@
 
 #include "torrent/content_files.h"
 #include "torrent/digests.h"
+#include "torrent/host_heap.h"
 #include "torrent/magnet_stub.h"
 #include "torrent/torrent.h"
 #include "torrent/torrent_file_info.h"
@@ -63,24 +64,21 @@ void TakeTorrent(const CTorrent& torrent, const TorrentFileInfo& info, const Rep
     }
 }
 
-}  // namespace
-
-FileReport ReportFile(const std::string& path, const ReportOptions& options)
-{
-    return ReportFileAt(AT_FDCWD, path, path, options);
-}
-
-FileReport ReportFileAt(int dirFd, const std::string& name, const std::string& path, const ReportOptions& options)
+// The report of one load made by `load(torrent, info, links)`.
+template <typename Load>
+FileReport Report(const std::string& path, const ReportOptions& options, const Load& load)
 {
     FileReport report;
     report.path = path;
-    TorrentFileInfo info;
-    InitTorrentFileInfo(info);
+    TorrentFileInfo info{};
+    // One conversion, the record's empty arrays included: when memory runs out anywhere (the
+    // host heap too), this file fails with out-of-memory and everything it took is released.
+    const HostHeapConversion conversion;
     try {
+        InitTorrentFileInfo(info);
         CTorrent torrent;
         TorrentLinks links;
-        report.outcome =
-            LoadTorrentWithLinksAt(dirFd, name.c_str(), torrent, info, links, options.links, options.codePage);
+        report.outcome = load(torrent, info, links);
         if (report.HasLink()) {
             report.link = std::move(links.link);
             report.fullLink = std::move(links.fullLink);
@@ -93,4 +91,25 @@ FileReport ReportFileAt(int dirFd, const std::string& name, const std::string& p
     }
     FreeTorrentFileInfo(info);
     return report;
+}
+
+}  // namespace
+
+FileReport ReportFile(const std::string& path, const ReportOptions& options)
+{
+    return ReportFileAt(AT_FDCWD, path, path, options);
+}
+
+FileReport ReportFileAt(int dirFd, const std::string& name, const std::string& path, const ReportOptions& options)
+{
+    return Report(path, options, [&](CTorrent& torrent, TorrentFileInfo& info, TorrentLinks& links) {
+        return LoadTorrentWithLinksAt(dirFd, name.c_str(), torrent, info, links, options.links, options.codePage);
+    });
+}
+
+FileReport ReportStream(int fd, const std::string& path, const ReportOptions& options)
+{
+    return Report(path, options, [&](CTorrent& torrent, TorrentFileInfo& info, TorrentLinks& links) {
+        return LoadTorrentWithLinksFromStream(fd, torrent, info, links, options.links, options.codePage);
+    });
 }

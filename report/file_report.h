@@ -55,3 +55,6 @@ struct ReportOptions {
 // folder) once; the report names it `path`, the path the user knows it by.
 [[nodiscard]] FileReport ReportFileAt(int dirFd, const std::string& name, const std::string& path,
                                       const ReportOptions& options = {});
+// Loads the bytes of the open stream `fd` (standard input, a pipe, a FIFO), read to its end, at
+// most kMaxFileSize of them; the report names it `path`. `fd` stays open.
+[[nodiscard]] FileReport ReportStream(int fd, const std::string& path, const ReportOptions& options = {});

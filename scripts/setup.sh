@@ -9,11 +9,13 @@ packages=(
   clang libclang-rt-14-dev          # libFuzzer and the sanitizer runtimes for clang
   libgtest-dev libgmock-dev         # tests
   libcli11-dev                      # btmagnet-cli's argument parsing
+  parallel                          # tests: the README's shard recipe with GNU parallel
   desktop-file-utils groff-base     # tests: desktop-file-validate, and groff reading the man pages
   dpkg-dev file                     # the Debian package: dpkg-shlibdeps for its Depends; its tests
   appstream lintian                 # tests of the package: its AppStream metadata, lintian
   libssl-dev                        # libcrypto: SHA-256 of v2 links; the benchmarks' SHA-1 reference
   libbenchmark-dev                  # benchmarks
+  time                              # bench/input_bench.py: GNU time, the peak memory of a process
   libtorrent-rasterbar-dev          # the peer library beside torrent_dump in bench/compare_dump.sh
   python3-libtorrent                # tests/corpus: the command line's JSON beside libtorrent's reading
   tzdata                            # the zones the local-time tests run under

@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <string>
 
 #include "text/hex.h"
 #include "torrent/host_heap.h"
@@ -18,12 +17,21 @@
 
 namespace {
 
-// JSON for a text: null, or the lowercase hex of its bytes in quotes.
-std::string HexText(Text text)
+// JSON for a text: null, or the lowercase hex of its bytes in quotes. Written straight out, so
+// that printing a record takes no memory: a file that used the last of it still gets its line.
+void PrintHexText(Text text)
 {
-    if (!text)
-        return "null";
-    return "\"" + LowerHex(text) + "\"";
+    if (!text) {
+        std::fputs("null", stdout);
+        return;
+    }
+    std::putchar('"');
+    for (const char* p = text; *p; ++p) {
+        const auto byte = static_cast<unsigned char>(*p);
+        std::putchar(kLowerHexDigits[byte >> 4]);
+        std::putchar(kLowerHexDigits[byte & 0x0F]);
+    }
+    std::putchar('"');
 }
 
 uint64_t BitsOf(double value)
@@ -36,8 +44,15 @@ uint64_t BitsOf(double value)
 // The full link is percent-encoded ASCII: it needs no JSON escaping.
 void PrintJson(const TorrentFileInfo& info, const TorrentLinks& links)
 {
-    std::printf("{\"announceList\":%s,\"comment\":%s,\"createdBy\":%s,\"name\":%s,", HexText(info.announceList).c_str(),
-                HexText(info.comment).c_str(), HexText(info.createdBy).c_str(), HexText(info.name).c_str());
+    std::fputs("{\"announceList\":", stdout);
+    PrintHexText(info.announceList);
+    std::fputs(",\"comment\":", stdout);
+    PrintHexText(info.comment);
+    std::fputs(",\"createdBy\":", stdout);
+    PrintHexText(info.createdBy);
+    std::fputs(",\"name\":", stdout);
+    PrintHexText(info.name);
+    std::putchar(',');
     // The info hash is 40 hex digits already; shown as it is.
     if (info.infoHash)
         std::printf("\"infoHash\":\"%s\",", info.infoHash);
@@ -49,8 +64,11 @@ void PrintJson(const TorrentFileInfo& info, const TorrentLinks& links)
     for (int32_t i = 0; i < info.fileLengths->elementCount; ++i)
         std::printf("%s%" PRId64, i ? "," : "", Int64Elements(info.fileLengths)[i]);
     std::printf("],\"filePaths\":[");
-    for (int32_t i = 0; i < info.filePaths->elementCount; ++i)
-        std::printf("%s%s", i ? "," : "", HexText(TextElements(info.filePaths)[i]).c_str());
+    for (int32_t i = 0; i < info.filePaths->elementCount; ++i) {
+        if (i)
+            std::putchar(',');
+        PrintHexText(TextElements(info.filePaths)[i]);
+    }
     std::printf("],\"creationDate\":%.17g,\"creationDateBits\":\"%016" PRIx64 "\",\"fullLink\":\"%s\",",
                 info.creationDate, BitsOf(info.creationDate), links.fullLink.c_str());
     // Why the file did not load (or the warning of one that did), as its stable code, then the
@@ -68,8 +86,8 @@ void PrintJson(const TorrentFileInfo& info, const TorrentLinks& links)
     std::printf("]}\n");
 }
 
-// The calendar date and time of an OLE Automation date, for reading.
-std::string CalendarText(DateTime date)
+// The calendar date and time of an OLE Automation date, for reading, in `text`.
+const char* CalendarText(DateTime date, char (&text)[128])
 {
     const double wholeDays = std::trunc(date);
     const int64_t secondOfDay = std::llround(std::fabs(date - wholeDays) * 86400);
@@ -83,7 +101,6 @@ std::string CalendarText(DateTime date)
     const int64_t day = dayOfYear - (153 * mp + 2) / 5 + 1;
     const int64_t month = mp < 10 ? mp + 3 : mp - 9;
     const int64_t year = yearOfEra + era * 400 + (month <= 2);
-    char text[128];
     std::snprintf(text, sizeof text, "%04" PRId64 "-%02" PRId64 "-%02" PRId64 " %02" PRId64 ":%02" PRId64 ":%02" PRId64,
                   year, month, day, secondOfDay / 3600, secondOfDay / 60 % 60, secondOfDay % 60);
     return text;
@@ -101,7 +118,9 @@ void PrintReadable(const TorrentFileInfo& info, const TorrentLinks& links)
     std::printf("  trackers:     %s\n", OrNone(info.announceList));
     std::printf("  comment:      %s\n", OrNone(info.comment));
     std::printf("  created by:   %s\n", OrNone(info.createdBy));
-    std::printf("  created on:   %s local time (%.17g)\n", CalendarText(info.creationDate).c_str(), info.creationDate);
+    char calendar[128];
+    std::printf("  created on:   %s local time (%.17g)\n", CalendarText(info.creationDate, calendar),
+                info.creationDate);
     std::printf("  total length: %" PRId64 "\n", info.totalLength);
     std::printf("  piece length: %" PRId32 "\n", info.pieceLength);
     std::printf("  pieces:       %" PRId32 "\n", info.pieceCount);

@@ -3,16 +3,19 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 #include "torrent/torrent_file_info.h"
 
 namespace {
 
+thread_local int conversionDepth = 0;
+
 void* ProcessAllocate(size_t byteCount)
 {
     // malloc(0) may answer null; every block handed out is a real one.
     void* block = std::malloc(byteCount == 0 ? 1 : byteCount);
-    if (!block) {
+    if (!block && conversionDepth == 0) {
         std::fprintf(stderr, "btmagnet: out of memory (%zu bytes wanted)\n", byteCount);
         std::exit(EXIT_FAILURE);
     }
@@ -55,4 +58,27 @@ const HostHeap& RegisteredHostHeap()
 const HostHeap& ProcessHostHeap()
 {
     return kProcessHeap;
+}
+
+HostHeapConversion::HostHeapConversion() noexcept
+{
+    ++conversionDepth;
+}
+
+HostHeapConversion::~HostHeapConversion()
+{
+    --conversionDepth;
+}
+
+bool InHostHeapConversion() noexcept
+{
+    return conversionDepth > 0;
+}
+
+void* AllocateHostBlock(size_t byteCount)
+{
+    void* block = registeredHeap.allocate(byteCount);
+    if (!block)
+        throw std::bad_alloc();
+    return block;
 }

@@ -11,7 +11,9 @@ enum class HostElementKind {
 };
 
 struct HostHeap {
-    // Never returns null: a host that runs out of memory ends the process.
+    // Never returns null outside a conversion: a host that runs out of memory then ends the
+    // process. Inside one (HostHeapConversion on this thread) it may answer null, and the
+    // library fails that one file with out-of-memory.
     void* (*allocate)(size_t byteCount);
     // Never given null.
     void (*release)(void* block);
@@ -23,5 +25,24 @@ struct HostHeap {
 void RegisterHostHeap(const HostHeap& heap);
 const HostHeap& RegisteredHostHeap();
 
-// The application's heap: malloc/free, and on exhaustion a message on stderr and exit.
+// The application's heap: malloc/free; on exhaustion null inside a conversion, otherwise a
+// message on stderr and exit.
 const HostHeap& ProcessHostHeap();
+
+// While one lives on a thread, that thread is converting one file: the texts and arrays of its
+// record come from the host heap, and when one cannot be had, that file fails with
+// out-of-memory instead of the process ending. The loaders open one around each file; they
+// nest.
+class HostHeapConversion {
+public:
+    HostHeapConversion() noexcept;
+    ~HostHeapConversion();
+    HostHeapConversion(const HostHeapConversion&) = delete;
+    HostHeapConversion& operator=(const HostHeapConversion&) = delete;
+};
+// True while a HostHeapConversion lives on this thread.
+[[nodiscard]] bool InHostHeapConversion() noexcept;
+
+// A block of `byteCount` bytes from the registered heap for the library's records, texts and
+// arrays: std::bad_alloc when the heap answers null.
+[[nodiscard]] void* AllocateHostBlock(size_t byteCount);

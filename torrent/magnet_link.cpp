@@ -140,6 +140,11 @@ InfoHashes InfoHashesOf(const CTorrent& torrent, std::string_view knownSha1Hex, 
 TorrentLinks LinksOf(const CTorrent& torrent, const LinkOptions& options, std::string_view knownSha1Hex,
                      std::string_view codePage)
 {
-    const InfoHashes hashes = InfoHashesOf(torrent, knownSha1Hex, options.storedHash);
+    return LinksOf(torrent, InfoHashesOf(torrent, knownSha1Hex, options.storedHash), options, codePage);
+}
+
+TorrentLinks LinksOf(const CTorrent& torrent, const InfoHashes& hashes, const LinkOptions& options,
+                     std::string_view codePage)
+{
     return {ShortLink(hashes), FullLink(torrent, hashes, options, codePage)};
 }

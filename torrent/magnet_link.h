@@ -63,3 +63,6 @@ struct TorrentLinks {
 // caller's default for a name that is not UTF-8 (NameAsUtf8's fallback).
 TorrentLinks LinksOf(const CTorrent& torrent, const LinkOptions& options = {}, std::string_view knownSha1Hex = {},
                      std::string_view codePage = kDefaultCodePage);
+// The same from the hashes the caller has (InfoHashesOf with options.storedHash).
+TorrentLinks LinksOf(const CTorrent& torrent, const InfoHashes& hashes, const LinkOptions& options,
+                     std::string_view codePage = kDefaultCodePage);

@@ -94,6 +94,20 @@ LoadOutcome CTorrent::Load(int dirFd, const ByteString& name) noexcept
     DecodedDocument document;
     if (!DecodeDocumentFileAt(dirFd, name.c_str(), document, Expected::Dictionary))
         return OutcomeOf(document.status);
+    return Take(document);
+}
+
+bool CTorrent::LoadStream(int fd)
+{
+    DecodedDocument document;
+    const LoadOutcome outcome =
+        DecodeDocumentStream(fd, document, Expected::Dictionary) ? Take(document) : OutcomeOf(document.status);
+    SetLastLoadOutcome(outcome);
+    return outcome.Loaded();
+}
+
+LoadOutcome CTorrent::Take(DecodedDocument& document) noexcept
+{
     if (!document.root->IsDicti())
         return {LoadFailure::NotDictionary};
     LoadOutcome outcome = OutcomeOf(document.status);

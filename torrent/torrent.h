@@ -21,6 +21,8 @@
 #include "bencode/file_bytes.h"
 #include "torrent/load_failure.h"
 
+struct DecodedDocument;
+
 struct TrackerAddress {
     ByteString host;
     int32_t port = 0;
@@ -67,6 +69,9 @@ public:
     // folders open does not resolve each file's whole path again. LoadFile(path) is
     // LoadFileAt(AT_FDCWD, path).
     [[nodiscard]] bool LoadFileAt(int dirFd, const ByteString& name);
+    // LoadFile for the bytes of the open stream `fd` (standard input, a pipe, a FIFO), read to
+    // its end and at most kMaxFileSize of them; `fd` stays open.
+    [[nodiscard]] bool LoadStream(int fd);
 
     // SHA-1 of the canonical encoding of infoDict (the empty dictionary when there is none):
     // 40 lowercase hex digits, or with asHex false the 20 digest bytes through EscapeBytes.
@@ -134,6 +139,8 @@ public:
 
 private:
     LoadOutcome Load(int dirFd, const ByteString& name) noexcept;
+    // Takes over a document that decoded.
+    LoadOutcome Take(DecodedDocument& document) noexcept;
     // The SHA-1 of the info dictionary's canonical encoding; false when memory ran out.
     bool InfoDigest(uint8_t digest[20]) const;
 

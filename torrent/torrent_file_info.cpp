@@ -21,7 +21,7 @@ HostArray* NewHostArray(size_t count)
 {
     static_assert(sizeof(int64_t) == 8 && sizeof(Text) == 8 && sizeof(HostArray) == 8);
     const size_t byteCount = sizeof(HostArray) + count * 8;
-    auto* array = static_cast<HostArray*>(RegisteredHostHeap().allocate(byteCount));
+    auto* array = static_cast<HostArray*>(AllocateHostBlock(byteCount));
     std::memset(array, 0, byteCount);
     array->dimensionCount = 1;
     array->elementCount = static_cast<int32_t>(count);
@@ -59,7 +59,7 @@ Text CopyBytesToHostText(std::string_view bytes)
 {
     if (bytes.empty())
         return nullptr;
-    auto* text = static_cast<Text>(RegisteredHostHeap().allocate(bytes.size() + 1));
+    auto* text = static_cast<Text>(AllocateHostBlock(bytes.size() + 1));
     std::memcpy(text, bytes.data(), bytes.size());
     text[bytes.size()] = '\0';
     return text;
@@ -79,22 +79,33 @@ DateTime CreationDateOf(const CTorrent& torrent)
 
 }  // namespace
 
-// Throws std::bad_alloc when memory runs out on the way.
-void FillTorrentFileInfo(const CTorrent& torrent, TorrentFileInfo& info)
+// Built in a record of its own, which takes the place of `info` only once it is whole: when
+// memory runs out on the way (std::bad_alloc), what it took is released and `info` is as it was.
+void FillTorrentFileInfo(const CTorrent& torrent, TorrentFileInfo& info, std::string_view knownSha1Hex)
 {
+    TorrentFileInfo filled{nullptr, nullptr, nullptr, nullptr, 0, 0, 0, nullptr, nullptr, nullptr, kEmptyDateTime};
+    struct Release {
+        TorrentFileInfo& record;
+        bool keep = false;
+        ~Release()
+        {
+            if (!keep)
+                FreeTorrentFileInfo(record);
+        }
+    } release{filled};
+
     std::vector<TrackerAddress> trackers;
     if (torrent.GetTrackers(trackers))
-        info.announceList = CopyToHostText(JoinTrackers(trackers).c_str());
-    info.comment = CopyToHostText(torrent.GetComment().c_str());
-    info.createdBy = CopyToHostText(torrent.GetCreatedBy().c_str());
-    info.name = CopyToHostText(torrent.GetName().c_str());
-    info.pieceLength = torrent.GetPieceLength();
-    info.pieceCount = torrent.GetPieceCount();
+        filled.announceList = CopyToHostText(JoinTrackers(trackers).c_str());
+    filled.comment = CopyToHostText(torrent.GetComment().c_str());
+    filled.createdBy = CopyToHostText(torrent.GetCreatedBy().c_str());
+    filled.name = CopyToHostText(torrent.GetName().c_str());
+    filled.pieceLength = torrent.GetPieceLength();
+    filled.pieceCount = torrent.GetPieceCount();
 
     // The entries of GetFiles, copied into the arrays as they are read.
-    ReleaseArrays(info);
     const int32_t count = torrent.VisitFileEntries(
-        &info, [](void* context, int32_t position, int32_t count, int64_t length, std::string_view path) {
+        &filled, [](void* context, int32_t position, int32_t count, int64_t length, std::string_view path) {
             auto& record = *static_cast<TorrentFileInfo*>(context);
             if (position == 0) {
                 record.fileLengths = NewHostArray(static_cast<size_t>(count));
@@ -104,24 +115,28 @@ void FillTorrentFileInfo(const CTorrent& torrent, TorrentFileInfo& info)
             TextElements(record.filePaths)[position] = CopyBytesToHostText(path);
         });
     if (count < 0)  // a malformed entry: none at all, like GetFiles
-        ReleaseArrays(info);
+        ReleaseArrays(filled);
     if (count <= 0) {
-        info.fileLengths = NewHostArray(0);
-        info.filePaths = NewHostArray(0);
+        filled.fileLengths = NewHostArray(0);
+        filled.filePaths = NewHostArray(0);
     }
     // GetTotalLength, summing the entries just read instead of walking them again.
-    info.totalLength = TotalLengthOf(torrent.infoDict, [&info, count] {
+    filled.totalLength = TotalLengthOf(torrent.infoDict, [&filled, count] {
         int64_t total = 0;
         for (int32_t i = 0; i < count; ++i)
-            total = AddLength(total, Int64Elements(info.fileLengths)[i]);
+            total = AddLength(total, Int64Elements(filled.fileLengths)[i]);
         return total;
     });
 
-    const ByteString infoHash = torrent.GetInfoHash(true);
+    const ByteString infoHash = knownSha1Hex.empty() ? torrent.GetInfoHash(true) : ByteString(knownSha1Hex);
     if (infoHash.empty())
         throw std::bad_alloc();  // the hash of a loaded torrent is empty only without memory
-    info.infoHash = CopyToHostText(infoHash.c_str());
-    info.creationDate = CreationDateOf(torrent);
+    filled.infoHash = CopyToHostText(infoHash.c_str());
+    filled.creationDate = CreationDateOf(torrent);
+
+    FreeTorrentFileInfo(info);  // the empty state's arrays
+    info = filled;
+    release.keep = true;
 }
 
 Text CopyToHostText(const char* source)
@@ -129,7 +144,7 @@ Text CopyToHostText(const char* source)
     if (!source || source[0] == '\0')
         return nullptr;
     const size_t size = std::strlen(source) + 1;
-    auto* text = static_cast<Text>(RegisteredHostHeap().allocate(size));
+    auto* text = static_cast<Text>(AllocateHostBlock(size));
     std::memcpy(text, source, size);
     return text;
 }
@@ -143,32 +158,38 @@ void InitTorrentFileInfo(TorrentFileInfo& info)
     info.totalLength = 0;
     info.pieceLength = 0;
     info.pieceCount = 0;
-    info.fileLengths = NewHostArray(0);
-    info.filePaths = NewHostArray(0);
+    // Null first, so that a record whose arrays could not be had (std::bad_alloc, inside a
+    // conversion) is still one that FreeTorrentFileInfo takes.
+    info.fileLengths = nullptr;
+    info.filePaths = nullptr;
     info.infoHash = nullptr;
     info.creationDate = kEmptyDateTime;
+    info.fileLengths = NewHostArray(0);
+    info.filePaths = NewHostArray(0);
 }
 
 TorrentFileInfo* GetTorrentFileInfo(const char* path)
 {
-    auto* info = static_cast<TorrentFileInfo*>(RegisteredHostHeap().allocate(sizeof(TorrentFileInfo)));
+    // The record itself is the host's, as the caller's own would be: it is had before the
+    // conversion, by the host heap's own rule.
+    auto* info = static_cast<TorrentFileInfo*>(AllocateHostBlock(sizeof(TorrentFileInfo)));
     InitTorrentFileInfo(*info);
     if (!path) {
         SetLastLoadOutcome({LoadFailure::CannotOpen, EINVAL});
         return info;
     }
-    // Out of memory anywhere on the way is a failure of this file only: the record goes back to
-    // its empty state, and every value and buffer made so far goes with its owner.
+    // Out of memory anywhere on the way, the host heap's texts and arrays included, is a failure
+    // of this file only: the record stays empty (the fill takes its place only when whole), and
+    // every value and buffer made so far goes with its owner.
     LoadOutcome outcome;
     try {
+        const HostHeapConversion conversion;
         CTorrent torrent;
         const bool loaded = torrent.LoadFile(path);
         outcome = LastLoadOutcome();
         if (loaded)
             FillTorrentFileInfo(torrent, *info);
     } catch (const std::bad_alloc&) {
-        FreeTorrentFileInfo(*info);
-        InitTorrentFileInfo(*info);
         outcome = {LoadFailure::OutOfMemory};
     }
     SetLastLoadOutcome(outcome);

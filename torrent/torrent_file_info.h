@@ -2,6 +2,7 @@
 // TorrentFileInfo: everything the library reads from one metainfo file, in the shared heap.
 
 #include <cstdint>
+#include <string_view>
 
 // A zero-terminated byte string in the shared heap, or null. Null is the empty text: no
 // operation hands out an allocated text of length zero.
@@ -48,7 +49,9 @@ struct TorrentFileInfo {
     DateTime creationDate;
 };
 
-// Sets the empty state of a record block the caller owns; nothing in it is read first.
+// Sets the empty state of a record block the caller owns; nothing in it is read first. Inside a
+// HostHeapConversion its arrays may fail (std::bad_alloc): it is then still a record that
+// FreeTorrentFileInfo takes.
 void InitTorrentFileInfo(TorrentFileInfo& info);
 // A new record block from the shared heap, never null: filled when the file loads, empty
 // otherwise (running out of memory included). The caller ends with FreeTorrentFileInfo and then
@@ -57,7 +60,9 @@ void InitTorrentFileInfo(TorrentFileInfo& info);
 class CTorrent;
 // Fills an empty record (as InitTorrentFileInfo leaves it) from a loaded torrent: what
 // GetTorrentFileInfo does after loading, for callers that read more from the same load.
-void FillTorrentFileInfo(const CTorrent& torrent, TorrentFileInfo& info);
+// `knownSha1Hex` may give the info hash the caller has already computed. std::bad_alloc when
+// memory runs out, and then the record is as it was.
+void FillTorrentFileInfo(const CTorrent& torrent, TorrentFileInfo& info, std::string_view knownSha1Hex = {});
 // Releases what the record owns and sets every text and array member to null; afterwards the
 // block may only be released (a second call releases nothing).
 void FreeTorrentFileInfo(TorrentFileInfo& info);

@@ -7,6 +7,7 @@
 
 #include "torrent/host_heap.h"
 #include "torrent/load_failure.h"
+#include "torrent/magnet_stub.h"
 #include "torrent/torrent.h"
 #include "torrent/torrent_review.h"
 
@@ -25,6 +26,29 @@ void SetBareLinks(TorrentLinks& links) noexcept
     }
 }
 
+// Loads the torrent with `load`, reviews it, fills the links and then the record, and gives the
+// load's outcome, which LastLoadOutcome() then gives too. Inside a host-heap conversion, so that
+// running out of memory fails this file instead of ending the process.
+template <typename Load>
+LoadOutcome RecordAndLinks(Load load, CTorrent& torrent, TorrentFileInfo& info, TorrentLinks& links,
+                           const LinkOptions& options, std::string_view codePage)
+{
+    const HostHeapConversion conversion;
+    const bool loaded = load();
+    LoadOutcome outcome = LastLoadOutcome();
+    if (loaded) {
+        ReviewLoadedTorrent(torrent, outcome);
+        const InfoHashes hashes = InfoHashesOf(torrent, {}, options.storedHash);
+        links = LinksOf(torrent, hashes, options, codePage);
+        // The record last: it takes its filled state only when whole. Its info hash is the SHA-1
+        // of the canonical encoding, which the links already carry unless they name another.
+        const bool sameSha1 = !options.storedHash && hashes.version != TorrentVersion::V2Only && !MagnetStubOf(torrent);
+        FillTorrentFileInfo(torrent, info, sameSha1 ? std::string_view(hashes.sha1Hex) : std::string_view());
+    }
+    SetLastLoadOutcome(outcome);
+    return outcome;
+}
+
 }  // namespace
 
 LoadOutcome LoadTorrentWithLinks(const char* path, CTorrent& torrent, TorrentFileInfo& info, TorrentLinks& links,
@@ -40,16 +64,13 @@ LoadOutcome LoadTorrentWithLinksAt(int dirFd, const char* name, CTorrent& torren
         SetLastLoadOutcome({LoadFailure::CannotOpen, EINVAL});
         return LastLoadOutcome();
     }
-    const bool loaded = torrent.LoadFileAt(dirFd, name);
-    LoadOutcome outcome = LastLoadOutcome();
-    if (loaded) {
-        ReviewLoadedTorrent(torrent, outcome);
-        FillTorrentFileInfo(torrent, info);
-        links =
-            LinksOf(torrent, options, info.infoHash ? std::string_view(info.infoHash) : std::string_view(), codePage);
-    }
-    SetLastLoadOutcome(outcome);
-    return outcome;
+    return RecordAndLinks([&] { return torrent.LoadFileAt(dirFd, name); }, torrent, info, links, options, codePage);
+}
+
+LoadOutcome LoadTorrentWithLinksFromStream(int fd, CTorrent& torrent, TorrentFileInfo& info, TorrentLinks& links,
+                                           const LinkOptions& options, std::string_view codePage)
+{
+    return RecordAndLinks([&] { return torrent.LoadStream(fd); }, torrent, info, links, options, codePage);
 }
 
 TorrentFileInfo* GetTorrentFileInfoWithLinks(const char* path, TorrentLinks& links)
@@ -59,18 +80,18 @@ TorrentFileInfo* GetTorrentFileInfoWithLinks(const char* path, TorrentLinks& lin
 
 TorrentFileInfo* GetTorrentFileInfoWithLinksAt(int dirFd, const char* name, TorrentLinks& links)
 {
-    auto* info = static_cast<TorrentFileInfo*>(RegisteredHostHeap().allocate(sizeof(TorrentFileInfo)));
+    // The record itself is had before the conversion, by the host heap's own rule.
+    auto* info = static_cast<TorrentFileInfo*>(AllocateHostBlock(sizeof(TorrentFileInfo)));
     InitTorrentFileInfo(*info);
     SetBareLinks(links);
-    // Out of memory anywhere on the way is a failure of this file only: the record goes back to
-    // its empty state, and every value and buffer made so far goes with its owner.
+    // Out of memory anywhere on the way, the host heap's texts and arrays included, is a failure
+    // of this file only: the record stays empty (it is filled last, and only when whole), and
+    // every value and buffer made so far goes with its owner.
     LoadOutcome outcome;
     try {
         CTorrent torrent;
         outcome = LoadTorrentWithLinksAt(dirFd, name, torrent, *info, links);
     } catch (const std::bad_alloc&) {
-        FreeTorrentFileInfo(*info);
-        InitTorrentFileInfo(*info);
         SetBareLinks(links);
         outcome = {LoadFailure::OutOfMemory};
     }

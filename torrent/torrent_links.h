@@ -20,13 +20,18 @@ class CTorrent;
 
 // The load behind GetTorrentFileInfoWithLinks, for a caller that reads more from the same
 // torrent: loads `path` into `torrent` and, when it loads, reviews it (its warnings, a magnet
-// stub: ReviewLoadedTorrent), fills the empty record `info` (as InitTorrentFileInfo leaves it)
-// and `links` (LinksOf with `options` and `codePage`). Gives the outcome, which
-// LastLoadOutcome() then gives too. std::bad_alloc passes through; the caller owns `info` and
-// frees it in every case. A null path is cannot-open.
+// stub: ReviewLoadedTorrent), fills `links` (LinksOf with `options` and `codePage`) and then
+// the empty record `info` (as InitTorrentFileInfo leaves it). It is a HostHeapConversion: a
+// host heap that cannot give a text or an array fails the file too. Gives the outcome, which
+// LastLoadOutcome() then gives too. std::bad_alloc passes through, and `info` is then still
+// empty; the caller owns `info` and frees it in every case. A null path is cannot-open.
 LoadOutcome LoadTorrentWithLinks(const char* path, CTorrent& torrent, TorrentFileInfo& info, TorrentLinks& links,
                                  const LinkOptions& options = {}, std::string_view codePage = kDefaultCodePage);
 // The same for the file `name` of the open folder `dirFd`, as GetTorrentFileInfoWithLinksAt.
 LoadOutcome LoadTorrentWithLinksAt(int dirFd, const char* name, CTorrent& torrent, TorrentFileInfo& info,
                                    TorrentLinks& links, const LinkOptions& options = {},
                                    std::string_view codePage = kDefaultCodePage);
+// The same for the bytes of the open stream `fd`, as CTorrent::LoadStream reads them.
+LoadOutcome LoadTorrentWithLinksFromStream(int fd, CTorrent& torrent, TorrentFileInfo& info, TorrentLinks& links,
+                                           const LinkOptions& options = {},
+                                           std::string_view codePage = kDefaultCodePage);

@@ -4,6 +4,7 @@
 
 #include "app/workflow/load_problem.h"
 #include "torrent/content_files.h"
+#include "torrent/host_heap.h"
 #include "torrent/load_failure.h"
 #include "torrent/torrent.h"
 #include "torrent/torrent_file_info.h"
@@ -13,10 +14,13 @@ ConvertedFile ConvertFile(const FileToConvert& file)
 {
     ConvertedFile converted;
     converted.path = file.path;
-    TorrentFileInfo record;
-    InitTorrentFileInfo(record);
+    TorrentFileInfo record{};
     LoadOutcome outcome;
+    // One conversion, the record's empty arrays included: the host heap's failure fails this
+    // file, not the process.
+    const HostHeapConversion conversion;
     try {
+        InitTorrentFileInfo(record);
         CTorrent torrent;
         TorrentLinks links;
         outcome = LoadTorrentWithLinksAt(file.folderFd, file.name, torrent, record, links);

@@ -19,6 +19,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -375,7 +376,12 @@ TEST_F(Export, TheRealSaveDialogAddsTheChosenFiltersExtension)
             if (QPushButton* save = buttons->button(QDialogButtonBox::Save))
                 saveButton = save->text();
         dialog->selectNameFilter(QStringLiteral("CSV 表格 (*.csv)"));
-        dialog->selectFile(Q(tree.Path("typed")));
+        // Typed, as a user does: the name field has the focus once the dialog is active, and a
+        // programmatic selection then leaves its text alone.
+        dialog->setDirectory(Q(tree.Path("")));
+        auto* nameField = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(nameField, nullptr);
+        nameField->setText(QStringLiteral("typed"));
         static_cast<QDialog*>(dialog)->accept();  // the dialog's own accept adds the extension
     });
     window->ExportList();

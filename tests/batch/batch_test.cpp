@@ -281,22 +281,26 @@ TEST(Batch, InputsOfEachKind)
 }
 
 // A FIFO given as a path goes to the converter when not passed over: it must not be opened to
-// tell what it is.
-TEST(Batch, AFifoGivenAsAPathReachesTheConverterUnopened)
+// tell what it is. Standard input goes to it as such, and a path "-" is a path like any other.
+TEST(Batch, AFifoAndStandardInputReachTheConverterUnopened)
 {
     TempTree tree;
     tree.Fifo("fifo");
-    std::vector<std::string> names;
+    std::vector<std::string> seen;
     Batch batch(
-        InputsFrom({{tree.Path("fifo"), BatchInput::Kind::Path}}),
+        InputsFrom({{tree.Path("fifo"), BatchInput::Kind::Path},
+                    {"-", BatchInput::Kind::StandardInput},
+                    {"-", BatchInput::Kind::Path}}),
         [&](const FileToConvert& file) {
-            names.emplace_back(file.name);
+            seen.push_back(std::string(file.path) +
+                           (file.standardInput ? std::string(" (standard input)") : " at " + std::string(file.name)));
             return std::unique_ptr<FileResult>();
         },
         Options(1));
     RecordingSink sink;
     EXPECT_EQ(batch.Run(sink), BatchEnd::Ended);
-    EXPECT_EQ(names, std::vector<std::string>{tree.Path("fifo")});
+    EXPECT_EQ(seen, (std::vector<std::string>{tree.Path("fifo") + " at " + tree.Path("fifo"), "- (standard input)",
+                                              "- at -"}));
 }
 
 // A source of many inputs is read only as files are handed back: a bounded number ahead.

@@ -1,8 +1,8 @@
 // Running out of memory anywhere in one file's way through the command line's batch fails that
-// file only: each allocation from the file's conversion to its lines being written is made to
-// fail in turn, in every output format, and every run must give the whole output, or the same
-// output with that file told as out of memory; the files around it are untouched and nothing
-// leaks.
+// file only: each allocation from the file's conversion to its lines being written and counted
+// (for the summary and --unique) is made to fail in turn, in every output format, and every run
+// must give the whole output, or the same output with that file told as out of memory; the
+// files around it are untouched and nothing leaks.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -12,6 +12,7 @@
 
 #include "batch/batch.h"
 #include "cli/batch_output.h"
+#include "cli/shard.h"
 #include "tests/torrent/failing_new.h"
 #include "tests/walk/temp_tree.h"
 #include "torrent/host_heap.h"
@@ -75,7 +76,8 @@ RunOutput RunWith(const CliOptions& options, const std::string& root, const std:
     std::FILE* err = std::tmpfile();
     RunOutput run;
     {
-        OutputSink output(options, nullptr, out, err);
+        RunSummary summary(true);  // the counts, and the paths --unique names
+        OutputSink output(options, &summary, out, err);
         DisarmingSink sink(output, chosen, run.injected);
         BatchOptions batchOptions;
         batchOptions.threads = 1;
@@ -87,7 +89,7 @@ RunOutput RunWith(const CliOptions& options, const std::string& root, const std:
                         throw std::bad_alloc();
                     failing_new::FailAllocation(failAt);
                 }
-                return ConvertToLines(file, options, nullptr);
+                return ConvertToLines(file, options);
             },
             batchOptions);
         EXPECT_EQ(batch.Run(sink), BatchEnd::Ended);
@@ -119,6 +121,7 @@ TEST(BatchOutOfMemory, EachAllocationOfOneFileFailsThatFileOnlyInEveryFormat)
         CliOptions options;
         options.format = format.format;
         options.fullLinks = format.fullLinks;
+        options.unique = true;
         const RunOutput whole = RunWith(options, tree.Root(), chosen, 0);
         const RunOutput failed = RunWith(options, tree.Root(), chosen, 0, true);
         ASSERT_EQ(whole.err, "");
@@ -136,6 +139,21 @@ TEST(BatchOutOfMemory, EachAllocationOfOneFileFailsThatFileOnlyInEveryFormat)
         }
         EXPECT_GT(failAt, 20) << "the file's way made fewer allocations than expected";
     }
+}
+
+// A file of another shard that runs out of memory (while it is turned away) gives nothing.
+TEST(BatchOutOfMemory, AFileOfAnotherShardGivesNothing)
+{
+    RegisterHostHeap(ProcessHostHeap());
+    TempTree tree;
+    tree.File("a.torrent", FixtureBytes("single_file.torrent"));
+    tree.File("b.torrent", FixtureBytes("tracker_tiers.torrent"));
+    const std::string chosen = tree.Path("b.torrent");
+    CliOptions options;
+    options.shard = {Fnv1a64(chosen) % 2 == 0 ? 2u : 1u, 2};  // the shard that does not hold it
+    const RunOutput run = RunWith(options, tree.Root(), chosen, 0, true);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, RunWith(options, tree.Root(), chosen, 0).out);
 }
 
 }  // namespace

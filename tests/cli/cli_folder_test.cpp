@@ -1,5 +1,5 @@
 // btmagnet-cli on folders it cannot read: an error line for each, exit status 1, and the walk
-// goes on with the rest.
+// goes on with the rest; and on kernel folders, which it passes over.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -47,6 +47,23 @@ TEST(CliFolders, AFolderThatCannotBeReadIsAnErrorAndTheWalkGoesOn)
     if (result == 77)
         GTEST_SKIP() << "cannot drop root's privileges here";
     EXPECT_EQ(result, 0);
+}
+
+// A kernel file system reached through a link is not searched: no line, exit 0; --verbose notes
+// it, in the shard its path falls to only.
+TEST(CliFolders, AKernelFolderIsPassedOverWithANoteOnlyWhenVerbose)
+{
+    TempTree tree;
+    tree.File("a.torrent", TorrentBytes("a"));
+    tree.Link("proc", "/proc");
+    const std::string a = RunProgram(kCli, {tree.Path("a.torrent")}).out;
+    const std::string note = "btmagnet-cli: " + tree.Path("proc") + ": note: a kernel file system, not searched\n";
+    EXPECT_TRUE(Gives({tree.Root()}, 0, a, ""));
+    EXPECT_TRUE(Gives({"--verbose", tree.Root()}, 0, a, note));
+    std::string notes;
+    for (int k = 1; k <= 4; ++k)
+        notes += RunProgram(kCli, {"--verbose", "--shard", std::to_string(k) + "/4", tree.Root()}).err;
+    EXPECT_EQ(notes, note);
 }
 
 }  // namespace

@@ -284,7 +284,7 @@ TEST(CliUsage, HelpGoesToStandardOutputAndExitsZero)
     const ProgramResult result = RunProgram(kCli, {"--help"});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
-    for (const char* part : {"Usage: btmagnet-cli [OPTIONS] PATH...", "--full", "--format", "--jobs", "--version",
+    for (const char* part : {"Usage: btmagnet-cli [OPTIONS] [PATH...]", "--full", "--format", "--jobs", "--version",
                              "\"\\\" is written \"\\\\\"", "Exit status: 0"})
         EXPECT_NE(result.out.find(part), std::string::npos) << part;
 }
@@ -314,6 +314,22 @@ TEST(CliUsage, ErrorsSayWhatIsWrongInOneLineThenPointToHelp)
         // A value that would break the line is quoted as a shell word.
         {{"--jobs", "1\n2", "a.torrent"}, "invalid number of jobs: '1'$'\\n''2'"},
         {{"--jobs", "1\n\x1b", "a.torrent"}, "invalid number of jobs: '1'$'\\n\\033'"},
+        {{"--shard", "0/8", "a.torrent"}, "invalid shard: '0/8' (K/N with 1 <= K <= N)"},
+        {{"--shard=9/8", "a.torrent"}, "invalid shard: '9/8' (K/N with 1 <= K <= N)"},
+        {{"--shard", "1-8", "a.torrent"}, "invalid shard: '1-8' (K/N with 1 <= K <= N)"},
+        {{"a.torrent", "--shard"}, "option '--shard' requires an argument"},
+        {{"--files-from"}, "option '--files-from' requires an argument"},
+        {{"--unique=yes", "a.torrent"}, "option '--unique' doesn't allow an argument"},
+        // Standard input is read once: as one PATH, or as the list.
+        {{"-", "a.torrent", "-"}, "'-' (standard input) given more than once"},
+        {{"--files-from", "-", "-"},
+         "standard input holds the list of paths (--files-from -), so '-' cannot be a PATH"},
+        {{"-0", "a.torrent"}, "option '--null' needs a list (--files-from FILE)"},
+        {{"--hash=sha1", "a.torrent"}, "invalid argument 'sha1' for '--hash' (valid arguments: 'canonical', 'stored')"},
+        {{"--encoding", "klingon", "a.torrent"}, "unknown encoding: 'klingon'"},
+        {{"--encoding=GBK//IGNORE", "a.torrent"}, "unknown encoding: 'GBK//IGNORE'"},
+        {{"--tracker", "", "a.torrent"}, "invalid tracker URL: ''"},
+        {{"a.torrent", "--tracker"}, "option '--tracker' requires an argument"},
     };
     for (const Case& c : cases) {
         const ProgramResult result = RunProgram(kCli, c.arguments);
@@ -323,6 +339,15 @@ TEST(CliUsage, ErrorsSayWhatIsWrongInOneLineThenPointToHelp)
         EXPECT_EQ(result.err, "btmagnet-cli: " + c.message + "\nTry 'btmagnet-cli --help' for more information.\n")
             << shown;
     }
+}
+
+// As with the GNU tools, the last of an option given twice counts.
+TEST(CliUsage, AnOptionGivenTwiceTakesItsLastValue)
+{
+    const std::string fixture = std::string(BTMAGNET_FIXTURES) + "/data/single_file.torrent";
+    const ProgramResult twice = RunProgram(kCli, {"--format=json", "--format", "tsv", "-j", "9", "-j2", fixture});
+    EXPECT_EQ(twice.status, 0) << twice.err;
+    EXPECT_EQ(twice.out, RunProgram(kCli, {"--format=tsv", fixture}).out);
 }
 
 // A name can hold anything but "/" and NUL: each diagnostic stays one line, and pasted into a

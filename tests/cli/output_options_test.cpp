@@ -1,6 +1,6 @@
-// btmagnet-cli's -o, --summary and -q run as a program: the output file whole or not at all,
-// the counts of the summary line and when it shows, and quiet runs; and every option described
-// in the man page and both completions.
+// btmagnet-cli's -o, --summary, -q and link options run as a program: the output file whole or
+// not at all, the counts of the summary line and when it shows, quiet runs, the links' trackers,
+// hash and code page; and every option described in the man page and both completions.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -173,6 +174,8 @@ TEST(CliSummary, CountsFilesFailuresAndDuplicatesInTheLastLine)
         {{"--summary", "--no-summary"}, errors},
         {{"-q"}, ""},
         {{"--quiet", "--summary"}, kSummary},
+        // Copies print nothing, and count as before.
+        {{"--summary", "--unique"}, errors + kSummary, false},
     };
     for (const Case& c : cases) {
         const ProgramResult result = RunProgram(kCli, Concat(c.options, fixture.Arguments()));
@@ -183,6 +186,9 @@ TEST(CliSummary, CountsFilesFailuresAndDuplicatesInTheLastLine)
             EXPECT_EQ(result.out, plain.out) << shown;
         }
     }
+    // With --unique, one link for each of the 7 - 3 torrents.
+    const ProgramResult unique = RunProgram(kCli, Concat({"--unique"}, fixture.Arguments()));
+    EXPECT_EQ(std::count(unique.out.begin(), unique.out.end(), '\n'), 4) << unique.out;
 }
 
 // Runs btmagnet-cli with standard error on a pseudo-terminal; gives what reached it, without
@@ -215,6 +221,70 @@ TEST(CliSummary, ShownByDefaultWhenStandardErrorIsATerminalUnlessQuiet)
     EXPECT_EQ(TerminalErrors(Concat({"--no-summary"}, fixture.Arguments())), errors);
     EXPECT_EQ(TerminalErrors(Concat({"-q"}, fixture.Arguments())), "");
     EXPECT_EQ(TerminalErrors(Concat({"-q", "--summary"}, fixture.Arguments())), kSummary);
+}
+
+// The links' options run as a program: trackers left out or added (after the torrent's own,
+// without repeats), the hash of the info bytes as stored, and the code page of names in
+// torrents that name none.
+TEST(CliLinkOptions, TrackersHashAndEncodingChangeTheLinksAsAsked)
+{
+    TempTree tree;
+    tree.File("tiers.torrent", FixtureBytes("data/tracker_tiers.torrent"));
+    tree.File("unsorted.torrent", FixtureBytes("data/unsorted_keys.torrent"));
+    const std::string big5Name = "\xa4\xa4\xa4\xe5";  // 中文 in Big5; in GB18030 the bytes read いゅ
+    tree.File("big5.torrent", TorrentBytes(big5Name));
+    tree.File("declared.torrent", "d8:encoding4:BIG5" + TorrentBytes(big5Name).substr(1));
+    const auto run = [&](std::vector<std::string> options, const std::string& file) {
+        options.push_back(tree.Path(file));
+        const ProgramResult result = RunProgram(kCli, options);
+        EXPECT_EQ(result.status, 0) << result.err;
+        return result.out;
+    };
+    // The torrent's own four trackers, from its announce-list.
+    const std::string full = run({"--full"}, "tiers.torrent");
+    const std::string own = full.substr(full.find("&tr="));
+    const std::string bare = full.substr(0, full.find("&tr=")) + "\n";
+    ASSERT_EQ(std::count(own.begin(), own.end(), '='), 4) << own;
+    const std::string added = "&tr=udp%3A%2F%2Fx.example%3A1%2Fannounce";
+    struct Case {
+        std::vector<std::string> options;
+        std::string file;
+        std::string out;
+    };
+    const Case cases[] = {
+        {{"--full", "--no-trackers"}, "tiers.torrent", bare},
+        {{"--full", "--tracker", "udp://x.example:1/announce", "--tracker=http://a.example.org:80/announce",
+          "--tracker", "udp://x.example:1/announce"},
+         "tiers.torrent",
+         full.substr(0, full.size() - 1) + added + "\n"},
+        {{"--full", "--no-trackers", "--tracker", "udp://x.example:1/announce"},
+         "tiers.torrent",
+         bare.substr(0, bare.size() - 1) + added + "\n"},
+        {{"--tracker", "udp://x.example:1/announce"},
+         "tiers.torrent",  // the short link has none
+         "magnet:?xt=urn:btih:a88e9dd199e91a901cfca418a1a8067310ea624d\n"},
+        // The SHA-1 of the sorted info dictionary (HASHES.txt), and of its bytes as they stand:
+        // python3 -c "import hashlib; d = open('unsorted_keys.torrent', 'rb').read();
+        //             print(hashlib.sha1(d[d.index(b'4:info') + 6:-1]).hexdigest())"
+        {{"--hash=canonical"}, "unsorted.torrent", "magnet:?xt=urn:btih:57dbb584ee2949d14ea359b3c3e66eba8ff6ac94\n"},
+        {{"--hash", "stored"}, "unsorted.torrent", "magnet:?xt=urn:btih:bb7788a06fa2a22036ca7c5f61a97a736928a741\n"},
+        // A name that is no UTF-8 in the code page asked for; a torrent's own code page wins.
+        {{"--format=tsv"}, "big5.torrent", "いゅ"},
+        {{"--format=tsv", "--encoding", "BIG5"}, "big5.torrent", "中文"},
+        {{"--format=tsv", "--encoding=shift_jis"}, "declared.torrent", "中文"},
+    };
+    for (const Case& c : cases) {
+        const std::string out = run(c.options, c.file);
+        const std::string shown = c.options.back() + " " + c.file;
+        if (c.options.front() == "--format=tsv")
+            EXPECT_EQ(out.substr(out.find('\t') + 1, c.out.size() + 1), c.out + "\t") << shown;
+        else
+            EXPECT_EQ(out, c.out) << shown;
+    }
+    // The stored hash is the links' in every format.
+    const std::string json = run({"--format=json", "--hash=stored"}, "unsorted.torrent");
+    EXPECT_NE(json.find("\"link\":\"magnet:?xt=urn:btih:bb7788a06fa2a22036ca7c5f61a97a736928a741\""), std::string::npos)
+        << json;
 }
 
 // Each long option that --help lists is in the man page and in the bash and zsh completions.

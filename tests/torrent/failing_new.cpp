@@ -11,13 +11,20 @@ thread_local int64_t countdown = 0;  // allocations until the failing one; 0 whe
 thread_local bool failed = false;
 thread_local int exemptions = 0;
 
-// Null for the armed allocation or when the system has no memory.
-void* Allocate(std::size_t size) noexcept
+bool Armed() noexcept
 {
     if (exemptions == 0 && countdown > 0 && --countdown == 0) {
         failed = true;
-        return nullptr;
+        return true;
     }
+    return false;
+}
+
+// Null for the armed allocation or when the system has no memory.
+void* Allocate(std::size_t size) noexcept
+{
+    if (Armed())
+        return nullptr;
     void* block = std::malloc(size == 0 ? 1 : size);
     if (block)
         liveBlocks.fetch_add(1, std::memory_order_relaxed);
@@ -53,6 +60,11 @@ void FailAllocation(int64_t number)
 bool Failed()
 {
     return failed;
+}
+
+bool TakeAllocation() noexcept
+{
+    return Armed();
 }
 
 Exempt::Exempt()

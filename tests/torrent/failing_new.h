@@ -11,6 +11,9 @@ namespace failing_new {
 void FailAllocation(int64_t number);
 // True once the armed allocation has failed.
 bool Failed();
+// For an allocator of the test's own (a host heap): counts one allocation of this thread as
+// operator new does, and is true when it is the armed one, which must then fail.
+bool TakeAllocation() noexcept;
 // While one lives, allocations of this thread neither count towards nor become the armed one:
 // for the host heap, whose allocations never fail.
 class Exempt {

@@ -1,8 +1,10 @@
 // Running out of memory while a file is converted fails that file only: each allocation of a
-// conversion is made to fail in turn, and every run must give either the full result (the
-// failure was absorbed) or the empty record with the reason out-of-memory, and leak nothing.
+// conversion (operator new's, and the host heap's texts and arrays) is made to fail in turn,
+// and every run must give either the full result (the failure was absorbed) or the empty
+// record with the reason out-of-memory, and leak nothing.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -11,6 +13,8 @@
 
 #include "bencode/decoder.h"
 #include "bencode/encoder.h"
+#include "report/file_report.h"
+#include "report/report_lines.h"
 #include "tests/support/counting_heap.h"
 #include "tests/torrent/failing_new.h"
 #include "tests/torrent/temp_file.h"
@@ -124,12 +128,18 @@ ConversionRun OnFreshThread(const Conversion& convert, const std::string& path, 
     return run;
 }
 
-// The counting host heap, whose own bookkeeping is exempt from the failures: a host heap never
-// fails.
+// The counting host heap. Inside a conversion its allocations take their turn to fail like
+// operator new's (a host heap may answer null there); outside one it never fails, as the host
+// heap's own rule says. Its own bookkeeping is exempt from the failures.
 HostHeap countingHeap;
+std::atomic<int> hostHeapFailures{0};  // the host heap's allocations made to fail
 
-void* ExemptAllocate(size_t byteCount)
+void* FailingAllocate(size_t byteCount)
 {
+    if (InHostHeapConversion() && failing_new::TakeAllocation()) {
+        ++hostHeapFailures;
+        return nullptr;
+    }
     const failing_new::Exempt exempt;
     return countingHeap.allocate(byteCount);
 }
@@ -146,13 +156,34 @@ void ExemptReleaseArray(HostElementKind kind, void* arrayBlock)
     countingHeap.releaseArray(kind, arrayBlock);
 }
 
+// The command line's report of a file and its lines; nothing when memory ran out, in the
+// report or in its lines.
+ConversionRun ReportAndLines(const std::string& path, int64_t failAt)
+{
+    ConversionRun run;
+    std::string lines;
+    failing_new::FailAllocation(failAt);
+    try {
+        const FileReport report = ReportFile(path);
+        run.failure = report.outcome.failure;
+        lines = JsonLine(report) + TsvLine(report, true);
+    } catch (const std::bad_alloc&) {
+        run.failure = LoadFailure::OutOfMemory;
+    }
+    run.injected = failing_new::Failed();
+    failing_new::FailAllocation(0);
+    if (run.failure != LoadFailure::OutOfMemory)
+        run.result = std::move(lines);
+    return run;
+}
+
 class OutOfMemoryTest : public testing::Test {
 protected:
     void SetUp() override
     {
         InstallCountingHeap();
         countingHeap = RegisteredHostHeap();
-        RegisterHostHeap(HostHeap{ExemptAllocate, ExemptRelease, ExemptReleaseArray});
+        RegisterHostHeap(HostHeap{FailingAllocate, ExemptRelease, ExemptReleaseArray});
     }
     void TearDown() override { RemoveCountingHeap(); }
 
@@ -193,12 +224,17 @@ protected:
 // hybrid and a v2-only one (SHA-256 links), and a dictionary without "info".
 std::vector<std::string> FixturePaths()
 {
-    return {FixturePath("multi_nested.torrent"), FixturePath("unsorted_keys.torrent"),
-            FixturePath("../links/lt_hybrid.torrent"), FixturePath("../links/lt_v2_only.torrent")};
+    return {FixturePath("multi_nested.torrent"),
+            FixturePath("unsorted_keys.torrent"),
+            FixturePath("../links/lt_hybrid.torrent"),
+            FixturePath("../links/lt_v2_only.torrent"),
+            FixturePath("../../report/kinds/big5.torrent"),
+            FixturePath("../../report/kinds/magnet_stub.torrent")};
 }
 
 TEST_F(OutOfMemoryTest, RecordWithLinks)
 {
+    const int hostHeapFailuresBefore = hostHeapFailures.load();
     const TempFile noInfo("d7:comment3:abce");
     const std::string empty = EmptyRecordText() + "|" + std::string(kBtihPrefix) + "|" + std::string(kBtihPrefix);
     for (const std::string& path : FixturePaths()) {
@@ -206,16 +242,34 @@ TEST_F(OutOfMemoryTest, RecordWithLinks)
         FailEachAllocation(WithLinks, path, empty);
     }
     FailEachAllocation(WithLinks, noInfo.path(), empty);
+    // The record's texts and arrays took their turn too, and failed that file only.
+    EXPECT_GT(hostHeapFailures.load(), hostHeapFailuresBefore);
 }
 
 TEST_F(OutOfMemoryTest, Record)
 {
+    const int hostHeapFailuresBefore = hostHeapFailures.load();
     const TempFile noInfo("d7:comment3:abce");
     for (const std::string& path : FixturePaths()) {
         SCOPED_TRACE(path);
         FailEachAllocation(RecordOnly, path, EmptyRecordText());
     }
     FailEachAllocation(RecordOnly, noInfo.path(), EmptyRecordText());
+    // The record's texts and arrays took their turn too, and failed that file only.
+    EXPECT_GT(hostHeapFailures.load(), hostHeapFailuresBefore);
+}
+
+TEST_F(OutOfMemoryTest, ReportAndItsLines)
+{
+    const int hostHeapFailuresBefore = hostHeapFailures.load();
+    const TempFile noInfo("d7:comment3:abce");
+    for (const std::string& path : FixturePaths()) {
+        SCOPED_TRACE(path);
+        FailEachAllocation(ReportAndLines, path, "");
+    }
+    FailEachAllocation(ReportAndLines, noInfo.path(), "");
+    // The record's texts and arrays took their turn too, and failed that file only.
+    EXPECT_GT(hostHeapFailures.load(), hostHeapFailuresBefore);
 }
 
 TEST_F(OutOfMemoryTest, Decode)

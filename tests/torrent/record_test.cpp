@@ -3,10 +3,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <new>
 #include <string>
 
 #include "tests/torrent/load_bytes.h"
 #include "tests/torrent/temp_file.h"
+#include "torrent/host_heap.h"
 
 namespace {
 
@@ -209,3 +212,23 @@ TEST_F(RecordFilled, MalformedFilesGiveEmptyArraysAndNoLength)
 }
 
 }  // namespace
+
+// The process heap inside a conversion answers a failed allocation with null, which fails that
+// file; outside one it keeps its rule: a message and the end of the process.
+TEST(ProcessHostHeap, NullInAConversionTheEndOfTheProcessOutside)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator ends the process itself on an impossible allocation";
+#else
+    constexpr size_t kImpossible = SIZE_MAX / 2;
+    RegisterHostHeap(ProcessHostHeap());
+    {
+        const HostHeapConversion conversion;
+        EXPECT_TRUE(InHostHeapConversion());
+        EXPECT_EQ(ProcessHostHeap().allocate(kImpossible), nullptr);
+        EXPECT_THROW((void)AllocateHostBlock(kImpossible), std::bad_alloc);
+    }
+    EXPECT_FALSE(InHostHeapConversion());
+    EXPECT_EXIT((void)ProcessHostHeap().allocate(kImpossible), testing::ExitedWithCode(EXIT_FAILURE), "out of memory");
+#endif
+}
