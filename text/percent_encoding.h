@@ -14,7 +14,7 @@ constexpr KeptBytes AlphanumericsAnd(std::string_view extra)
 {
     KeptBytes kept{};
     for (int c = 0; c < 256; ++c)
-        kept[c] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+        kept[static_cast<size_t>(c)] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
     for (const char c : extra)
         kept[static_cast<unsigned char>(c)] = true;
     return kept;

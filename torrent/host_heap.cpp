@@ -29,7 +29,7 @@ void ProcessRelease(void* block)
 
 void ProcessReleaseArray(HostElementKind kind, void* arrayBlock)
 {
-    if (kind == HostElementKind::Text) {
+    if (kind == HostElementKind::OwnedText) {
         auto* array = static_cast<HostArray*>(arrayBlock);
         Text* texts = TextElements(array);
         for (int32_t i = 0; i < array->elementCount; ++i)

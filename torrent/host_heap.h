@@ -6,8 +6,8 @@
 #include <cstddef>
 
 enum class HostElementKind {
-    Int64,  // signed 64-bit integers
-    Text,   // Text references, each owned by the array
+    Int64,      // signed 64-bit integers
+    OwnedText,  // Text references, each owned by the array
 };
 
 struct HostHeap {
@@ -17,7 +17,7 @@ struct HostHeap {
     void* (*allocate)(size_t byteCount);
     // Never given null.
     void (*release)(void* block);
-    // Releases an array block; for HostElementKind::Text it first releases every element text.
+    // Releases an array block; for HostElementKind::OwnedText it first releases every element text.
     void (*releaseArray)(HostElementKind kind, void* arrayBlock);
 };
 

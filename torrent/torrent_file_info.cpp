@@ -34,7 +34,7 @@ void ReleaseArrays(TorrentFileInfo& info)
     if (info.fileLengths)
         heap.releaseArray(HostElementKind::Int64, info.fileLengths);
     if (info.filePaths)
-        heap.releaseArray(HostElementKind::Text, info.filePaths);
+        heap.releaseArray(HostElementKind::OwnedText, info.filePaths);
     info.fileLengths = nullptr;
     info.filePaths = nullptr;
 }
@@ -105,11 +105,11 @@ void FillTorrentFileInfo(const CTorrent& torrent, TorrentFileInfo& info, std::st
 
     // The entries of GetFiles, copied into the arrays as they are read.
     const int32_t count = torrent.VisitFileEntries(
-        &filled, [](void* context, int32_t position, int32_t count, int64_t length, std::string_view path) {
+        &filled, [](void* context, int32_t position, int32_t entryCount, int64_t length, std::string_view path) {
             auto& record = *static_cast<TorrentFileInfo*>(context);
             if (position == 0) {
-                record.fileLengths = NewHostArray(static_cast<size_t>(count));
-                record.filePaths = NewHostArray(static_cast<size_t>(count));
+                record.fileLengths = NewHostArray(static_cast<size_t>(entryCount));
+                record.filePaths = NewHostArray(static_cast<size_t>(entryCount));
             }
             Int64Elements(record.fileLengths)[position] = length;
             TextElements(record.filePaths)[position] = CopyBytesToHostText(path);

@@ -133,9 +133,9 @@ void CTorrent::GetFileEntries(std::vector<FileEntry>& entries) const
 {
     entries.clear();
     const int32_t count = VisitFileEntries(
-        &entries, [](void* context, int32_t position, int32_t count, int64_t length, std::string_view path) {
+        &entries, [](void* context, int32_t position, int32_t entryCount, int64_t length, std::string_view path) {
             auto& list = *static_cast<std::vector<FileEntry>*>(context);
-            list.reserve(static_cast<size_t>(count));
+            list.reserve(static_cast<size_t>(entryCount));
             list.push_back({ByteString(path), length, position});
         });
     if (count < 0)

@@ -58,7 +58,7 @@ void CountingReleaseArray(HostElementKind kind, void* arrayBlock)
     if (array->dimensionCount != 1 || array->elementCount < 0 ||
         it->second != sizeof(HostArray) + size_t(array->elementCount) * 8) {
         ++report.kindMismatches;
-    } else if (kind == HostElementKind::Text) {
+    } else if (kind == HostElementKind::OwnedText) {
         // An element that is no live block means lengths released as texts; a text array
         // released as lengths shows up as live texts instead.
         Text* texts = TextElements(array);
