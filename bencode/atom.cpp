@@ -143,13 +143,23 @@ int32_t CAtomString::ContentSize() const
     return length;
 }
 
+void ZeroBytesToSpaces(char* text, size_t length) noexcept
+{
+    // Zero bytes are rare in texts: memchr finds them much faster than a test of every byte.
+    const char* const end = text + length;
+    while (text != end) {
+        auto* zero = static_cast<char*>(std::memchr(text, '\0', static_cast<size_t>(end - text)));
+        if (!zero)
+            return;
+        *zero = ' ';
+        text = zero + 1;
+    }
+}
+
 ByteString CAtomString::AsText() const
 {
     ByteString text(bytes ? bytes : "", static_cast<size_t>(length));
-    for (char& c : text) {
-        if (c == '\0')
-            c = ' ';
-    }
+    ZeroBytesToSpaces(text.data(), text.size());
     return text;
 }
 

@@ -19,6 +19,10 @@
 // Any bytes, zero bytes included; no character encoding is implied.
 using ByteString = std::string;
 
+// Replaces every zero byte of the `length` bytes at `text` with a space, as the texts of string
+// values and keys are read (a zero byte would end a C string early).
+void ZeroBytesToSpaces(char* text, size_t length) noexcept;
+
 // Bytes of a string value (or a dictionary key) of `length` bytes encoded as "<length>:<bytes>".
 int64_t StringEncodedSize(int64_t length);
 

@@ -378,7 +378,7 @@ Decoded DecodeDictiAt(DecodeContext& ctx, uint64_t pos)
         canonical = order.Next(rawKey) && canonical && key.canonical;
         ByteString keyText(rawKey);
         if (!order.Rising())  // otherwise it holds no zero byte
-            std::replace(keyText.begin(), keyText.end(), '\0', ' ');
+            ZeroBytesToSpaces(keyText.data(), keyText.size());
         if (q >= ctx.len)
             break;
         const uint64_t valuePos = q;

@@ -59,7 +59,7 @@ bool ReadFileEntry(const CAtom& element, int64_t& length, ByteString* path)
             *path += '\\';
             const size_t start = path->size();
             path->append(text.bytes ? text.bytes : "", static_cast<size_t>(text.length));
-            std::replace(path->begin() + static_cast<std::ptrdiff_t>(start), path->end(), '\0', ' ');
+            ZeroBytesToSpaces(path->data() + start, path->size() - start);
         }
     }
     length = lengthValue->GetValue();
