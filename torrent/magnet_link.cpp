@@ -146,5 +146,5 @@ TorrentLinks LinksOf(const CTorrent& torrent, const LinkOptions& options, std::s
 TorrentLinks LinksOf(const CTorrent& torrent, const InfoHashes& hashes, const LinkOptions& options,
                      std::string_view codePage)
 {
-    return {ShortLink(hashes), FullLink(torrent, hashes, options, codePage)};
+    return {ShortLink(hashes), FullLink(torrent, hashes, options, codePage), hashes};
 }
