@@ -145,12 +145,13 @@ bool ReadPlainInteger(const DecodeContext& ctx, uint64_t pos, int64_t& value, ui
     const bool negative = at < ctx.len && ctx.buf[at] == '-';
     at += negative ? 1 : 0;
     const uint64_t first = at;
-    const uint64_t stop = std::min(ctx.len, first + kMostDigits + 1);
+    const uint64_t stop = std::min(ctx.len, first + kMostDigits);
     int64_t magnitude = 0;
     while (at < stop && IsDigit(ctx.buf[at]))
         magnitude = magnitude * 10 + (ctx.buf[at++] - '0');
     const uint64_t digits = at - first;
-    if (digits == 0 || digits > kMostDigits || at >= ctx.len || ctx.buf[at] != 'e')
+    // The byte after the digits read must be the "e": a further digit is a longer number.
+    if (digits == 0 || at >= ctx.len || ctx.buf[at] != 'e')
         return false;
     if (ctx.buf[first] == '0' && (digits > 1 || negative))
         return false;  // a leading zero, or "-0": not canonical
@@ -216,13 +217,14 @@ struct StringSpan {
 uint64_t PlainLengthColon(const DecodeContext& ctx, uint64_t pos, int64_t& length)
 {
     constexpr uint64_t kMostDigits = 10;
-    const uint64_t stop = std::min(ctx.len, pos + kMostDigits + 1);
+    const uint64_t stop = std::min(ctx.len, pos + kMostDigits);
     uint64_t at = pos;
     length = 0;
     while (at < stop && IsDigit(ctx.buf[at]))
         length = length * 10 + (ctx.buf[at++] - '0');
     const uint64_t digits = at - pos;
-    if (digits == 0 || digits > kMostDigits || at >= ctx.len || ctx.buf[at] != ':')
+    // The byte after the digits read must be the ":": a further digit is a longer length.
+    if (digits == 0 || at >= ctx.len || ctx.buf[at] != ':')
         return 0;
     if (ctx.buf[pos] == '0' && digits > 1)
         return 0;  // leading zeros

@@ -67,6 +67,7 @@ TEST(TorrentLoad, InfoBytesStandForTheirEncodingExactlyWhenCanonical)
         {"small integers", "d1:ai0e1:bi-7e1:ci42ee", true},
         {"18 digits", "d1:ai123456789012345678ee", true},
         {"19 digits", "d1:ai1234567890123456789ee", true},
+        {"19 nines, held at the largest", "d1:ai9999999999999999999ee", false},
         {"the largest integer", "d1:ai9223372036854775807ee", true},
         {"the smallest integer", "d1:ai-9223372036854775808ee", true},
         {"an integer held at the largest", "d1:ai9223372036854775808ee", false},
