@@ -133,8 +133,6 @@ struct Decoded {
 
 Decoded DecodeAt(DecodeContext& ctx, uint64_t pos);
 
-// "i" [whitespace] [sign] digits ... "e": read like strtoll up to the first non-digit,
-// saturating at the 64-bit limits; whatever follows up to the first "e" is ignored.
 // The commonest integer, read without a search: "i", an optional "-", 1 to 18 digits without a
 // leading zero (or "0" alone), then "e" - canonical, and too short to saturate. False, with
 // nothing taken, for any other form, which DecodeIntegerAt then reads the general way.
@@ -160,6 +158,8 @@ bool ReadPlainInteger(const DecodeContext& ctx, uint64_t pos, int64_t& value, ui
     return true;
 }
 
+// "i" [whitespace] [sign] digits ... "e": read like strtoll up to the first non-digit,
+// saturating at the 64-bit limits; whatever follows up to the first "e" is ignored.
 Decoded DecodeIntegerAt(DecodeContext& ctx, uint64_t pos)
 {
     int64_t plain = 0;
@@ -209,8 +209,6 @@ struct StringSpan {
     bool canonical = false;  // no leading zeros in the length
 };
 
-// digits ":" bytes: the length digits run straight to the first ":", the length fits the
-// signed 32-bit count and the bytes lie inside the buffer. Counts the value it reads.
 // The commonest length, read without a search: 1 to 10 digits without a leading zero (or "0"
 // alone), then ":". Gives the position of the colon, or 0 for any other form, which ReadString
 // then reads the general way.
@@ -231,6 +229,8 @@ uint64_t PlainLengthColon(const DecodeContext& ctx, uint64_t pos, int64_t& lengt
     return at;
 }
 
+// digits ":" bytes: the length digits run straight to the first ":", the length fits the
+// signed 32-bit count and the bytes lie inside the buffer. Counts the value it reads.
 bool ReadString(DecodeContext& ctx, uint64_t pos, StringSpan& span)
 {
     int64_t plainLength = 0;
