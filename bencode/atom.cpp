@@ -302,7 +302,9 @@ CAtom* CAtomDicti::Lookup(std::string_view key) const
     constexpr size_t kFewEntries = 8;
     if (entries.size() <= kFewEntries) {
         for (const auto& [entryKey, value] : entries) {
-            if (entryKey == key)  // sizes first, bytes only when they agree
+            // Sizes first, then the first bytes, the rest only when they agree.
+            if (entryKey.size() == key.size() &&
+                (key.empty() || (entryKey[0] == key[0] && std::memcmp(entryKey.data(), key.data(), key.size()) == 0)))
                 return value;
         }
         return nullptr;

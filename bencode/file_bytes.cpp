@@ -273,13 +273,13 @@ bool FileBytes::ReadIntoHeldStorage(int fd, const struct stat& opened, Expected 
     if (!Reserve(size, status))  // storage already held: it takes no allocation
         return false;
     size_t done = 0;
-    const bool read = ReadBytes(fd, data_.get(), size, done, status);
+    const bool readWhole = ReadBytes(fd, data_.get(), size, done, status);
     // The same answers in the same order as a read of the head first: what the head of a larger
     // file refuses comes before whatever the read of its rest met.
     const bool wholeInHead = headSize == size;
     if (!wholeInHead && done >= headSize && !CheckFirstBytes({data_.get(), headSize}, size, expected, status))
         return false;
-    if (!read || !EndsHere(fd, status) || !Unchanged(fd, opened, status))
+    if (!readWhole || !EndsHere(fd, status) || !Unchanged(fd, opened, status))
         return false;
     if (wholeInHead && !CheckFirstBytes({data_.get(), headSize}, size, expected, status))
         return false;

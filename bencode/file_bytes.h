@@ -69,10 +69,10 @@ public:
     // AppleDouble file, and with Expected::Dictionary anything that does not start with "d", are
     // refused at once, whatever their size. (A file that fits in the storage this thread already
     // holds is read in one go instead, its first bytes looked at right after, with the same
-    // answers: refusing it then costs no allocation.) The bytes read are exactly the size fstat gave when
-    // it was opened, and the file ends there; a file that is shorter or longer, or whose size
-    // or modification time moved meanwhile, is ChangedWhileRead: nothing is ever made up or left
-    // out. False, with the reason in `status`, otherwise.
+    // answers: refusing it then costs no allocation.) The bytes read are exactly the size fstat
+    // gave when it was opened, and the file ends there; a file that is shorter or longer, or
+    // whose size or modification time moved meanwhile, is ChangedWhileRead: nothing is ever made
+    // up or left out. False, with the reason in `status`, otherwise.
     [[nodiscard]] bool ReadFileAt(int dirFd, const char* name, DecodeStatus& status,
                                   Expected expected = Expected::AnyValue) noexcept;
     // ReadFileAt(AT_FDCWD, path).

@@ -10,7 +10,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <string_view>
+#include <unistd.h>
+#include <utility>
 
 #include "text/hex.h"
 #include "torrent/host_heap.h"
@@ -45,14 +48,19 @@ public:
         buffer_[used_++] = c;
     }
     void Put(const char* text) { Put(std::string_view(text)); }
-    // A decimal integer; with `width`, right-aligned in at least that many characters.
+    // A decimal integer; with `width` (at most 20), right-aligned in at least that many
+    // characters.
     void PutInteger(int64_t value, size_t width = 0)
     {
+        char text[24];
+        char* const end = text + sizeof text;
         char digits[24];
-        const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-        for (size_t length = static_cast<size_t>(end - digits); length < width; ++length)
-            Put(' ');
-        Put(std::string_view(digits, static_cast<size_t>(end - digits)));
+        const char* digitsEnd = std::to_chars(digits, digits + sizeof digits, value).ptr;
+        const auto length = static_cast<size_t>(digitsEnd - digits);
+        const size_t shown = length < width ? width : length;
+        std::memset(end - shown, ' ', shown - length);
+        std::memcpy(end - length, digits, length);
+        Put(std::string_view(end - shown, shown));
     }
     void Flush()
     {
@@ -227,6 +235,51 @@ void PrintReadable(const TorrentFileInfo& info, const TorrentLinks& links)
     }
 }
 
+// Paths given one after another mostly share their folder. The folder is held open (O_PATH, so
+// only searched, never read) and each file is loaded by its name in it, as the batch does: the
+// kernel resolves the folder's path once for the run of its files instead of twice a file.
+class HeldFolder {
+public:
+    ~HeldFolder() { Close(); }
+
+    // The folder descriptor and the name to load `path` by: the held folder and the last part of
+    // the path, or AT_FDCWD and the whole path when it has no folder part to hold (or the folder
+    // does not open, and the load then says why).
+    std::pair<int, const char*> Locate(const char* path)
+    {
+        const char* slash = std::strrchr(path, '/');
+        if (!slash || slash == path)
+            return {AT_FDCWD, path};
+        const char* name = slash + 1;
+        const auto folderLength = static_cast<size_t>(slash - path);
+        if (*name == '\0' || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0 ||
+            folderLength >= sizeof folder_)
+            return {AT_FDCWD, path};
+        if (fd_ < 0 || folderLength != folderLength_ || std::memcmp(folder_, path, folderLength) != 0) {
+            Close();
+            std::memcpy(folder_, path, folderLength);
+            folder_[folderLength] = '\0';
+            folderLength_ = folderLength;
+            fd_ = ::open(folder_, O_PATH | O_DIRECTORY | O_CLOEXEC);
+        }
+        if (fd_ < 0)
+            return {AT_FDCWD, path};
+        return {fd_, name};
+    }
+
+private:
+    void Close()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+    }
+
+    int fd_ = -1;
+    char folder_[4096];
+    size_t folderLength_ = 0;
+};
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -240,9 +293,11 @@ int main(int argc, char** argv)
         return 2;
     }
     RegisterHostHeap(ProcessHostHeap());
+    HeldFolder folder;
     for (int i = first; i < argc; ++i) {
         TorrentLinks links;
-        TorrentFileInfo* info = GetTorrentFileInfoWithLinks(argv[i], links);
+        const auto [dirFd, name] = folder.Locate(argv[i]);
+        TorrentFileInfo* info = GetTorrentFileInfoWithLinksAt(dirFd, name, links);
         out.Put(links.link);
         out.Put('\n');
         if (json)
