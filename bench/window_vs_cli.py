@@ -7,6 +7,8 @@ processes, warm cache, in interleaved rounds (each round runs all three, in a ro
     bench/window_vs_cli.py [BUILD] [ROUNDS] [FILES] [SOURCES]
         (default build/release, 3 rounds, 300000 files, ../shared/corpus/public beside the
          repository, or beside its main checkout)
+    OTHER_WINDOW=path bench/window_vs_cli.py ...
+        adds another bench_window_tree (e.g. one built from an older commit) to the rounds
 
 The tree (BUILD/../link-tree-FILES) is bench/make_link_tree.py's: FILES hard links, round robin,
 to copies of five torrents of SOURCES, 1,000 to a folder; it is made once. Prints the median and the best wall
@@ -69,13 +71,17 @@ def main():
         ("btmagnet-cli --jobs 2", [cli, "--jobs", "2", tree], None),
         ("btmagnet-cli --jobs 1", [cli, "--jobs", "1", tree], None),
     ]
+    other_window = os.environ.get("OTHER_WINDOW")
+    if other_window:
+        programs.append(("window, OTHER_WINDOW", [other_window, tree], env))
+    windows = {window, other_window}
     for _, command, environment in programs:  # warm the page cache and check each one runs
         run(command, environment)
     load = open("/proc/loadavg").read().split()[:3]
     print(f"{files} files, {rounds} rounds, {os.cpu_count()} cores, load average before: {' '.join(load)}")
     walls = {name: [] for name, _, _ in programs}
     cpus = {name: [] for name, _, _ in programs}
-    resident = []
+    resident = {name: [] for name, _, _ in programs}
     busy_before, start = busy_seconds(), time.perf_counter()
     for r in range(rounds):
         order = programs[r % len(programs):] + programs[:r % len(programs)]
@@ -83,9 +89,9 @@ def main():
             wall, cpu, out = run(command, environment)
             walls[name].append(wall)
             cpus[name].append(cpu)
-            if command[0] == window:
+            if command[0] in windows:
                 text = out.decode().split()
-                resident.append(int(text[text.index("KB") - 1]) / 1024)
+                resident[name].append(int(text[text.index("KB") - 1]) / 1024)
                 if int(text[0]) != files:
                     sys.exit(f"the window shows {text[0]} rows, not {files}")
     others = busy_seconds() - busy_before - sum(sum(v) for v in cpus.values())
@@ -97,7 +103,9 @@ def main():
         median = statistics.median(walls[name])
         print(f"{name:<26}{median:>10.2f}{min(walls[name]):>9.2f}{statistics.median(cpus[name]):>9.2f}"
               f"{median / base:>19.2f}")
-    print(f"window resident after its last row: {statistics.median(resident):.0f} MB (median)")
+    for name, values in resident.items():
+        if values:
+            print(f"{name}: resident after its last row: {statistics.median(values):.0f} MB (median)")
 
 
 if __name__ == "__main__":

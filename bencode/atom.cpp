@@ -143,13 +143,23 @@ int32_t CAtomString::ContentSize() const
     return length;
 }
 
+void ZeroBytesToSpaces(char* text, size_t length) noexcept
+{
+    // Zero bytes are rare in texts: memchr finds them much faster than a test of every byte.
+    const char* const end = text + length;
+    while (text != end) {
+        auto* zero = static_cast<char*>(std::memchr(text, '\0', static_cast<size_t>(end - text)));
+        if (!zero)
+            return;
+        *zero = ' ';
+        text = zero + 1;
+    }
+}
+
 ByteString CAtomString::AsText() const
 {
     ByteString text(bytes ? bytes : "", static_cast<size_t>(length));
-    for (char& c : text) {
-        if (c == '\0')
-            c = ' ';
-    }
+    ZeroBytesToSpaces(text.data(), text.size());
     return text;
 }
 
@@ -292,7 +302,9 @@ CAtom* CAtomDicti::Lookup(std::string_view key) const
     constexpr size_t kFewEntries = 8;
     if (entries.size() <= kFewEntries) {
         for (const auto& [entryKey, value] : entries) {
-            if (entryKey == key)  // sizes first, bytes only when they agree
+            // Sizes first, then the first bytes, the rest only when they agree.
+            if (entryKey.size() == key.size() &&
+                (key.empty() || (entryKey[0] == key[0] && std::memcmp(entryKey.data(), key.data(), key.size()) == 0)))
                 return value;
         }
         return nullptr;

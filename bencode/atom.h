@@ -19,6 +19,10 @@
 // Any bytes, zero bytes included; no character encoding is implied.
 using ByteString = std::string;
 
+// Replaces every zero byte of the `length` bytes at `text` with a space, as the texts of string
+// values and keys are read (a zero byte would end a C string early).
+void ZeroBytesToSpaces(char* text, size_t length) noexcept;
+
 // Bytes of a string value (or a dictionary key) of `length` bytes encoded as "<length>:<bytes>".
 int64_t StringEncodedSize(int64_t length);
 
@@ -127,12 +131,24 @@ public:
     Sequence items;
 };
 
+// Raw byte order, as std::string compares: bytes as unsigned values, shorter prefix first. The
+// first bytes settle most comparisons of the short keys of a metainfo file without a call to
+// memcmp. Transparent, so a key is looked up without being copied into a string.
+struct KeyByteOrder {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const noexcept
+    {
+        if (!a.empty() && !b.empty() && a[0] != b[0])
+            return static_cast<unsigned char>(a[0]) < static_cast<unsigned char>(b[0]);
+        return a < b;
+    }
+};
+
 class CAtomDicti final : public CAtom {
 public:
-    // Raw byte order: std::string compares bytes as unsigned values, shorter prefix first. The
-    // comparison is transparent, so a key is looked up without being copied into a string.
-    // Its nodes live where the values do (bencode/atom_arena.h).
-    using Entries = std::map<ByteString, CAtom*, std::less<>, TreeAllocator<std::pair<const ByteString, CAtom*>>>;
+    // Keys in raw byte order (KeyByteOrder). Its nodes live where the values do
+    // (bencode/atom_arena.h).
+    using Entries = std::map<ByteString, CAtom*, KeyByteOrder, TreeAllocator<std::pair<const ByteString, CAtom*>>>;
 
     CAtomDicti() = default;
     CAtomDicti(const CAtomDicti& other);             // deep copy

@@ -133,10 +133,42 @@ struct Decoded {
 
 Decoded DecodeAt(DecodeContext& ctx, uint64_t pos);
 
+// The commonest integer, read without a search: "i", an optional "-", 1 to 18 digits without a
+// leading zero (or "0" alone), then "e" - canonical, and too short to saturate. False, with
+// nothing taken, for any other form, which DecodeIntegerAt then reads the general way.
+bool ReadPlainInteger(const DecodeContext& ctx, uint64_t pos, int64_t& value, uint64_t& e)
+{
+    constexpr uint64_t kMostDigits = 18;
+    uint64_t at = pos + 1;
+    const bool negative = at < ctx.len && ctx.buf[at] == '-';
+    at += negative ? 1 : 0;
+    const uint64_t first = at;
+    const uint64_t stop = std::min(ctx.len, first + kMostDigits);
+    int64_t magnitude = 0;
+    while (at < stop && IsDigit(ctx.buf[at]))
+        magnitude = magnitude * 10 + (ctx.buf[at++] - '0');
+    const uint64_t digits = at - first;
+    // The byte after the digits read must be the "e": a further digit is a longer number.
+    if (digits == 0 || at >= ctx.len || ctx.buf[at] != 'e')
+        return false;
+    if (ctx.buf[first] == '0' && (digits > 1 || negative))
+        return false;  // a leading zero, or "-0": not canonical
+    value = negative ? -magnitude : magnitude;
+    e = at;
+    return true;
+}
+
 // "i" [whitespace] [sign] digits ... "e": read like strtoll up to the first non-digit,
 // saturating at the 64-bit limits; whatever follows up to the first "e" is ignored.
 Decoded DecodeIntegerAt(DecodeContext& ctx, uint64_t pos)
 {
+    int64_t plain = 0;
+    uint64_t plainEnd = 0;
+    if (ReadPlainInteger(ctx, pos, plain, plainEnd)) {
+        if (!ctx.CountValue())
+            return {};
+        return {std::make_unique<CAtomLong>(plain), static_cast<int64_t>(plainEnd - pos) + 1, true};
+    }
     const uint64_t e = ctx.FindE(pos);
     if (e >= ctx.len) {
         ctx.Fail(DecodeError::NotBencode, static_cast<int64_t>(pos));
@@ -177,10 +209,42 @@ struct StringSpan {
     bool canonical = false;  // no leading zeros in the length
 };
 
+// The commonest length, read without a search: 1 to 10 digits without a leading zero (or "0"
+// alone), then ":". Gives the position of the colon, or 0 for any other form, which ReadString
+// then reads the general way.
+uint64_t PlainLengthColon(const DecodeContext& ctx, uint64_t pos, int64_t& length)
+{
+    constexpr uint64_t kMostDigits = 10;
+    const uint64_t stop = std::min(ctx.len, pos + kMostDigits);
+    uint64_t at = pos;
+    length = 0;
+    while (at < stop && IsDigit(ctx.buf[at]))
+        length = length * 10 + (ctx.buf[at++] - '0');
+    const uint64_t digits = at - pos;
+    // The byte after the digits read must be the ":": a further digit is a longer length.
+    if (digits == 0 || at >= ctx.len || ctx.buf[at] != ':')
+        return 0;
+    if (ctx.buf[pos] == '0' && digits > 1)
+        return 0;  // leading zeros
+    return at;
+}
+
 // digits ":" bytes: the length digits run straight to the first ":", the length fits the
 // signed 32-bit count and the bytes lie inside the buffer. Counts the value it reads.
 bool ReadString(DecodeContext& ctx, uint64_t pos, StringSpan& span)
 {
+    int64_t plainLength = 0;
+    if (const uint64_t colon = PlainLengthColon(ctx, pos, plainLength)) {
+        // No leading zero: the digits are the canonical ones.
+        const uint64_t start = colon + 1;
+        if (plainLength > std::numeric_limits<int32_t>::max() || static_cast<uint64_t>(plainLength) > ctx.len - start)
+            return ctx.Fail(DecodeError::NotBencode, static_cast<int64_t>(pos));
+        span = {ctx.buf + start, static_cast<int32_t>(plainLength), static_cast<int64_t>(start - pos) + plainLength,
+                true};
+        if (span.size > kMaxEncodedSize)
+            return ctx.Fail(DecodeError::NotBencode, static_cast<int64_t>(pos));
+        return ctx.CountValue(plainLength);
+    }
     const uint64_t colon = ctx.FindFirst(ctx.nextNonDigit, pos, [](char c) { return !IsDigit(c); });
     if (colon == pos || colon >= ctx.len || ctx.buf[colon] != ':')
         return ctx.Fail(DecodeError::NotBencode, static_cast<int64_t>(pos));
@@ -378,7 +442,7 @@ Decoded DecodeDictiAt(DecodeContext& ctx, uint64_t pos)
         canonical = order.Next(rawKey) && canonical && key.canonical;
         ByteString keyText(rawKey);
         if (!order.Rising())  // otherwise it holds no zero byte
-            std::replace(keyText.begin(), keyText.end(), '\0', ' ');
+            ZeroBytesToSpaces(keyText.data(), keyText.size());
         if (q >= ctx.len)
             break;
         const uint64_t valuePos = q;

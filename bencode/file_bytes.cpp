@@ -69,10 +69,11 @@ bool StatOpenedFile(int fd, const struct stat& named, struct stat& opened, Decod
     return true;
 }
 
-// Reads `size` bytes into `data`; a file that ends before is being written.
-bool ReadBytes(int fd, char* data, size_t size, DecodeStatus& status)
+// Reads `size` bytes into `data`, counting them in `done`; a file that ends before is being
+// written.
+bool ReadBytes(int fd, char* data, size_t size, size_t& done, DecodeStatus& status)
 {
-    size_t done = 0;
+    done = 0;
     while (done < size) {
         const ssize_t n = ::read(fd, data + done, size - done);
         if (n < 0 && errno == EINTR)
@@ -84,6 +85,12 @@ bool ReadBytes(int fd, char* data, size_t size, DecodeStatus& status)
         done += static_cast<size_t>(n);
     }
     return true;
+}
+
+bool ReadBytes(int fd, char* data, size_t size, DecodeStatus& status)
+{
+    size_t done = 0;
+    return ReadBytes(fd, data, size, done, status);
 }
 
 // True when the file ends where the reads stand: one that goes on is being written.
@@ -233,6 +240,8 @@ bool FileBytes::ReadFileAt(int dirFd, const char* name, DecodeStatus& status, Ex
     const auto size = static_cast<size_t>(opened.st_size);
     if (void (*seam)(int) = readSeam.load(std::memory_order_relaxed))
         seam(fd.get());
+    if (HoldsRoomFor(size))
+        return ReadIntoHeldStorage(fd.get(), opened, expected, status);
     // The head first: what it refuses costs no more than its few bytes, however large the file.
     // When it is the whole file, the file must also have stayed as it was.
     char head[kHeadSize];
@@ -247,6 +256,32 @@ bool FileBytes::ReadFileAt(int dirFd, const char* name, DecodeStatus& status, Ex
     std::memcpy(data_.get(), head, headSize);
     if (!wholeInHead && (!ReadBytes(fd.get(), data_.get() + headSize, size - headSize, status) ||
                          !EndsHere(fd.get(), status) || !Unchanged(fd.get(), opened, status)))
+        return false;
+    size_ = size;
+    return true;
+}
+
+bool FileBytes::HoldsRoomFor(size_t size) const noexcept
+{
+    return size <= capacity_ || (spare.data && size <= spare.capacity);
+}
+
+bool FileBytes::ReadIntoHeldStorage(int fd, const struct stat& opened, Expected expected, DecodeStatus& status) noexcept
+{
+    const auto size = static_cast<size_t>(opened.st_size);
+    const size_t headSize = size < kHeadSize ? size : kHeadSize;
+    if (!Reserve(size, status))  // storage already held: it takes no allocation
+        return false;
+    size_t done = 0;
+    const bool readWhole = ReadBytes(fd, data_.get(), size, done, status);
+    // The same answers in the same order as a read of the head first: what the head of a larger
+    // file refuses comes before whatever the read of its rest met.
+    const bool wholeInHead = headSize == size;
+    if (!wholeInHead && done >= headSize && !CheckFirstBytes({data_.get(), headSize}, size, expected, status))
+        return false;
+    if (!readWhole || !EndsHere(fd, status) || !Unchanged(fd, opened, status))
+        return false;
+    if (wholeInHead && !CheckFirstBytes({data_.get(), headSize}, size, expected, status))
         return false;
     size_ = size;
     return true;

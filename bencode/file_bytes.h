@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <memory>
 
+struct stat;
+
 // Why a document gave no value: the file could not be read, or its bytes broke a rule.
 enum class DecodeError : uint8_t {
     None,
@@ -65,10 +67,12 @@ public:
     // is never opened) and the file opened must be that same file. Its first bytes are looked
     // at before the rest is read (or its size weighed): an empty file, a web page, an
     // AppleDouble file, and with Expected::Dictionary anything that does not start with "d", are
-    // refused at once, whatever their size. The bytes read are exactly the size fstat gave when
-    // it was opened, and the file ends there; a file that is shorter or longer, or whose size
-    // or modification time moved meanwhile, is ChangedWhileRead: nothing is ever made up or left
-    // out. False, with the reason in `status`, otherwise.
+    // refused at once, whatever their size. (A file that fits in the storage this thread already
+    // holds is read in one go instead, its first bytes looked at right after, with the same
+    // answers: refusing it then costs no allocation.) The bytes read are exactly the size fstat
+    // gave when it was opened, and the file ends there; a file that is shorter or longer, or
+    // whose size or modification time moved meanwhile, is ChangedWhileRead: nothing is ever made
+    // up or left out. False, with the reason in `status`, otherwise.
     [[nodiscard]] bool ReadFileAt(int dirFd, const char* name, DecodeStatus& status,
                                   Expected expected = Expected::AnyValue) noexcept;
     // ReadFileAt(AT_FDCWD, path).
@@ -85,6 +89,12 @@ private:
     void GiveBackStorage() noexcept;
     // Room for `size` bytes in data_, from the thread's spare storage when it is big enough.
     [[nodiscard]] bool Reserve(size_t size, DecodeStatus& status) noexcept;
+    // True when data_ or the thread's spare storage has room for `size` bytes.
+    bool HoldsRoomFor(size_t size) const noexcept;
+    // The rest of ReadFileAt for a file that HoldsRoomFor: read whole in one go, its first bytes
+    // looked at right after, so that a small file costs one read less.
+    [[nodiscard]] bool ReadIntoHeldStorage(int fd, const struct stat& opened, Expected expected,
+                                           DecodeStatus& status) noexcept;
     // Room for `size` bytes in data_, keeping the size_ bytes it holds.
     [[nodiscard]] bool Grow(size_t size, DecodeStatus& status) noexcept;
     // Reads on from the stream `fd` until size_ reaches `size` or the stream ends (`ended`).

@@ -29,7 +29,8 @@ const char* VersionText(TorrentVersion version)
 }
 
 // What the torrent says beyond the record and the links.
-void TakeTorrent(const CTorrent& torrent, const TorrentFileInfo& info, const ReportOptions& options, FileReport& report)
+void TakeTorrent(const CTorrent& torrent, const TorrentFileInfo& info, const InfoHashes& linkHashes,
+                 const ReportOptions& options, FileReport& report)
 {
     TextDecoder decoder(DeclaredCodePageOf(torrent), options.codePage);
     report.name = NameAsUtf8(torrent, options.codePage);
@@ -43,8 +44,10 @@ void TakeTorrent(const CTorrent& torrent, const TorrentFileInfo& info, const Rep
     const TorrentVersion version = VersionOf(torrent);
     report.version = VersionText(version);
     report.infoHash = info.infoHash ? info.infoHash : "";
+    // The links' own SHA-256 unless they were made from the info bytes as they stand.
     if (version != TorrentVersion::V1)
-        report.infoHashV2 = InfoHashesOf(torrent).sha256Hex;
+        report.infoHashV2 =
+            options.links.storedHash ? InfoHashesOf(torrent, report.infoHash).sha256Hex : linkHashes.sha256Hex;
     if (version != TorrentVersion::V2Only) {
         // The same bytes as the info hash's when they were canonical: no second digest then.
         const std::string_view stored = torrent.StoredInfoBytes();
@@ -82,7 +85,7 @@ FileReport Report(const std::string& path, const ReportOptions& options, const L
         if (report.HasLink()) {
             report.link = std::move(links.link);
             report.fullLink = std::move(links.fullLink);
-            TakeTorrent(torrent, info, options, report);
+            TakeTorrent(torrent, info, links.hashes, options, report);
         }
     } catch (const std::bad_alloc&) {
         report = FileReport{};

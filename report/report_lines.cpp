@@ -162,20 +162,3 @@ std::string IsoUtc(int64_t secondsSince1970)
         std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
     return text;
 }
-
-std::string PathAsUtf8(std::string_view path)
-{
-    if (IsValidUtf8(path))
-        return std::string(path);
-    std::string out;
-    size_t start = 0;
-    while (true) {
-        const size_t slash = path.find('/', start);
-        const std::string_view part = path.substr(start, slash == std::string_view::npos ? slash : slash - start);
-        out += TextAsUtf8(part);
-        if (slash == std::string_view::npos)
-            return out;
-        out += '/';
-        start = slash + 1;
-    }
-}

@@ -8,7 +8,7 @@
 
 #include "report/file_report.h"
 
-// One JSON object and its LF, with the keys "path" (UTF-8 by PathAsUtf8), "pathBytes" (the
+// One JSON object and its LF, with the keys "path" (UTF-8 by PathAsUtf8, text/utf8.h), "pathBytes" (the
 // path's bytes in hex, only when they are not UTF-8), "name", "version" ("v1", "v2", "hybrid"),
 // "infoHash", "infoHashV2", "storedInfoHash" (each null when there is none), "link",
 // "fullLink", "totalLength", "pieceLength", "pieceCount", "private", "files" ([{"path":
@@ -30,7 +30,3 @@
 
 // ISO 8601 in UTC with seconds, e.g. "2021-03-04T05:06:07Z".
 [[nodiscard]] std::string IsoUtc(int64_t secondsSince1970);
-
-// A file-system path as UTF-8 for a JSON text: as it is when it is valid UTF-8, else each
-// part between "/" read as the window reads it (UTF-8 or GB18030).
-[[nodiscard]] std::string PathAsUtf8(std::string_view path);

@@ -27,3 +27,5 @@ inline constexpr KeptBytes kUriUnreserved = AlphanumericsAnd("-._~");
 // `bytes` with every byte outside `kept` as %XX, uppercase hex (a space is %20, a zero byte %00).
 // Any length: the only bound is memory (std::bad_alloc).
 std::string PercentEncode(std::string_view bytes, const KeptBytes& kept = kUriUnreserved);
+// PercentEncode(bytes, kept) appended to `out`, without a string of its own.
+void AppendPercentEncoded(std::string& out, std::string_view bytes, const KeptBytes& kept = kUriUnreserved);

@@ -21,3 +21,8 @@ std::string Gb18030ToUtf8(std::string_view bytes);
 // GB18030, the encoding of older Chinese torrents and file names. The rule with a torrent's own
 // code page and a caller's default is TextDecoder (text/code_page.h); this is it with neither.
 std::string TextAsUtf8(std::string_view bytes);
+
+// A file-system path as UTF-8: as it is when it is valid UTF-8, else each part between "/" by
+// TextAsUtf8, so that a GBK-named file in a UTF-8 folder reads right. The one rule by which
+// the window shows paths and the programs write them as text (JSON, the window's exports).
+std::string PathAsUtf8(std::string_view path);

@@ -2,10 +2,13 @@
 //   demo_rows --folder DIR                       converts every torrent under DIR and shows the window
 //   demo_rows --folder DIR --screenshot out.png  also saves what the screen shows, then ends
 //   ... --lit                                    the same with the pointer on the close box
+//   ... --menu                                   the same with the lower list's popup menu open
+//                                                on its fourth row
 // tools/screenshot.sh runs the second form under a virtual X server on a small sample tree.
 
 #include "app/toolkit/caption_button.h"
 #include "app/toolkit/folder_browser.h"
+#include "app/toolkit/list_view.h"
 #include "app/toolkit/message_box.h"
 #include "app/toolkit/qt_translations.h"
 #include "app/toolkit/text_codec.h"
@@ -14,11 +17,31 @@
 #include "torrent/host_heap.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QCursor>
+#include <QItemSelectionModel>
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
 #include <cstdio>
+
+namespace {
+
+// Selects the fourth row, as a right-click on it would, and right-clicks its link: the menu opens
+// at the pointer and stays open (its own event loop) for the picture.
+void OpenMenuOnARow(ListView& links)
+{
+    if (links.RowCount() < 4)
+        return;
+    links.selectionModel()->select(links.model()->index(3, 0),
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    const QPoint at = links.visualRect(links.model()->index(3, 2)).center() - QPoint(60, 0);
+    const QPoint global = links.viewport()->mapToGlobal(at);
+    QCursor::setPos(global);
+    QCoreApplication::postEvent(links.viewport(), new QContextMenuEvent(QContextMenuEvent::Mouse, at, global));
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -34,6 +57,7 @@ int main(int argc, char** argv)
     QString folder;
     QString out;
     bool lit = false;
+    bool menu = false;
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
         if (arg == "--folder" && i + 1 < argc)
@@ -42,6 +66,8 @@ int main(int argc, char** argv)
             out = PathFromBytes(QByteArray(argv[++i]));
         else if (arg == "--lit")
             lit = true;
+        else if (arg == "--menu")
+            menu = true;
     }
     if (!folder.isEmpty()) {
         // The batch command as a user runs it: OK on the warning, the folder in the browser.
@@ -54,6 +80,8 @@ int main(int argc, char** argv)
         if (lit)
             QTimer::singleShot(500, &window,
                                [&window] { QCursor::setPos(window.mapToGlobal(QPoint(window.width() - 20, 20))); });
+        if (menu)
+            QTimer::singleShot(800, &window, [&window] { OpenMenuOnARow(*window.LinkList()); });
         // Once the window is on the screen and painted, take what the screen shows.
         QTimer::singleShot(1500, &window, [&window, &app, out] {
             const QRect frame = window.frameGeometry();

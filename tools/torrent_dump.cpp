@@ -5,10 +5,15 @@
 // line, the bare link prefix. The JSON object ends with "failure": null, or the code of why the
 // file did not load ("no-info" for one that loaded without "info"), and "warnings": the codes of
 // what a loaded file should say beside its link ([] for none). Always exits 0.
+#include <charconv>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <string_view>
+#include <unistd.h>
+#include <utility>
 
 #include "text/hex.h"
 #include "torrent/host_heap.h"
@@ -17,21 +22,80 @@
 
 namespace {
 
-// JSON for a text: null, or the lowercase hex of its bytes in quotes. Written straight out, so
-// that printing a record takes no memory: a file that used the last of it still gets its line.
-void PrintHexText(Text text)
+// Standard output through one fixed buffer, written out whole when it fills and at the end: a
+// line costs a few copies instead of a formatted print per field, and printing a record takes
+// no memory, so a file that used the last of it still gets its lines.
+class Output {
+public:
+    ~Output() { Flush(); }
+
+    void Put(std::string_view text)
+    {
+        while (!text.empty()) {
+            if (used_ == sizeof buffer_)
+                Flush();
+            const size_t room = sizeof buffer_ - used_;
+            const size_t part = text.size() < room ? text.size() : room;
+            std::memcpy(buffer_ + used_, text.data(), part);
+            used_ += part;
+            text.remove_prefix(part);
+        }
+    }
+    void Put(char c)
+    {
+        if (used_ == sizeof buffer_)
+            Flush();
+        buffer_[used_++] = c;
+    }
+    void Put(const char* text) { Put(std::string_view(text)); }
+    // A decimal integer; with `width` (at most 20), right-aligned in at least that many
+    // characters.
+    void PutInteger(int64_t value, size_t width = 0)
+    {
+        char text[24];
+        char* const end = text + sizeof text;
+        char digits[24];
+        const char* digitsEnd = std::to_chars(digits, digits + sizeof digits, value).ptr;
+        const auto length = static_cast<size_t>(digitsEnd - digits);
+        const size_t shown = length < width ? width : length;
+        std::memset(end - shown, ' ', shown - length);
+        std::memcpy(end - length, digits, length);
+        Put(std::string_view(end - shown, shown));
+    }
+    void Flush()
+    {
+        std::fwrite(buffer_, 1, used_, stdout);
+        used_ = 0;
+    }
+
+private:
+    char buffer_[64 * 1024];
+    size_t used_ = 0;
+};
+
+Output out;
+
+// The %.17g text of `value`: every digit that tells two doubles apart.
+std::string_view ExactText(double value, char (&text)[32])
+{
+    const int length = std::snprintf(text, sizeof text, "%.17g", value);
+    return {text, length > 0 ? static_cast<size_t>(length) : 0};
+}
+
+// JSON for a text: null, or the lowercase hex of its bytes in quotes.
+void PutHexText(Text text)
 {
     if (!text) {
-        std::fputs("null", stdout);
+        out.Put("null");
         return;
     }
-    std::putchar('"');
+    out.Put('"');
     for (const char* p = text; *p; ++p) {
         const auto byte = static_cast<unsigned char>(*p);
-        std::putchar(kLowerHexDigits[byte >> 4]);
-        std::putchar(kLowerHexDigits[byte & 0x0F]);
+        out.Put(kLowerHexDigits[byte >> 4]);
+        out.Put(kLowerHexDigits[byte & 0x0F]);
     }
-    std::putchar('"');
+    out.Put('"');
 }
 
 uint64_t BitsOf(double value)
@@ -44,46 +108,68 @@ uint64_t BitsOf(double value)
 // The full link is percent-encoded ASCII: it needs no JSON escaping.
 void PrintJson(const TorrentFileInfo& info, const TorrentLinks& links)
 {
-    std::fputs("{\"announceList\":", stdout);
-    PrintHexText(info.announceList);
-    std::fputs(",\"comment\":", stdout);
-    PrintHexText(info.comment);
-    std::fputs(",\"createdBy\":", stdout);
-    PrintHexText(info.createdBy);
-    std::fputs(",\"name\":", stdout);
-    PrintHexText(info.name);
-    std::putchar(',');
+    out.Put("{\"announceList\":");
+    PutHexText(info.announceList);
+    out.Put(",\"comment\":");
+    PutHexText(info.comment);
+    out.Put(",\"createdBy\":");
+    PutHexText(info.createdBy);
+    out.Put(",\"name\":");
+    PutHexText(info.name);
     // The info hash is 40 hex digits already; shown as it is.
-    if (info.infoHash)
-        std::printf("\"infoHash\":\"%s\",", info.infoHash);
-    else
-        std::printf("\"infoHash\":null,");
-    std::printf("\"totalLength\":%" PRId64 ",\"pieceLength\":%" PRId32 ",\"pieceCount\":%" PRId32 ",", info.totalLength,
-                info.pieceLength, info.pieceCount);
-    std::printf("\"fileLengths\":[");
-    for (int32_t i = 0; i < info.fileLengths->elementCount; ++i)
-        std::printf("%s%" PRId64, i ? "," : "", Int64Elements(info.fileLengths)[i]);
-    std::printf("],\"filePaths\":[");
+    if (info.infoHash) {
+        out.Put(",\"infoHash\":\"");
+        out.Put(info.infoHash);
+        out.Put("\",");
+    } else {
+        out.Put(",\"infoHash\":null,");
+    }
+    out.Put("\"totalLength\":");
+    out.PutInteger(info.totalLength);
+    out.Put(",\"pieceLength\":");
+    out.PutInteger(info.pieceLength);
+    out.Put(",\"pieceCount\":");
+    out.PutInteger(info.pieceCount);
+    out.Put(",\"fileLengths\":[");
+    for (int32_t i = 0; i < info.fileLengths->elementCount; ++i) {
+        if (i)
+            out.Put(',');
+        out.PutInteger(Int64Elements(info.fileLengths)[i]);
+    }
+    out.Put("],\"filePaths\":[");
     for (int32_t i = 0; i < info.filePaths->elementCount; ++i) {
         if (i)
-            std::putchar(',');
-        PrintHexText(TextElements(info.filePaths)[i]);
+            out.Put(',');
+        PutHexText(TextElements(info.filePaths)[i]);
     }
-    std::printf("],\"creationDate\":%.17g,\"creationDateBits\":\"%016" PRIx64 "\",\"fullLink\":\"%s\",",
-                info.creationDate, BitsOf(info.creationDate), links.fullLink.c_str());
+    char text[32];
+    out.Put("],\"creationDate\":");
+    out.Put(ExactText(info.creationDate, text));
+    out.Put(",\"creationDateBits\":\"");
+    const uint64_t bits = BitsOf(info.creationDate);
+    for (int shift = 60; shift >= 0; shift -= 4)
+        out.Put(kLowerHexDigits[(bits >> shift) & 0x0F]);
+    out.Put("\",\"fullLink\":\"");
+    out.Put(links.fullLink);
     // Why the file did not load (or the warning of one that did), as its stable code, then the
     // codes of the warnings of one that loaded.
     const LoadOutcome outcome = LastLoadOutcome();
-    if (const char* failure = FailureCode(outcome.failure))
-        std::printf("\"failure\":\"%s\",\"warnings\":[", failure);
-    else
-        std::printf("\"failure\":null,\"warnings\":[");
+    if (const char* failure = FailureCode(outcome.failure)) {
+        out.Put("\",\"failure\":\"");
+        out.Put(failure);
+        out.Put("\",\"warnings\":[");
+    } else {
+        out.Put("\",\"failure\":null,\"warnings\":[");
+    }
     const char* separator = "";
     for (const LoadWarning warning : outcome.warnings) {
-        std::printf("%s\"%s\"", separator, WarningCode(warning));
+        out.Put(separator);
+        out.Put('"');
+        out.Put(WarningCode(warning));
+        out.Put('"');
         separator = ",";
     }
-    std::printf("]}\n");
+    out.Put("]}\n");
 }
 
 // The calendar date and time of an OLE Automation date, for reading, in `text`.
@@ -113,23 +199,86 @@ const char* OrNone(Text text)
 
 void PrintReadable(const TorrentFileInfo& info, const TorrentLinks& links)
 {
-    std::printf("  name:         %s\n", OrNone(info.name));
-    std::printf("  info hash:    %s\n", OrNone(info.infoHash));
-    std::printf("  trackers:     %s\n", OrNone(info.announceList));
-    std::printf("  comment:      %s\n", OrNone(info.comment));
-    std::printf("  created by:   %s\n", OrNone(info.createdBy));
+    out.Put("  name:         ");
+    out.Put(OrNone(info.name));
+    out.Put("\n  info hash:    ");
+    out.Put(OrNone(info.infoHash));
+    out.Put("\n  trackers:     ");
+    out.Put(OrNone(info.announceList));
+    out.Put("\n  comment:      ");
+    out.Put(OrNone(info.comment));
+    out.Put("\n  created by:   ");
+    out.Put(OrNone(info.createdBy));
     char calendar[128];
-    std::printf("  created on:   %s local time (%.17g)\n", CalendarText(info.creationDate, calendar),
-                info.creationDate);
-    std::printf("  total length: %" PRId64 "\n", info.totalLength);
-    std::printf("  piece length: %" PRId32 "\n", info.pieceLength);
-    std::printf("  pieces:       %" PRId32 "\n", info.pieceCount);
-    std::printf("  full link:    %s\n", links.fullLink.c_str());
-    std::printf("  files:        %" PRId32 "\n", info.fileLengths->elementCount);
-    for (int32_t i = 0; i < info.fileLengths->elementCount; ++i)
-        std::printf("    %14" PRId64 "  %s\n", Int64Elements(info.fileLengths)[i],
-                    OrNone(TextElements(info.filePaths)[i]));
+    char exact[32];
+    out.Put("\n  created on:   ");
+    out.Put(CalendarText(info.creationDate, calendar));
+    out.Put(" local time (");
+    out.Put(ExactText(info.creationDate, exact));
+    out.Put(")\n  total length: ");
+    out.PutInteger(info.totalLength);
+    out.Put("\n  piece length: ");
+    out.PutInteger(info.pieceLength);
+    out.Put("\n  pieces:       ");
+    out.PutInteger(info.pieceCount);
+    out.Put("\n  full link:    ");
+    out.Put(links.fullLink);
+    out.Put("\n  files:        ");
+    out.PutInteger(info.fileLengths->elementCount);
+    out.Put('\n');
+    for (int32_t i = 0; i < info.fileLengths->elementCount; ++i) {
+        out.Put("    ");
+        out.PutInteger(Int64Elements(info.fileLengths)[i], 14);
+        out.Put("  ");
+        out.Put(OrNone(TextElements(info.filePaths)[i]));
+        out.Put('\n');
+    }
 }
+
+// Paths given one after another mostly share their folder. The folder is held open (O_PATH, so
+// only searched, never read) and each file is loaded by its name in it, as the batch does: the
+// kernel resolves the folder's path once for the run of its files instead of twice a file.
+class HeldFolder {
+public:
+    ~HeldFolder() { Close(); }
+
+    // The folder descriptor and the name to load `path` by: the held folder and the last part of
+    // the path, or AT_FDCWD and the whole path when it has no folder part to hold (or the folder
+    // does not open, and the load then says why).
+    std::pair<int, const char*> Locate(const char* path)
+    {
+        const char* slash = std::strrchr(path, '/');
+        if (!slash || slash == path)
+            return {AT_FDCWD, path};
+        const char* name = slash + 1;
+        const auto folderLength = static_cast<size_t>(slash - path);
+        if (*name == '\0' || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0 ||
+            folderLength >= sizeof folder_)
+            return {AT_FDCWD, path};
+        if (fd_ < 0 || folderLength != folderLength_ || std::memcmp(folder_, path, folderLength) != 0) {
+            Close();
+            std::memcpy(folder_, path, folderLength);
+            folder_[folderLength] = '\0';
+            folderLength_ = folderLength;
+            fd_ = ::open(folder_, O_PATH | O_DIRECTORY | O_CLOEXEC);
+        }
+        if (fd_ < 0)
+            return {AT_FDCWD, path};
+        return {fd_, name};
+    }
+
+private:
+    void Close()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+    }
+
+    int fd_ = -1;
+    char folder_[4096];
+    size_t folderLength_ = 0;
+};
 
 }  // namespace
 
@@ -144,10 +293,13 @@ int main(int argc, char** argv)
         return 2;
     }
     RegisterHostHeap(ProcessHostHeap());
+    HeldFolder folder;
     for (int i = first; i < argc; ++i) {
         TorrentLinks links;
-        TorrentFileInfo* info = GetTorrentFileInfoWithLinks(argv[i], links);
-        std::printf("%s\n", links.link.c_str());
+        const auto [dirFd, name] = folder.Locate(argv[i]);
+        TorrentFileInfo* info = GetTorrentFileInfoWithLinksAt(dirFd, name, links);
+        out.Put(links.link);
+        out.Put('\n');
         if (json)
             PrintJson(*info, links);
         else

@@ -9,10 +9,16 @@
 
 namespace {
 
-bool HasAttribute(const CAtomDicti& file, char attribute)
+// The "attr" text of a file's dictionary; empty when there is none.
+std::string_view AttributesOf(const CAtomDicti& file)
 {
     const CAtomString* attr = LookupString(file, "attr");
-    return attr && BytesOf(*attr).find(attribute) != std::string_view::npos;
+    return attr ? BytesOf(*attr) : std::string_view();
+}
+
+bool HasAttribute(std::string_view attributes, char attribute)
+{
+    return attributes.find(attribute) != std::string_view::npos;
 }
 
 // The older padding files that predate the attribute go by their name.
@@ -72,12 +78,13 @@ bool VisitV1Files(const CAtomDicti& info, bool hybrid, Visit visit)
             return false;
         const auto& entry = static_cast<const CAtomDicti&>(*element);
         const CAtomLong* length = LookupInteger(entry, "length");
-        if (HasAttribute(entry, 'p')) {
+        const std::string_view attributes = AttributesOf(entry);
+        if (HasAttribute(attributes, 'p')) {
             if (length && length->GetValue() < 0)
                 return false;
             continue;
         }
-        const bool link = HasAttribute(entry, 'l');
+        const bool link = HasAttribute(attributes, 'l');
         const CAtomList* path = LookupList(entry, "path");
         if ((!length && !link) || (length && length->GetValue() < 0) || !path)
             return false;
@@ -141,10 +148,11 @@ bool VisitTreeFiles(const CAtomDicti& tree, Visit visit)
             continue;
         }
         const CAtomLong* length = LookupInteger(node, "length");
-        const bool link = HasAttribute(node, 'l');
+        const std::string_view attributes = AttributesOf(node);
+        const bool link = HasAttribute(attributes, 'l');
         if ((!length && !link) || (length && length->GetValue() < 0))
             return false;
-        if (!HasAttribute(node, 'p'))
+        if (!HasAttribute(attributes, 'p'))
             visit(path, link || !length ? 0 : length->GetValue());
     }
     return true;

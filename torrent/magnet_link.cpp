@@ -33,21 +33,29 @@ std::string ShortLink(const InfoHashes& hashes)
     return std::string(kBtihPrefix) + hashes.sha1Hex;
 }
 
-// Appends "&key=value", or "key=value" right after the scheme.
-void AppendRawParameter(std::string& link, std::string_view key, std::string_view value)
+// Appends "&key=", or "key=" right after the scheme.
+void AppendKey(std::string& link, std::string_view key)
 {
     if (link.size() > kMagnetScheme.size())
         link += '&';
     link += key;
     link += '=';
+}
+
+// Appends "&key=value" (or "key=value" right after the scheme).
+void AppendRawParameter(std::string& link, std::string_view key, std::string_view value)
+{
+    AppendKey(link, key);
     link += value;
 }
 
 // The same with the value percent-encoded; an empty value is left out with its key.
 void AppendParameter(std::string& link, std::string_view key, std::string_view value)
 {
-    if (!value.empty())
-        AppendRawParameter(link, key, PercentEncode(value));
+    if (value.empty())
+        return;
+    AppendKey(link, key);
+    AppendPercentEncoded(link, value);
 }
 
 std::vector<ByteString> Trackers(const CTorrent& torrent, const LinkOptions& options)
@@ -146,5 +154,5 @@ TorrentLinks LinksOf(const CTorrent& torrent, const LinkOptions& options, std::s
 TorrentLinks LinksOf(const CTorrent& torrent, const InfoHashes& hashes, const LinkOptions& options,
                      std::string_view codePage)
 {
-    return {ShortLink(hashes), FullLink(torrent, hashes, options, codePage)};
+    return {ShortLink(hashes), FullLink(torrent, hashes, options, codePage), hashes};
 }

@@ -56,6 +56,8 @@ struct TorrentLinks {
     //   tracker URL>; ws=<each web seed URL>; joined by "&", every value but the xt URNs
     //   through PercentEncode (text/percent_encoding.h), whatever its length.
     std::string fullLink;
+    // The digests both links were made from, so that a caller showing them digests nothing twice.
+    InfoHashes hashes;
 };
 
 // Both links, from one encoding of the info dictionary; both the bare kBtihPrefix when the info

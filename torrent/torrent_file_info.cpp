@@ -2,7 +2,7 @@
 #include "torrent/torrent_file_info.h"
 
 #include <cerrno>
-#include <cstdio>
+#include <charconv>
 #include <cstring>
 #include <new>
 #include <string_view>
@@ -45,10 +45,10 @@ ByteString JoinTrackers(const std::vector<TrackerAddress>& trackers)
     ByteString joined;
     for (const TrackerAddress& tracker : trackers) {
         char port[16];
-        std::snprintf(port, sizeof port, "%d", tracker.port);
+        char* portEnd = std::to_chars(port, port + sizeof port, tracker.port).ptr;
         joined += tracker.host;
         joined += ':';
-        joined += port;
+        joined.append(port, static_cast<size_t>(portEnd - port));
         joined += ';';
     }
     return joined;

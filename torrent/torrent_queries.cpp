@@ -53,14 +53,14 @@ bool ReadFileEntry(const CAtom& element, int64_t& length, ByteString* path)
     }
     if (path) {
         // Built in place at its final size: each element's text (AsText) after a backslash.
-        path->reserve(path->size() + pathLength);
+        const size_t start = path->size();
+        path->reserve(start + pathLength);
         for (const CAtom* part : parts) {
             const auto& text = static_cast<const CAtomString&>(*part);
             *path += '\\';
-            const size_t start = path->size();
             path->append(text.bytes ? text.bytes : "", static_cast<size_t>(text.length));
-            std::replace(path->begin() + static_cast<std::ptrdiff_t>(start), path->end(), '\0', ' ');
         }
+        ZeroBytesToSpaces(path->data() + start, path->size() - start);
     }
     length = lengthValue->GetValue();
     return true;

@@ -70,7 +70,9 @@ bool NotCanonical(const CTorrent& torrent, std::string& otherHash)
         return false;
     std::unique_ptr<char[]> storage;
     const std::string_view canonical = torrent.InfoEncoding(storage);
-    if (canonical.empty() || canonical == stored)
+    // Info bytes the decoder found canonical are their own encoding: the same span, not compared.
+    const bool sameSpan = canonical.data() == stored.data() && canonical.size() == stored.size();
+    if (canonical.empty() || sameSpan || canonical == stored)
         return false;
     otherHash = VersionOf(torrent) == TorrentVersion::V2Only ? Sha256Hex(stored) : Sha1Hex(stored);
     return true;

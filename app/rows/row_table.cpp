@@ -57,7 +57,7 @@ void RowTable::SetDetails(int row, const LinkDetails& details)
     if (details_.size() <= size_t(row))
         details_.resize(size_t(row) + 1);
     details_[size_t(row)] = {store_->Intern(details.fullLink), store_->Intern(details.problem), details.size,
-                             details.failed};
+                             details.failed, details.isPrivate};
     Changed(row);
 }
 
@@ -66,7 +66,7 @@ LinkDetails RowTable::Details(int row) const
     if (row < 0 || size_t(row) >= details_.size())
         return {};
     const Details_& kept = details_[size_t(row)];
-    return {store_->Text(kept.fullLink), store_->Text(kept.problem), kept.size, kept.failed};
+    return {store_->Text(kept.fullLink), store_->Text(kept.problem), kept.size, kept.failed, kept.isPrivate};
 }
 
 void RowTable::Clear()

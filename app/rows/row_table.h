@@ -26,6 +26,7 @@ struct LinkDetails {
     std::string_view problem;  // why the file did not load cleanly, one sentence; empty otherwise
     int64_t size = 0;          // bytes of content; 0 when unknown
     bool failed = false;       // the file did not load, or loaded without an info dictionary
+    bool isPrivate = false;    // a private torrent: its own trackers only
 };
 
 // The counts of the summary line.
@@ -85,6 +86,7 @@ private:
         TextId problem = 0;
         int64_t size = 0;
         bool failed = false;
+        bool isPrivate = false;
     };
 
     // Brings the link index up to the last row.

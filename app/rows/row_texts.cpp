@@ -8,6 +8,22 @@ std::string SummaryText(const Tally& tally)
            std::to_string(tally.failed) + " 个，重复 " + std::to_string(tally.duplicates) + " 个";
 }
 
+std::string RowNotes(const RowTable& rows, int row)
+{
+    const LinkDetails details = rows.Details(row);
+    std::string notes;
+    const auto addLine = [&notes](std::string_view line) {
+        if (!line.empty())
+            notes.append(notes.empty() ? "" : "\n").append(line);
+    };
+    if (const int first = rows.FirstWithSameLink(row); first != -1)
+        addLine("重复：与第 " + std::to_string(first + 1) + " 行的链接相同");
+    if (details.isPrivate)
+        addLine("私有种子：只能通过它自己的 tracker 下载");
+    addLine(details.problem);
+    return notes;
+}
+
 ValidLinks CollectValidLinks(const RowTable& rows, std::string_view separator)
 {
     ValidLinks valid;

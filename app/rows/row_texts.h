@@ -1,5 +1,6 @@
 #pragma once
-// Texts made from the rows of the lower list: the summary line and the valid links.
+// Texts made from the rows of the lower list: the summary line, what a row is, and the valid
+// links.
 
 #include <string>
 #include <string_view>
@@ -8,6 +9,11 @@
 
 // "共 N 个文件：成功 S 个，失败 F 个，重复 D 个"; empty when there are no rows.
 [[nodiscard]] std::string SummaryText(const Tally& tally);
+
+// What the tooltip of a row's link says before the link, one line each, LF between: that it is
+// a copy ("重复：与第 N 行的链接相同", N counted from 1), that it is private, then the row's
+// problem (why its file did not load, or its warnings). Empty for a row with none of these.
+[[nodiscard]] std::string RowNotes(const RowTable& rows, int row);
 
 // The link of every loaded row, the first row of each link only, in row order.
 struct ValidLinks {

@@ -3,6 +3,7 @@
 #include <QStringBuilder>
 #include <algorithm>
 
+#include "app/rows/row_texts.h"
 #include "app/toolkit/text_codec.h"
 #include "text/utf8.h"
 
@@ -227,14 +228,15 @@ QVariant ListModel::data(const QModelIndex& index, int role) const
 
 QVariant ListModel::ToolTip(int row, int column) const
 {
-    const QString text = OnOneLine(Capped(Text(row, column, kToolTipLength), kToolTipLength));
-    const QString problem = Problem(row);
-    if (text.isEmpty() && problem.isEmpty())
+    const QString text = ToolTipLines(OnOneLine(Capped(Text(row, column, kToolTipLength), kToolTipLength)));
+    // A link's tooltip says what the row is before the link; another cell's says its text first.
+    const bool isLink = columns_[column].kind == CellKind::Link;
+    const QString notes = (isLink ? FromUtf8(RowNotes(table_, row)) : Problem(row)).toHtmlEscaped();
+    if (text.isEmpty() && notes.isEmpty())
         return QVariant();
-    QString html = QLatin1String("<p style=\"white-space:pre\">") % ToolTipLines(text);
-    if (!problem.isEmpty())
-        html += (text.isEmpty() ? QString() : QLatin1String("<br>")) % problem.toHtmlEscaped();
-    return QString(html % QLatin1String("</p>"));
+    const QLatin1String lineBreak(text.isEmpty() || notes.isEmpty() ? "" : "<br>");
+    return QString(QLatin1String("<p style=\"white-space:pre\">") % (isLink ? notes : text) % lineBreak %
+                   (isLink ? text : notes) % QLatin1String("</p>"));
 }
 
 QVariant ListModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -14,7 +14,9 @@
 //
 // A cell holds its whole text, but shows at most kShownCellLength characters on one line: a
 // torrent's name may be megabytes of line breaks, and laying that out costs seconds per row.
-// Its tooltip shows the text up to kToolTipLength characters, then the row's problem, if any.
+// Its tooltip shows the text up to kToolTipLength characters, then the row's problem, if any; a
+// link's tooltip shows first what the row is (RowNotes: a copy, private, its problem), then the
+// link.
 
 #include <QAbstractTableModel>
 #include <QList>

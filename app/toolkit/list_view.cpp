@@ -4,7 +4,9 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMetaMethod>
+#include <QPainter>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <algorithm>
 
 namespace {
@@ -17,30 +19,53 @@ QList<ListModel::Column> ModelColumns(const QList<ListView::Column>& columns)
     return model;
 }
 
+// Cells that never draw the focus themselves: a list of whole rows shows it around the row.
+class RowCellDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->state &= ~QStyle::State_HasFocus;
+    }
+};
+
 }  // namespace
 
 ListView::ListView(const QList<Column>& columns, Selection selection, QWidget* parent)
-    : QTreeView(parent), rows_(new ListModel(ModelColumns(columns), this))
+    : QTableView(parent), rows_(new ListModel(ModelColumns(columns), this))
 {
     setModel(rows_);  // before the sections' widths: the header has a section per column
-    header()->setStretchLastSection(false);
-    header()->setSectionsClickable(true);  // clickable, with no effect
-    header()->setSortIndicatorShown(false);
-    header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    QHeaderView* titles = horizontalHeader();
+    titles->setStretchLastSection(false);
+    titles->setSectionsClickable(true);  // clickable, with no effect
+    titles->setSectionsMovable(false);
+    titles->setHighlightSections(false);
+    titles->setSortIndicatorShown(false);
+    titles->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     for (int i = 0; i < columns.size(); ++i) {
-        header()->resizeSection(i, columns[i].width);
+        titles->resizeSection(i, columns[i].width);
         widths_.push_back(columns[i].width);
     }
+    // No row titles; rows of one height that the user cannot change.
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setMinimumSectionSize(1);
+    setCornerButtonEnabled(false);
 
-    setRootIsDecorated(false);
-    setItemsExpandable(false);
-    setUniformRowHeights(true);
+    setShowGrid(false);
+    setWordWrap(false);
+    setTabKeyNavigation(false);  // Tab moves on to the next control
     setSortingEnabled(false);
     setEditTriggers(NoEditTriggers);
     setSelectionMode(selection == Selection::Rows ? ExtendedSelection : SingleSelection);
     setSelectionBehavior(selection == Selection::Cell ? SelectItems : SelectRows);
-    setAllColumnsShowFocus(selection != Selection::Cell);
+    if (selection != Selection::Cell)
+        setItemDelegate(new RowCellDelegate(this));
     setHorizontalScrollMode(ScrollPerPixel);
+    setVerticalScrollMode(ScrollPerItem);
     setFrameStyle(QFrame::Box | QFrame::Plain);
     setLineWidth(1);
 
@@ -53,6 +78,52 @@ ListView::ListView(const QList<Column>& columns, Selection selection, QWidget* p
     colours.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::black);
     setPalette(colours);
     connect(rows_, &ListModel::RowsChanged, this, &ListView::RowsChanged);
+    connect(rows_, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int) {
+        if (first == 0)
+            FitRowHeight();
+    });
+    connect(rows_, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& topLeft, const QModelIndex&) {
+        if (topLeft.row() == 0)
+            FitRowHeight();
+    });
+}
+
+void ListView::FitRowHeight()
+{
+    if (rows_->rowCount() == 0)
+        return;
+    const int height = sizeHintForRow(0);
+    if (height > 0 && height != verticalHeader()->defaultSectionSize())
+        verticalHeader()->setDefaultSectionSize(height);
+}
+
+void ListView::paintEvent(QPaintEvent* event)
+{
+    QTableView::paintEvent(event);
+    const QModelIndex current = currentIndex();
+    if (selectionBehavior() != SelectRows || !current.isValid() || !(hasFocus() || viewport()->hasFocus()))
+        return;
+    // The focus around the whole current row, as a list of rows shows it.
+    QStyleOptionFocusRect focus;
+    focus.initFrom(this);
+    focus.state &= ~(QStyle::State_MouseOver | QStyle::State_HasFocus);
+    focus.state |= QStyle::State_KeyboardFocusChange;
+    const QPalette::ColorGroup group = isEnabled() ? QPalette::Normal : QPalette::Disabled;
+    focus.backgroundColor =
+        palette().color(group, selectionModel()->isSelected(current) ? QPalette::Highlight : QPalette::Window);
+    focus.rect = QRect(-horizontalHeader()->offset(), rowViewportPosition(current.row()), horizontalHeader()->length(),
+                       rowHeight(current.row()));
+    if (!focus.rect.intersects(event->rect()))
+        return;
+    QPainter painter(viewport());
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+}
+
+void ListView::changeEvent(QEvent* event)
+{
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        FitRowHeight();
 }
 
 int ListView::AppendRow()
@@ -151,15 +222,56 @@ void ListView::Stretch()
 
 void ListView::resizeEvent(QResizeEvent* event)
 {
-    QTreeView::resizeEvent(event);
+    QTableView::resizeEvent(event);
     Stretch();
 }
 
 void ListView::scrollTo(const QModelIndex& index, ScrollHint hint)
 {
     const int sideways = horizontalScrollBar()->value();
-    QTreeView::scrollTo(index, hint);
+    QTableView::scrollTo(index, hint);
     horizontalScrollBar()->setValue(sideways);
+}
+
+QModelIndex ListView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex current = currentIndex();
+    const int rows = rows_->rowCount();
+    if (!current.isValid() || rows == 0)
+        return QTableView::moveCursor(cursorAction, modifiers);  // the first cell, if any
+    switch (cursorAction) {
+    case MoveLeft:
+    case MoveRight: {
+        const bool right = cursorAction == MoveRight;
+        if (selectionBehavior() == SelectItems) {
+            const QModelIndex beside = current.siblingAtColumn(current.column() + (right ? 1 : -1));
+            if (beside.isValid())
+                return beside;
+        }
+        horizontalScrollBar()->triggerAction(right ? QAbstractSlider::SliderSingleStepAdd
+                                                   : QAbstractSlider::SliderSingleStepSub);
+        return current;
+    }
+    case MoveHome:
+        return current.siblingAtRow(0);
+    case MoveEnd:
+        return current.siblingAtRow(rows - 1);
+    case MovePageUp:
+    case MovePageDown: {
+        // The row a page above or below the current one's place in the list: the row at that
+        // height, else the first or the last.
+        const int height = verticalHeader()->defaultSectionSize();
+        const int top = verticalScrollBar()->value();
+        const int page = cursorAction == MovePageUp ? -viewport()->height() : viewport()->height();
+        const int y = (current.row() - top) * height + page;
+        const int row = top + (y < 0 ? -((-y + height - 1) / height) : y / height);
+        if (row >= 0 && row < rows)
+            return current.siblingAtRow(row);
+        return current.siblingAtRow(cursorAction == MovePageUp ? 0 : rows - 1);
+    }
+    default:
+        return QTableView::moveCursor(cursorAction, modifiers);
+    }
 }
 
 void ListView::contextMenuEvent(QContextMenuEvent* event)
@@ -177,5 +289,5 @@ void ListView::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    QTreeView::keyPressEvent(event);
+    QTableView::keyPressEvent(event);
 }

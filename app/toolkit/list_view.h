@@ -3,16 +3,21 @@
 // images. Rows and columns are counted from 0. The rows live in a ListModel of bytes, so a row
 // costs no item object and a cell change repaints one cell. A cell shows at most 1,024
 // characters on one line; its tooltip shows the rest.
+//
+// Every row has the height of the first: the view places a row by its number, so new rows at
+// the end cost the view only their own count, however many rows it holds. (A tree view lays out
+// every row again whenever rows are added: over a batch of 300,000 files, seconds of work.)
 
+#include <QHeaderView>
 #include <QList>
 #include <QString>
-#include <QTreeView>
+#include <QTableView>
 #include <string_view>
 #include <vector>
 
 #include "app/toolkit/list_model.h"
 
-class ListView final : public QTreeView {
+class ListView final : public QTableView {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ListView)
 
@@ -62,6 +67,9 @@ public:
     // The column takes the list's width beyond the other columns, but never less than its own.
     void SetStretchColumn(int column);
 
+    // The column titles.
+    QHeaderView* header() const { return horizontalHeader(); }
+
     // Keeps the list where it is sideways when a cell becomes current: the link column is wider
     // than the list, and a click in it would otherwise scroll its end into view.
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
@@ -77,12 +85,19 @@ signals:
     void RowsChanged();
 
 protected:
+    // The keys of a report list: Left and Right scroll sideways (or, selecting cells, move to
+    // the cell beside), Home and End go to the first and the last row.
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void Stretch();
+    // Every row takes the height the first row's cells ask for, as soon as there is one.
+    void FitRowHeight();
 
     ListModel* rows_;  // owned by the list
     QList<int> widths_;

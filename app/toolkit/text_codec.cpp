@@ -3,7 +3,6 @@
 #include <QFile>
 #include <string_view>
 
-#include "report/report_lines.h"
 #include "text/utf8.h"
 
 namespace {

@@ -65,7 +65,8 @@ void WindowEnvironment::SetCell(ResultList list, int row, int column, std::strin
 
 void WindowEnvironment::SetRowDetails(int linkRow, const LinkRowDetails& details)
 {
-    window_.LinkList()->SetRowDetails(linkRow, {details.fullLink, details.problem, details.size, details.failed});
+    window_.LinkList()->SetRowDetails(
+        linkRow, {details.fullLink, details.problem, details.size, details.failed, details.isPrivate});
     if (!details.problem.empty())  // the upper list's row of the same file says why too
         window_.FileList()->SetRowDetails(linkRow, {{}, details.problem});
 }

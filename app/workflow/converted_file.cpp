@@ -9,6 +9,7 @@
 #include "torrent/torrent.h"
 #include "torrent/torrent_file_info.h"
 #include "torrent/torrent_links.h"
+#include "torrent/typed_lookup.h"
 
 ConvertedFile ConvertFile(const FileToConvert& file)
 {
@@ -30,11 +31,14 @@ ConvertedFile ConvertFile(const FileToConvert& file)
             converted.link = std::move(links.link);
             converted.fullLink = std::move(links.fullLink);
             converted.size = ContentLengthOf(torrent);
+            const CAtomLong* isPrivate = LookupInteger(torrent.infoDict, "private");
+            converted.isPrivate = isPrivate && isPrivate->GetValue() == 1;
         }
     } catch (const std::bad_alloc&) {
         // A batch on a worker thread goes on with the next file.
         converted.name.clear();
         converted.size = 0;
+        converted.isPrivate = false;
         outcome = {LoadFailure::OutOfMemory};
     }
     FreeTorrentFileInfo(record);
@@ -57,7 +61,8 @@ void AppendRows(WorkflowEnvironment& environment, const ConvertedFile& converted
         environment.SetCell(ResultList::Links, linkRow, 0, converted.path, TextOrigin::Path);
         environment.SetCell(ResultList::Links, linkRow, 2, converted.link, TextOrigin::Text);
         environment.SetCell(ResultList::Links, linkRow, 1, converted.name, TextOrigin::Text);
-        environment.SetRowDetails(linkRow, {converted.fullLink, converted.problem, converted.size, converted.failed});
+        environment.SetRowDetails(
+            linkRow, {converted.fullLink, converted.problem, converted.size, converted.failed, converted.isPrivate});
     } catch (const std::bad_alloc&) {
         // The rows could not be made whole: they become those of a file that ran out of memory,
         // the pair completed with what it needs least, so that the two lists stay row for row.

@@ -19,6 +19,7 @@ struct ConvertedFile {
     int64_t size = 0;          // bytes of content, as the command line gives them; 0 when unknown
     bool failed = false;       // did not load, or loaded without an info dictionary (a link to nothing)
     bool outOfMemory = false;  // the load ran out of memory
+    bool isPrivate = false;    // "private" is the integer 1 in the info dictionary
 };
 
 // Loads the file once and gives its row content. The torrent library's host heap must be

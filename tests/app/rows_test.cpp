@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include "report/report_lines.h"
-
 #include <string>
 #include <vector>
 
@@ -191,25 +189,6 @@ TEST(CollectValidLinks, TakesTheFirstRowOfEachLoadedLinkInRowOrder)
     EXPECT_EQ(none.text, "");
     EXPECT_EQ(none.count, 0);
     EXPECT_EQ(none.failed, 1);
-}
-
-TEST(PathAsUtf8, ReadsEachFolderInItsEncoding)
-{
-    struct Case {
-        const char* what;
-        std::string bytes;
-        std::string text;
-    };
-    const Case cases[] = {
-        {"utf-8", "/home/lin/\xe4\xb8\x8b\xe8\xbd\xbd/a.torrent", "/home/lin/下载/a.torrent"},
-        {"gbk file in a utf-8 folder", "/home/lin/\xe4\xb8\x8b\xe8\xbd\xbd/\xbc\xcd\xc2\xbc\xc6\xac.torrent",
-         "/home/lin/下载/纪录片.torrent"},
-        {"gbk folder, separator at the end", "/mnt/\xd6\xd0\xce\xc4/", "/mnt/中文/"},
-        {"a byte of neither", "/t/a\xff/b", "/t/a\xef\xbf\xbd/b"},
-        {"empty", "", ""},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(PathAsUtf8(c.bytes), c.text) << c.what;
 }
 
 }  // namespace

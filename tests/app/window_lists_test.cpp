@@ -93,8 +93,11 @@ TEST_F(Lists, HaveTheirColumnsAndSettings)
     for (ListView* list : {upper, lower}) {
         EXPECT_FALSE(list->isSortingEnabled());
         EXPECT_EQ(list->editTriggers(), QAbstractItemView::NoEditTriggers);
-        EXPECT_FALSE(list->rootIsDecorated());
         EXPECT_FALSE(list->header()->isHidden());
+        EXPECT_TRUE(list->verticalHeader()->isHidden());  // no row titles
+        EXPECT_FALSE(list->showGrid());
+        EXPECT_FALSE(list->wordWrap());  // a cell is one line
+        EXPECT_FALSE(list->header()->sectionsMovable());
         EXPECT_EQ(list->SelectedRow(), -1);
     }
     // A cell is text alone: selectable, not editable, no check box, no image.
@@ -180,6 +183,42 @@ TEST_F(Lists, ClickInTheLinkColumnSelectsTheRowWithoutScrollingSideways)
     QTest::keyClick(lower, Qt::Key_Down);
     EXPECT_EQ(lower->SelectedRow(), 2);
     EXPECT_EQ(lower->horizontalScrollBar()->value(), 0);
+}
+
+// The keys of a report list: Up and Down, Page Up and Page Down by what the list shows, Home and
+// End to the ends; Left and Right scroll sideways in the lower list, whose rows are selected
+// whole; Tab goes on to the next control.
+TEST_F(Lists, KeysMoveThroughTheRowsAndScrollSideways)
+{
+    AddRows(40);
+    lower->setFocus();
+    QTest::mouseClick(lower->viewport(), Qt::LeftButton, {}, CellCentre(lower, 0, 0));
+    const int shown = lower->viewport()->height() / lower->rowHeight(0);  // rows wholly in view
+    struct Step {
+        Qt::Key key;
+        int row;          // selected after the key
+        bool scrolledIn;  // the link column's end is in view
+    };
+    const Step steps[] = {
+        {Qt::Key_Right, 0, true}, {Qt::Key_Left, 0, false},         {Qt::Key_End, 39, false},
+        {Qt::Key_Home, 0, false}, {Qt::Key_PageDown, shown, false}, {Qt::Key_PageUp, 0, false},
+        {Qt::Key_Down, 1, false},
+    };
+    for (const Step& step : steps) {
+        QTest::keyClick(lower, step.key);
+        SCOPED_TRACE(step.key);
+        EXPECT_EQ(lower->SelectedRows(), std::vector<int>{step.row});
+        EXPECT_EQ(lower->horizontalScrollBar()->value() == lower->horizontalScrollBar()->maximum(), step.scrolledIn);
+    }
+    EXPECT_GT(lower->horizontalScrollBar()->maximum(), 0);
+    QTest::keyClick(lower, Qt::Key_Tab);
+    EXPECT_FALSE(lower->hasFocus());
+
+    // Every row is as high as the first: one line of the list's font.
+    for (int row : {1, 20, 39})
+        EXPECT_EQ(lower->rowHeight(row), lower->rowHeight(0));
+    EXPECT_GE(lower->rowHeight(0), lower->fontMetrics().height());
+    EXPECT_LT(lower->rowHeight(0), 2 * lower->fontMetrics().height());
 }
 
 TEST_F(Lists, MenuOpensOnlyOnASelectedRowOfTheLowerList)

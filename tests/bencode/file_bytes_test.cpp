@@ -14,6 +14,7 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace {
 
@@ -166,41 +167,72 @@ void Append(std::string_view bytes)
     std::ofstream(changedPath, std::ios::binary | std::ios::app) << bytes;
 }
 
+// Reads `name` with a FileBytes on a thread of its own, which holds no storage yet: with
+// `heldStorage`, the same FileBytes reads the larger file `room` first, so that the read under
+// test goes into storage already held (one read for the whole file) rather than through a read
+// of the first bytes and an allocation.
+bool ReadOnNewThread(int dirFd, const char* name, const char* room, bool heldStorage, void (*seam)(int),
+                     DecodeStatus& status, std::string& read)
+{
+    bool result = false;
+    std::thread([&] {
+        FileBytes bytes;
+        DecodeStatus first;
+        if (heldStorage) {
+            EXPECT_TRUE(bytes.ReadFileAt(dirFd, room, first));
+        }
+        SetFileBytesReadSeam(seam);
+        result = bytes.ReadFileAt(dirFd, name, status);
+        SetFileBytesReadSeam(nullptr);
+        read.assign(bytes.data() ? bytes.data() : "", bytes.size());
+    }).join();
+    return result;
+}
+
 TEST_F(FileBytesTest, AFileThatChangesBetweenItsSizeAndItsReadIsRefused)
 {
     // Its containers left open at the end: every shorter read would still decode, with a link
     // of bytes that were never there together.
     const std::string document = "d4:infod6:lengthi1e4:name1:a6:pieces20:abcdefghijklmnopqrst";
+    // A web page longer than the first bytes looked at: what they refuse is refused before the
+    // rest is read, so its change is not seen; a shorter one changed is seen changed first.
+    const std::string longPage = "<html>" + std::string(600, ' ');
+    const std::string shortPage = "<html>" + std::string(100, ' ');
     struct Case {
         const char* name;
+        const std::string& bytes;
         void (*seam)(int fd);
         DecodeError error;
     };
+    const auto shrink = [](int) { Resize(static_cast<off_t>(std::filesystem::file_size(changedPath)) - 5); };
     const Case cases[] = {
-        {"unchanged", [](int) {}, DecodeError::None},
-        {"shrinks by five bytes", [](int) { Resize(static_cast<off_t>(std::filesystem::file_size(changedPath)) - 5); },
-         DecodeError::ChangedWhileRead},
-        {"emptied", [](int) { Resize(0); }, DecodeError::ChangedWhileRead},
-        {"grows by one byte", [](int) { Append("e"); }, DecodeError::ChangedWhileRead},
-        {"grows by a page", [](int) { Append(std::string(4096, 'x')); }, DecodeError::ChangedWhileRead},
-        {"same size, written again",
+        {"unchanged", document, [](int) {}, DecodeError::None},
+        {"shrinks by five bytes", document, shrink, DecodeError::ChangedWhileRead},
+        {"emptied", document, [](int) { Resize(0); }, DecodeError::ChangedWhileRead},
+        {"grows by one byte", document, [](int) { Append("e"); }, DecodeError::ChangedWhileRead},
+        {"grows by a page", document, [](int) { Append(std::string(4096, 'x')); }, DecodeError::ChangedWhileRead},
+        {"same size, written again", document,
          [](int) {
              const timespec times[2] = {{0, UTIME_OMIT}, {1'000'000'000, 0}};
              ASSERT_EQ(::utimensat(AT_FDCWD, changedPath.c_str(), times, 0), 0);
          },
          DecodeError::ChangedWhileRead},
+        {"a long web page that shrinks", longPage, shrink, DecodeError::HtmlPage},
+        {"a short web page that shrinks", shortPage, shrink, DecodeError::ChangedWhileRead},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        changedPath = Write("changing.torrent", document);
-        SetFileBytesReadSeam(c.seam);
-        FileBytes bytes;
-        DecodeStatus status;
-        const bool read = bytes.ReadFileAt(dirFd_, "changing.torrent", status);
-        SetFileBytesReadSeam(nullptr);
-        EXPECT_EQ(read, c.error == DecodeError::None);
-        EXPECT_EQ(status.error, c.error);
-        EXPECT_EQ(BytesOf(bytes), read ? std::string_view(document) : std::string_view());
+    Write("room.torrent", std::string(8192, 'x'));
+    for (const bool heldStorage : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (heldStorage ? ", into storage already held" : ", into new storage"));
+            changedPath = Write("changing.torrent", c.bytes);
+            DecodeStatus status;
+            std::string bytes;
+            const bool read =
+                ReadOnNewThread(dirFd_, "changing.torrent", "room.torrent", heldStorage, c.seam, status, bytes);
+            EXPECT_EQ(read, c.error == DecodeError::None);
+            EXPECT_EQ(status.error, c.error);
+            EXPECT_EQ(bytes, read ? c.bytes : std::string());
+        }
     }
 }
 

@@ -38,14 +38,11 @@ TEST(ReportLines, JsonString)
         EXPECT_EQ(JsonString(c.in), c.out) << c.in;
 }
 
-TEST(ReportLines, IsoUtcAndPaths)
+TEST(ReportLines, IsoUtc)
 {
     EXPECT_EQ(IsoUtc(0), "1970-01-01T00:00:00Z");
     EXPECT_EQ(IsoUtc(1700000000), "2023-11-14T22:13:20Z");
     EXPECT_EQ(IsoUtc(2147483647), "2038-01-19T03:14:07Z");
-    // UTF-8 as it is; a GBK part read as GB18030 without touching its UTF-8 neighbours.
-    EXPECT_EQ(PathAsUtf8("dir/中文.torrent"), "dir/中文.torrent");
-    EXPECT_EQ(PathAsUtf8("中文/\xD6\xD0\xCE\xC4.torrent"), "中文/中文.torrent");
 }
 
 TEST(ReportFile, ByFolderAndNameAsByPath)

@@ -1,4 +1,4 @@
-// IsValidUtf8 at the edges of well-formed UTF-8, and GB18030 decoding.
+// IsValidUtf8 at the edges of well-formed UTF-8, GB18030 decoding, and paths read folder by folder.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -51,6 +51,27 @@ TEST(Gb18030ToUtf8, DecodesGbkAndFourByteFormsAndMarksWhatItCannotRead)
     };
     for (const auto& c : cases)
         EXPECT_EQ(Gb18030ToUtf8(c.bytes), c.utf8) << c.name;
+}
+
+TEST(PathAsUtf8, ReadsEachFolderInItsEncoding)
+{
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"utf-8", "/home/lin/\xe4\xb8\x8b\xe8\xbd\xbd/a.torrent", "/home/lin/下载/a.torrent"},
+        {"gbk file in a utf-8 folder", "/home/lin/\xe4\xb8\x8b\xe8\xbd\xbd/\xbc\xcd\xc2\xbc\xc6\xac.torrent",
+         "/home/lin/下载/纪录片.torrent"},
+        {"gbk folder, separator at the end", "/mnt/\xd6\xd0\xce\xc4/", "/mnt/中文/"},
+        {"a byte of neither", "/t/a\xff/b", "/t/a\xef\xbf\xbd/b"},
+        {"utf-8 throughout, relative", "dir/中文.torrent", "dir/中文.torrent"},
+        {"gbk file in a relative utf-8 folder", "中文/\xD6\xD0\xCE\xC4.torrent", "中文/中文.torrent"},
+        {"empty", "", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PathAsUtf8(c.bytes), c.text) << c.what;
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ TEST(MagnetLinkFixtures, LinksMatchTheIndependentlyMadeOnes)
 
         // One load for the record and both links gives the same links, and the record keeps
         // the SHA-1 as its info hash whatever the link.
-        TorrentLinks links{"stale", "stale"};
+        TorrentLinks links{"stale", "stale", {}};
         TorrentFileInfo* info = GetTorrentFileInfoWithLinks(path.c_str(), links);
         EXPECT_EQ(links.link, row.link);
         EXPECT_EQ(links.fullLink, row.fullLink);
@@ -91,7 +91,7 @@ TEST(MagnetLinkFixtures, AFileThatDoesNotLoadGetsTheBarePrefixTwice)
 {
     for (const char* path : {"/nonexistent/x.torrent", "", static_cast<const char*>(nullptr)}) {
         SCOPED_TRACE(path ? path : "null");
-        TorrentLinks links{"stale", "stale"};
+        TorrentLinks links{"stale", "stale", {}};
         TorrentFileInfo* info = GetTorrentFileInfoWithLinks(path, links);
         EXPECT_EQ(links.link, "magnet:?xt=urn:btih:");
         EXPECT_EQ(links.fullLink, "magnet:?xt=urn:btih:");
@@ -221,7 +221,7 @@ TEST(TorrentVersion, OnlyTheInteger2MakesASecondFormatTorrent)
         SCOPED_TRACE(c.name);
         auto torrent = LoadBytes(Document("", c.info));
         EXPECT_EQ(VersionOf(*torrent), c.version);
-        const auto [link, full] = LinksOf(*torrent);
+        const auto [link, full, hashes] = LinksOf(*torrent);
         if (c.version == TorrentVersion::V2Only) {
             ASSERT_EQ(link.size(), 24u + 64u);
             EXPECT_EQ(link.substr(0, 24), "magnet:?xt=urn:btmh:1220");
@@ -234,6 +234,13 @@ TEST(TorrentVersion, OnlyTheInteger2MakesASecondFormatTorrent)
         EXPECT_EQ(full.substr(0, link.size()), link);
         const bool hasBtmh = full.find("&xt=urn:btmh:1220") != std::string::npos;
         EXPECT_EQ(hasBtmh, c.version == TorrentVersion::Hybrid);
+        // The links keep the digests they carry, the ones InfoHashesOf gives.
+        const InfoHashes expected = InfoHashesOf(*torrent);
+        EXPECT_EQ(hashes.sha1Hex, expected.sha1Hex);
+        EXPECT_EQ(hashes.sha256Hex, expected.sha256Hex);
+        if (!hashes.sha256Hex.empty()) {
+            EXPECT_NE(full.find(hashes.sha256Hex), std::string::npos);
+        }
     }
 }
 

@@ -3,7 +3,9 @@
 
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "tests/torrent/temp_file.h"
 #include "torrent/torrent.h"
@@ -49,6 +51,49 @@ TEST(TorrentLoad, LoadsDictionariesOnlyAndHashesTheCanonicalInfo)
             EXPECT_TRUE(torrent.root.IsEmpty());
             EXPECT_TRUE(torrent.infoDict.IsEmpty());
         }
+    }
+}
+
+// The info bytes are hashed as they stand exactly when they are their own canonical encoding;
+// otherwise the tree is encoded again. The cases sit on either side of the commonest integer
+// and length forms, which the decoder reads by a shorter way.
+TEST(TorrentLoad, InfoBytesStandForTheirEncodingExactlyWhenCanonical)
+{
+    const struct {
+        const char* name;
+        std::string info;
+        bool canonical;
+    } cases[] = {
+        {"small integers", "d1:ai0e1:bi-7e1:ci42ee", true},
+        {"18 digits", "d1:ai123456789012345678ee", true},
+        {"19 digits", "d1:ai1234567890123456789ee", true},
+        {"19 nines, held at the largest", "d1:ai9999999999999999999ee", false},
+        {"the largest integer", "d1:ai9223372036854775807ee", true},
+        {"the smallest integer", "d1:ai-9223372036854775808ee", true},
+        {"an integer held at the largest", "d1:ai9223372036854775808ee", false},
+        {"a leading zero", "d1:ai07ee", false},
+        {"two zeros", "d1:ai00ee", false},
+        {"minus zero", "d1:ai-0ee", false},
+        {"a plus sign", "d1:ai+7ee", false},
+        {"white space", "d1:ai 7ee", false},
+        {"something before the e", "d1:ai7xee", false},
+        {"the empty string", "d1:a0:e", true},
+        {"a ten-byte string", "d1:a10:0123456789e", true},
+        // Read by its canonical size, 3, the parse goes on at the string's own "e".
+        {"a length with a leading zero", "d1:a01:ee", false},
+        {"keys out of order", "d1:bi1e1:ai2ee", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string document = "d4:info" + c.info + "e";
+        TempFile file(document);
+        CTorrent torrent;
+        ASSERT_TRUE(torrent.LoadFile(file.path()));
+        std::unique_ptr<char[]> storage;
+        const std::string_view encoding = torrent.InfoEncoding(storage);
+        EXPECT_EQ(torrent.StoredInfoBytes(), c.info);
+        EXPECT_EQ(storage == nullptr, c.canonical);  // no new encoding: the stored bytes stand
+        EXPECT_EQ(encoding == c.info, c.canonical);
     }
 }
 
