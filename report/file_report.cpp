@@ -11,7 +11,8 @@
 #include "torrent/torrent.h"
 #include "torrent/torrent_file_info.h"
 #include "torrent/torrent_links.h"
-#include "torrent/typed_lookup.h"
+#include "torrent/torrent_review.h"
+#include "torrent/total_length.h"
 
 namespace {
 
@@ -55,11 +56,11 @@ void TakeTorrent(const CTorrent& torrent, const TorrentFileInfo& info, const Inf
             report.storedInfoHash =
                 report.outcome.warnings.Has(LoadWarning::NotCanonical) ? Sha1Hex(stored) : report.infoHash;
     }
-    report.totalLength = ContentLengthOf(torrent);
     report.pieceCount = PieceCountOf(torrent);
-    const CAtomLong* isPrivate = LookupInteger(torrent.infoDict, "private");
-    report.isPrivate = isPrivate && isPrivate->GetValue() == 1;
+    report.isPrivate = IsPrivate(torrent);
+    // The content length is their sum, as ContentLengthOf counts it: no second walk of the list.
     for (const ContentFile& file : ContentFilesOf(torrent)) {
+        report.totalLength = AddLength(report.totalLength, file.length);
         ReportedFile& reported = report.files.emplace_back();
         reported.length = file.length;
         for (const std::string_view part : file.path)

@@ -11,6 +11,7 @@
 #include "torrent/magnet_link.h"
 #include "torrent/magnet_stub.h"
 #include "torrent/torrent_version.h"
+#include "torrent/typed_lookup.h"
 
 namespace {
 
@@ -134,4 +135,10 @@ void ReviewLoadedTorrent(const CTorrent& torrent, LoadOutcome& outcome)
             break;
         }
     }
+}
+
+bool IsPrivate(const CTorrent& torrent)
+{
+    const CAtomLong* isPrivate = LookupInteger(torrent.infoDict, "private");
+    return isPrivate && isPrivate->GetValue() == 1;
 }

@@ -13,6 +13,10 @@
 // tracker-credentials. std::bad_alloc when memory runs out.
 void ReviewLoadedTorrent(const CTorrent& torrent, LoadOutcome& outcome);
 
+// True when the info dictionary's "private" is the integer 1: only the torrent's own trackers
+// may serve it.
+[[nodiscard]] bool IsPrivate(const CTorrent& torrent);
+
 // A tracker URL that holds a personal key: "passkey", "authkey", "pid", "uid", "secure",
 // "torrent_pass" or "key" as a parameter of its query (any case), or a path segment of 32 hex
 // digits right before "/announce" (all zeros, a public tracker's placeholder, is no key).

@@ -9,7 +9,7 @@
 #include "torrent/torrent.h"
 #include "torrent/torrent_file_info.h"
 #include "torrent/torrent_links.h"
-#include "torrent/typed_lookup.h"
+#include "torrent/torrent_review.h"
 
 ConvertedFile ConvertFile(const FileToConvert& file)
 {
@@ -31,8 +31,7 @@ ConvertedFile ConvertFile(const FileToConvert& file)
             converted.link = std::move(links.link);
             converted.fullLink = std::move(links.fullLink);
             converted.size = ContentLengthOf(torrent);
-            const CAtomLong* isPrivate = LookupInteger(torrent.infoDict, "private");
-            converted.isPrivate = isPrivate && isPrivate->GetValue() == 1;
+            converted.isPrivate = IsPrivate(torrent);
         }
     } catch (const std::bad_alloc&) {
         // A batch on a worker thread goes on with the next file.
