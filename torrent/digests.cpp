@@ -40,13 +40,3 @@ std::string HexOf(const std::array<uint8_t, N>& digest)
 }
 template std::string HexOf(const Sha1Digest& digest);
 template std::string HexOf(const Sha256Digest& digest);
-
-std::string Sha1Hex(std::string_view bytes)
-{
-    return HexOf(Sha1Of(bytes));
-}
-
-std::string Sha256Hex(std::string_view bytes)
-{
-    return HexOf(Sha256Of(bytes));
-}

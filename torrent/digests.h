@@ -17,7 +17,3 @@ Sha256Digest Sha256Of(std::string_view bytes);
 // The lowercase hex digits of a digest (40 or 64). std::bad_alloc when memory runs out.
 template <size_t N>
 std::string HexOf(const std::array<uint8_t, N>& digest);
-
-// The hex digits of Sha1Of and Sha256Of.
-std::string Sha1Hex(std::string_view bytes);
-std::string Sha256Hex(std::string_view bytes);
