@@ -10,11 +10,30 @@
 
 namespace {
 
-// The "attr" text of a file's dictionary; empty when there is none.
-std::string_view AttributesOf(const CAtomDicti& file)
+// The keys of a file's dictionary that the walk reads, each when it is of its kind, taken in one
+// pass over the dictionary's few entries rather than a lookup each.
+struct FileKeys {
+    const CAtomLong* length = nullptr;
+    std::string_view attributes;  // "attr"; empty when there is none
+    const CAtomList* path = nullptr;
+    const CAtomList* pathUtf8 = nullptr;
+};
+
+FileKeys KeysOf(const CAtomDicti& file)
 {
-    const CAtomString* attr = LookupString(file, "attr");
-    return attr ? BytesOf(*attr) : std::string_view();
+    FileKeys keys;
+    for (const auto& [key, value] : file.entries) {
+        const std::string_view name = key;
+        if (name == "length" && value->IsLong())
+            keys.length = static_cast<const CAtomLong*>(value);
+        else if (name == "attr" && value->IsString())
+            keys.attributes = BytesOf(*static_cast<const CAtomString*>(value));
+        else if (name == "path" && value->IsList())
+            keys.path = static_cast<const CAtomList*>(value);
+        else if (name == "path.utf-8" && value->IsList())
+            keys.pathUtf8 = static_cast<const CAtomList*>(value);
+    }
+    return keys;
 }
 
 bool HasAttribute(std::string_view attributes, char attribute)
@@ -60,22 +79,19 @@ void AddTableFile(ContentFileTable& files, int64_t& total, int64_t length)
 // One entry of "files" whose length is not negative, into `files` unless it is padding. False
 // when it breaks a rule: a length that is no integer (but for a symbolic link), a path that is
 // no list of texts. A padding entry (attr "p") may lack its path.
-bool AddV1Entry(const CAtomDicti& entry, const CAtomLong* length, bool hybrid, ContentFileTable& files, int64_t& total)
+bool AddV1Entry(const FileKeys& keys, bool hybrid, ContentFileTable& files, int64_t& total)
 {
-    const std::string_view attributes = AttributesOf(entry);
-    if (HasAttribute(attributes, 'p'))
+    if (HasAttribute(keys.attributes, 'p'))
         return true;
-    const bool link = HasAttribute(attributes, 'l');
-    const CAtomList* path = LookupList(entry, "path");
-    if ((!length && !link) || !path || !AllTexts(*path))
+    const bool link = HasAttribute(keys.attributes, 'l');
+    if ((!keys.length && !link) || !keys.path || !AllTexts(*keys.path))
         return false;
-    const auto& parts = path->Items();
+    const auto& parts = keys.path->Items();
     if (!parts.empty() &&
         (PartText(parts.back()).starts_with(kPaddingName) || (hybrid && PartText(parts.front()) == ".pad")))
         return true;
-    AddTableFile(files, total, link || !length ? 0 : length->GetValue());
-    const CAtomList* utf8 = LookupList(entry, "path.utf-8");
-    for (const CAtom* part : (UsableUtf8Path(utf8) ? utf8 : path)->Items())
+    AddTableFile(files, total, link || !keys.length ? 0 : keys.length->GetValue());
+    for (const CAtom* part : (UsableUtf8Path(keys.pathUtf8) ? keys.pathUtf8 : keys.path)->Items())
         files.AddPart(PartText(part));
     return true;
 }
@@ -100,18 +116,19 @@ bool WalkV1Files(const CAtomDicti& info, bool hybrid, bool collect, ContentWalk&
         return wellFormed;
     // Beside an integer "length" the list is not the content: only its negative lengths count.
     const bool listIsContent = !single;
+    if (listIsContent && collect)
+        walk.files.Reserve(files->Items().size());
     for (const CAtom* element : files->Items()) {
         if (!element->IsDicti()) {
             wellFormed = wellFormed && !listIsContent;
             continue;
         }
-        const auto& entry = static_cast<const CAtomDicti&>(*element);
-        const CAtomLong* length = LookupInteger(entry, "length");
-        if (length && length->GetValue() < 0) {
+        const FileKeys keys = KeysOf(static_cast<const CAtomDicti&>(*element));
+        if (keys.length && keys.length->GetValue() < 0) {
             walk.negativeLength = true;
             wellFormed = wellFormed && !listIsContent;
         } else if (listIsContent && collect && wellFormed) {
-            wellFormed = AddV1Entry(entry, length, hybrid, walk.files, walk.length);
+            wellFormed = AddV1Entry(keys, hybrid, walk.files, walk.length);
         }
     }
     return wellFormed;
@@ -149,16 +166,15 @@ bool WalkTree(const CAtomDicti& tree, ContentFileTable* files, int64_t& total, b
             stack.push_back({&node, node.entries.begin()});
             continue;
         }
-        const CAtomLong* length = LookupInteger(node, "length");
-        const std::string_view attributes = AttributesOf(node);
-        const bool link = HasAttribute(attributes, 'l');
-        if (length && length->GetValue() < 0)
+        const FileKeys keys = KeysOf(node);
+        const bool link = HasAttribute(keys.attributes, 'l');
+        if (keys.length && keys.length->GetValue() < 0)
             negativeLength = true;
-        if ((!length && !link) || (length && length->GetValue() < 0))
+        if ((!keys.length && !link) || (keys.length && keys.length->GetValue() < 0))
             wellFormed = false;
-        if (!wellFormed || !files || HasAttribute(attributes, 'p'))
+        if (!wellFormed || !files || HasAttribute(keys.attributes, 'p'))
             continue;
-        AddTableFile(*files, total, link || !length ? 0 : length->GetValue());
+        AddTableFile(*files, total, link || !keys.length ? 0 : keys.length->GetValue());
         for (const std::string_view part : path)
             files->AddPart(part);
     }
@@ -208,6 +224,13 @@ void ContentFileTable::clear()
     partCounts.clear();
     partEnds.clear();
     bytes.clear();
+}
+
+void ContentFileTable::Reserve(size_t fileCount)
+{
+    lengths.reserve(fileCount);
+    partCounts.reserve(fileCount);
+    partEnds.reserve(fileCount);
 }
 
 void ContentFileTable::AddFile(int64_t length)
