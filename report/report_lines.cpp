@@ -1,6 +1,7 @@
 #include "report/report_lines.h"
 
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 #include "text/code_page.h"
@@ -23,14 +24,23 @@ void AppendJsonFailure(std::string& out, const LoadOutcome& outcome)
     out += '}';
 }
 
-// ,"key": and the value: a JSON string, or null for an empty text.
-void AppendKeyAndText(std::string& out, std::string_view key, std::string_view text)
+// A text that holds no byte JSON escapes (a link: hex digits and percent-encoded values; a
+// digest, a date, a code) in quotes, without looking at each byte.
+void AppendPlainJsonString(std::string& out, std::string_view text)
+{
+    out += '"';
+    out += text;
+    out += '"';
+}
+
+// ,"key": and a plain text (AppendPlainJsonString), or null for an empty one.
+void AppendKeyAndPlainText(std::string& out, std::string_view key, std::string_view text)
 {
     out += key;
     if (text.empty())
         out += "null";
     else
-        AppendJsonString(out, text);
+        AppendPlainJsonString(out, text);
 }
 
 void AppendKeyAndNumber(std::string& out, std::string_view key, int64_t number)
@@ -81,17 +91,17 @@ std::string JsonLine(const FileReport& report)
     AppendJsonString(out, PathAsUtf8(report.path));
     // A path that is not UTF-8 cannot be told exactly as JSON text: its bytes come beside it.
     if (!IsValidUtf8(report.path))
-        AppendKeyAndText(out, ",\"pathBytes\":", LowerHex(report.path));
+        AppendKeyAndPlainText(out, ",\"pathBytes\":", LowerHex(report.path));
     out += ",\"name\":";
     AppendJsonString(out, report.name);
-    AppendKeyAndText(out, ",\"version\":", shown ? VersionName(facts.version) : "");
-    AppendKeyAndText(out, ",\"infoHash\":", shown ? HexOf(facts.sha1) : std::string());
-    AppendKeyAndText(out, ",\"infoHashV2\":", HexOrEmpty(shown, facts.sha256));
-    AppendKeyAndText(out, ",\"storedInfoHash\":", HexOrEmpty(shown, facts.storedSha1));
+    AppendKeyAndPlainText(out, ",\"version\":", shown ? VersionName(facts.version) : "");
+    AppendKeyAndPlainText(out, ",\"infoHash\":", shown ? HexOf(facts.sha1) : std::string());
+    AppendKeyAndPlainText(out, ",\"infoHashV2\":", HexOrEmpty(shown, facts.sha256));
+    AppendKeyAndPlainText(out, ",\"storedInfoHash\":", HexOrEmpty(shown, facts.storedSha1));
     out += ",\"link\":";
-    AppendJsonString(out, report.link);
+    AppendPlainJsonString(out, report.link);
     out += ",\"fullLink\":";
-    AppendJsonString(out, report.fullLink);
+    AppendPlainJsonString(out, report.fullLink);
     AppendKeyAndNumber(out, ",\"totalLength\":", shown ? facts.contentLength : 0);
     AppendKeyAndNumber(out, ",\"pieceLength\":", shown ? facts.pieceLength : 0);
     AppendKeyAndNumber(out, ",\"pieceCount\":", shown ? facts.pieceCount : 0);
@@ -102,7 +112,7 @@ std::string JsonLine(const FileReport& report)
         out += ",\"files\":[]";
     out += ",\"creationDate\":";
     if (shown && facts.creationSeconds)
-        AppendJsonString(out, IsoUtc(*facts.creationSeconds));
+        AppendPlainJsonString(out, IsoUtc(*facts.creationSeconds));
     else
         out += "null";
     out += ",\"failure\":";
@@ -111,7 +121,7 @@ std::string JsonLine(const FileReport& report)
     for (const LoadWarning warning : report.outcome().warnings) {
         if (out.back() != '[')
             out += ',';
-        AppendJsonString(out, WarningCode(warning));
+        AppendPlainJsonString(out, WarningCode(warning));
     }
     out += "]}\n";
     return out;
@@ -155,11 +165,34 @@ std::string EscapeTsvField(std::string_view field)
     return out;
 }
 
+namespace {
+
+// True when none of the eight bytes of `word` needs an escape: no control character, '"' or
+// '\\' (the tests for a zero byte and for a byte below n of "Bit Twiddling Hacks").
+bool PlainWord(uint64_t word)
+{
+    constexpr uint64_t kOnes = 0x0101010101010101;
+    constexpr uint64_t kHighBits = 0x8080808080808080;
+    const auto hasZero = [](uint64_t v) { return ((v - kOnes) & ~v & kHighBits) != 0; };
+    const bool control = ((word - kOnes * 0x20) & ~word & kHighBits) != 0;
+    return !control && !hasZero(word ^ (kOnes * '"')) && !hasZero(word ^ (kOnes * '\\'));
+}
+
+}  // namespace
+
 void AppendJsonString(std::string& out, std::string_view text)
 {
     out += '"';
     size_t plainFrom = 0;
     for (size_t i = 0; i < text.size(); ++i) {
+        // Plain runs eight bytes at a time.
+        for (uint64_t word = 0; text.size() - i >= 8; i += 8) {
+            std::memcpy(&word, text.data() + i, sizeof word);
+            if (!PlainWord(word))
+                break;
+        }
+        if (i == text.size())
+            break;
         const char c = text[i];
         const auto byte = static_cast<unsigned char>(c);
         if (byte >= 0x20 && c != '"' && c != '\\')
