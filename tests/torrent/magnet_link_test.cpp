@@ -282,6 +282,51 @@ TEST(ContentLength, TheFilesAClientStoresPaddingLeftOut)
     }
 }
 
+// One walk of each file list gives what each rule asks of it: the content, its length, any
+// negative length anywhere (also past a malformed entry, beside an integer "length" or in the
+// list the version does not use) and whether a hybrid's halves agree.
+TEST(TorrentFacts, OneWalkOfEachListFindsWhatEachRuleFinds)
+{
+    const std::string hybrid = "12:meta versioni2e4:name1:d6:pieces0:";
+    const struct {
+        const char* name;
+        std::string info;
+        int64_t length;
+        size_t files;
+        bool negative;
+        bool mismatch;
+    } cases[] = {
+        {"an integer length beside a negative entry", "6:lengthi5e4:name1:f5:filesld6:lengthi-1e4:pathl1:aeee", 5, 1,
+         true, false},
+        {"a malformed entry, then a negative one", "5:filesli1ed6:lengthi-2e4:pathl1:beee4:name1:d", 0, 0, true, false},
+        {"a negative leaf in a v1 torrent's tree",
+         "5:filesld6:lengthi3e4:pathl1:aeee9:file treed1:ad0:d6:lengthi-1eeee4:name1:d", 3, 1, true, false},
+        {"a negative entry in a v2-only torrent's files",
+         "5:filesld6:lengthi-1e4:pathl1:aeee9:file treed1:ad0:d6:lengthi4eeee12:meta versioni2e4:name1:d", 4, 1, true,
+         false},
+        {"a text in the tree, then a negative leaf",
+         "9:file treed1:a1:x1:bd0:d6:lengthi-1eeee12:meta versioni2e4:name1:d", 0, 0, true, false},
+        {"hybrid halves that agree, the v1 padding and path.utf-8 aside",
+         "5:filesld6:lengthi3e4:pathl1:xe10:path.utf-8l1:aeed6:lengthi5e4:pathl4:.pad1:5eee9:file "
+         "treed1:ad0:d6:lengthi3eeee" +
+             hybrid,
+         3, 1, false, false},
+        {"hybrid halves of other lengths",
+         "5:filesld6:lengthi3e4:pathl1:aeee9:file treed1:ad0:d6:lengthi4eeee" + hybrid, 3, 1, false, true},
+        {"hybrid with a text in its tree", "5:filesld6:lengthi3e4:pathl1:aeee9:file treed1:a1:xe" + hybrid, 3, 1, false,
+         true},
+        {"hybrid without a tree", "5:filesld6:lengthi3e4:pathl1:aeee" + hybrid, 3, 1, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TorrentFacts facts = FactsOf(*LoadBytes(Document("", c.info)));
+        EXPECT_EQ(facts.contentLength, c.length);
+        EXPECT_EQ(facts.files.size(), c.files);
+        EXPECT_EQ(facts.outcome.warnings.Has(LoadWarning::NegativeLength), c.negative);
+        EXPECT_EQ(facts.outcome.warnings.Has(LoadWarning::V1V2Mismatch), c.mismatch);
+    }
+}
+
 TEST(FullMagnetLink, KeysInOrderAndOnlyWithAValue)
 {
     auto everything = LoadBytes(Document("8:announce" + Str("http://t/a b") + "8:url-list" + Str("http://s/"),
