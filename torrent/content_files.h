@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "torrent/torrent.h"
@@ -12,7 +13,7 @@
 
 // Files and the raw parts of their paths in three flat arrays and one byte string, so that a
 // list of a thousand files costs a few blocks of memory instead of thousands. A plain value: it
-// owns its bytes.
+// owns its bytes. Filled through AddFile and AddPart, which keep the arrays in step.
 struct ContentFileTable {
     std::vector<int64_t> lengths;      // one per file, never negative
     std::vector<uint32_t> partCounts;  // one per file: the parts of its path
@@ -73,6 +74,6 @@ void ContentFileTable::ForEachFile(Visit visit) const
             parts.emplace_back(bytes.data() + start, partEnds[part] - start);
             start = partEnds[part];
         }
-        visit(lengths[file], static_cast<const std::vector<std::string_view>&>(parts));
+        visit(lengths[file], std::as_const(parts));
     }
 }

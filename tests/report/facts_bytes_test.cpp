@@ -97,7 +97,7 @@ TEST(FactsBytes, RefusesWhatNoWriterWrites)
                                            "bogus\x04\x01\x00",
                                            10)},
         {"a varint longer than it needs", failed.substr(0, 13) + std::string("\x84\x00\x01\x00", 4)},
-        {"a varint past 64 bits", failed.substr(0, 13) + std::string(10, '\xff') + "\x01\x01\x00"},
+        {"a varint past 64 bits", failed.substr(0, 13) + std::string(10, '\xff') + std::string("\x01\x01\x00", 3)},
         {"a count past the end", failed + "\x05"},
         {"an unknown warning", failed + "\x01\x04oops"},
         {"a warning twice", failed + "\x02\x09truncated\x09truncated"},
