@@ -40,7 +40,7 @@ std::unique_ptr<FileResult> ConvertToLines(const FileToConvert& file, const CliO
     }
     // The one place where the command line loads a file.
     FileReport report = ReportInput(file, options.report);
-    if (report.outcome.failure == LoadFailure::OutOfMemory)
+    if (report.outcome().failure == LoadFailure::OutOfMemory)
         throw std::bad_alloc();
     return std::make_unique<OutputLines>(LinesOf(std::move(report), options));
 }
@@ -82,10 +82,7 @@ void OutputSink::FileDone(std::string path, std::unique_ptr<FileResult> result)
     if (!options_.shard.Holds(path))
         return;
     try {
-        FileReport report;
-        report.path = path;
-        report.outcome = {LoadFailure::OutOfMemory};
-        Take(path, LinesOf(std::move(report), options_));
+        Take(path, LinesOf(FailedReport(path, LoadFailure::OutOfMemory), options_));
     } catch (const std::bad_alloc&) {
         if (summary_ != nullptr)
             summary_->Count(false, {}, path);  // counting a failure takes no memory

@@ -18,7 +18,7 @@ void ReportNamedFifo(const std::string& path, const ReportOptions& options, File
         return;
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        report.outcome = {LoadFailure::CannotOpen, errno};
+        report.facts.outcome = {LoadFailure::CannotOpen, errno};
         return;
     }
     report = ReportStream(fd, path, options);
@@ -33,7 +33,7 @@ FileReport ReportInput(const FileToConvert& file, const ReportOptions& options)
     if (file.standardInput)
         return ReportStream(STDIN_FILENO, path, options);
     FileReport report = ReportFileAt(file.folderFd, file.name, path, options);
-    if (report.outcome.failure == LoadFailure::NotRegularFile && file.folderFd == AT_FDCWD)
+    if (report.outcome().failure == LoadFailure::NotRegularFile && file.folderFd == AT_FDCWD)
         ReportNamedFifo(path, options, report);
     return report;
 }

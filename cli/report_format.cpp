@@ -26,9 +26,9 @@ void AddDuplicateOf(std::string& jsonLine, std::string_view firstPath)
 std::string ErrorLine(const FileReport& report)
 {
     if (!report.HasLink())
-        return DiagnosticLine(report.path, DescribeFailure(report.outcome));
+        return DiagnosticLine(report.path, DescribeFailure(report.outcome()));
     std::string lines;
-    for (const LoadWarning warning : report.outcome.warnings)
-        lines += DiagnosticLine(report.path, std::string("warning: ") + DescribeWarning(warning, report.outcome));
+    for (const LoadWarning warning : report.outcome().warnings)
+        lines += DiagnosticLine(report.path, std::string("warning: ") + DescribeWarning(warning, report.outcome()));
     return lines;
 }

@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CTorrent torrent;
     if (!torrent.LoadFile(path))
         return 0;
-    Check(IsValidUtf8(NameAsUtf8(torrent)));
+    Check(IsValidUtf8(NameAsUtf8(FactsOf(torrent))));
     const TorrentLinks again = LinksOf(torrent);
     Check(again.link == links.link && again.fullLink == links.fullLink);
     // A document that was not truncated ended before the end of its file: a byte more changes

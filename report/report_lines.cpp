@@ -1,10 +1,13 @@
 #include "report/report_lines.h"
 
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
+#include "text/code_page.h"
 #include "text/hex.h"
 #include "text/utf8.h"
+#include "torrent/digests.h"
 
 namespace {
 
@@ -15,58 +18,110 @@ void AppendJsonFailure(std::string& out, const LoadOutcome& outcome)
         return;
     }
     out += "{\"code\":";
-    out += JsonString(FailureCode(outcome.failure));
+    AppendJsonString(out, FailureCode(outcome.failure));
     out += ",\"reason\":";
-    out += JsonString(DescribeFailure(outcome));
+    AppendJsonString(out, DescribeFailure(outcome));
     out += '}';
 }
 
-// A JSON string, or null for an empty text.
-std::string JsonStringOrNull(std::string_view text)
+// A text that holds no byte JSON escapes (a link: hex digits and percent-encoded values; a
+// digest, a date, a code) in quotes, without looking at each byte.
+void AppendPlainJsonString(std::string& out, std::string_view text)
 {
-    return text.empty() ? std::string("null") : JsonString(text);
+    out += '"';
+    out += text;
+    out += '"';
+}
+
+// ,"key": and a plain text (AppendPlainJsonString), or null for an empty one.
+void AppendKeyAndPlainText(std::string& out, std::string_view key, std::string_view text)
+{
+    out += key;
+    if (text.empty())
+        out += "null";
+    else
+        AppendPlainJsonString(out, text);
+}
+
+void AppendKeyAndNumber(std::string& out, std::string_view key, int64_t number)
+{
+    out += key;
+    out += std::to_string(number);
+}
+
+template <typename Digest>
+std::string HexOrEmpty(bool shown, const std::optional<Digest>& digest)
+{
+    return shown && digest ? HexOf(*digest) : std::string();
+}
+
+// The files' paths, each part read as UTF-8 by the torrent's code page or the report's.
+void AppendFiles(std::string& out, const FileReport& report)
+{
+    TextDecoder decoder(report.facts.encoding, report.codePage);
+    out += ",\"files\":[";
+    bool firstFile = true;
+    report.facts.files.ForEachFile([&](int64_t length, const std::vector<std::string_view>& parts) {
+        out += firstFile ? "{\"path\":[" : ",{\"path\":[";
+        firstFile = false;
+        for (size_t i = 0; i < parts.size(); ++i) {
+            if (i)
+                out += ',';
+            if (IsValidUtf8(parts[i]))
+                AppendJsonString(out, parts[i]);
+            else
+                AppendJsonString(out, decoder.ToUtf8(parts[i]));
+        }
+        out += "],\"length\":";
+        out += std::to_string(length);
+        out += '}';
+    });
+    out += ']';
 }
 
 }  // namespace
 
+// What the facts say is shown only for a file with a link; a file without one shows the empty
+// values (a file without an info dictionary too, whatever its top level holds).
 std::string JsonLine(const FileReport& report)
 {
-    std::string out = "{\"path\":" + JsonString(PathAsUtf8(report.path));
+    const TorrentFacts& facts = report.facts;
+    const bool shown = report.HasLink();
+    std::string out = "{\"path\":";
+    AppendJsonString(out, PathAsUtf8(report.path));
     // A path that is not UTF-8 cannot be told exactly as JSON text: its bytes come beside it.
     if (!IsValidUtf8(report.path))
-        out += ",\"pathBytes\":" + JsonString(LowerHex(report.path));
-    out += ",\"name\":" + JsonString(report.name);
-    out += ",\"version\":" + JsonStringOrNull(report.version);
-    out += ",\"infoHash\":" + JsonStringOrNull(report.infoHash);
-    out += ",\"infoHashV2\":" + JsonStringOrNull(report.infoHashV2);
-    out += ",\"storedInfoHash\":" + JsonStringOrNull(report.storedInfoHash);
-    out += ",\"link\":" + JsonString(report.link);
-    out += ",\"fullLink\":" + JsonString(report.fullLink);
-    out += ",\"totalLength\":" + std::to_string(report.totalLength);
-    out += ",\"pieceLength\":" + std::to_string(report.pieceLength);
-    out += ",\"pieceCount\":" + std::to_string(report.pieceCount);
-    out += report.isPrivate ? ",\"private\":true" : ",\"private\":false";
-    out += ",\"files\":[";
-    for (size_t i = 0; i < report.files.size(); ++i) {
-        if (i)
-            out += ',';
-        out += "{\"path\":[";
-        for (size_t j = 0; j < report.files[i].path.size(); ++j) {
-            if (j)
-                out += ',';
-            out += JsonString(report.files[i].path[j]);
-        }
-        out += "],\"length\":" + std::to_string(report.files[i].length) + '}';
-    }
-    out += "],\"creationDate\":";
-    out += report.creationTime ? JsonString(IsoUtc(*report.creationTime)) : std::string("null");
+        AppendKeyAndPlainText(out, ",\"pathBytes\":", LowerHex(report.path));
+    out += ",\"name\":";
+    AppendJsonString(out, report.name);
+    AppendKeyAndPlainText(out, ",\"version\":", shown ? VersionName(facts.version) : "");
+    AppendKeyAndPlainText(out, ",\"infoHash\":", shown ? HexOf(facts.sha1) : std::string());
+    AppendKeyAndPlainText(out, ",\"infoHashV2\":", HexOrEmpty(shown, facts.sha256));
+    AppendKeyAndPlainText(out, ",\"storedInfoHash\":", HexOrEmpty(shown, facts.storedSha1));
+    out += ",\"link\":";
+    AppendPlainJsonString(out, report.link);
+    out += ",\"fullLink\":";
+    AppendPlainJsonString(out, report.fullLink);
+    AppendKeyAndNumber(out, ",\"totalLength\":", shown ? facts.contentLength : 0);
+    AppendKeyAndNumber(out, ",\"pieceLength\":", shown ? facts.pieceLength : 0);
+    AppendKeyAndNumber(out, ",\"pieceCount\":", shown ? facts.pieceCount : 0);
+    out += shown && facts.isPrivate ? ",\"private\":true" : ",\"private\":false";
+    if (shown)
+        AppendFiles(out, report);
+    else
+        out += ",\"files\":[]";
+    out += ",\"creationDate\":";
+    if (shown && facts.creationSeconds)
+        AppendPlainJsonString(out, IsoUtc(*facts.creationSeconds));
+    else
+        out += "null";
     out += ",\"failure\":";
-    AppendJsonFailure(out, report.outcome);
+    AppendJsonFailure(out, report.outcome());
     out += ",\"warnings\":[";
-    for (const LoadWarning warning : report.outcome.warnings) {
+    for (const LoadWarning warning : report.outcome().warnings) {
         if (out.back() != '[')
             out += ',';
-        out += JsonString(WarningCode(warning));
+        AppendPlainJsonString(out, WarningCode(warning));
     }
     out += "]}\n";
     return out;
@@ -76,13 +131,13 @@ std::string TsvLine(const FileReport& report, bool fullLinks)
 {
     const std::string& link = fullLinks ? report.fullLink : report.link;
     std::string warnings;
-    for (const LoadWarning warning : report.outcome.warnings) {
+    for (const LoadWarning warning : report.outcome().warnings) {
         if (!warnings.empty())
             warnings += ',';
         warnings += WarningCode(warning);
     }
     return EscapeTsvField(report.path) + '\t' + EscapeTsvField(report.name) + '\t' + EscapeTsvField(link) + '\t' +
-           EscapeTsvField(DescribeFailure(report.outcome)) + '\t' + warnings + '\n';
+           EscapeTsvField(DescribeFailure(report.outcome())) + '\t' + warnings + '\n';
 }
 
 std::string EscapeTsvField(std::string_view field)
@@ -110,13 +165,40 @@ std::string EscapeTsvField(std::string_view field)
     return out;
 }
 
-std::string JsonString(std::string_view text)
+namespace {
+
+// True when none of the eight bytes of `word` needs an escape: no control character, '"' or
+// '\\' (the tests for a zero byte and for a byte below n of "Bit Twiddling Hacks").
+bool PlainWord(uint64_t word)
 {
-    std::string out;
-    out.reserve(text.size() + 2);
+    constexpr uint64_t kOnes = 0x0101010101010101;
+    constexpr uint64_t kHighBits = 0x8080808080808080;
+    const auto hasZero = [](uint64_t v) { return ((v - kOnes) & ~v & kHighBits) != 0; };
+    const bool control = ((word - kOnes * 0x20) & ~word & kHighBits) != 0;
+    return !control && !hasZero(word ^ (kOnes * '"')) && !hasZero(word ^ (kOnes * '\\'));
+}
+
+}  // namespace
+
+void AppendJsonString(std::string& out, std::string_view text)
+{
     out += '"';
-    for (const char c : text) {
+    size_t plainFrom = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        // Plain runs eight bytes at a time.
+        for (uint64_t word = 0; text.size() - i >= 8; i += 8) {
+            std::memcpy(&word, text.data() + i, sizeof word);
+            if (!PlainWord(word))
+                break;
+        }
+        if (i == text.size())
+            break;
+        const char c = text[i];
         const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && c != '"' && c != '\\')
+            continue;
+        out.append(text.data() + plainFrom, i - plainFrom);
+        plainFrom = i + 1;
         switch (c) {
         case '"':
             out += "\\\"";
@@ -139,17 +221,22 @@ std::string JsonString(std::string_view text)
         case '\t':
             out += "\\t";
             break;
-        default:
-            if (byte < 0x20) {
-                char escaped[8];
-                std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-                out += escaped;
-            } else {
-                out += c;
-            }
+        default: {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+            out += escaped;
+        }
         }
     }
+    out.append(text.data() + plainFrom, text.size() - plainFrom);
     out += '"';
+}
+
+std::string JsonString(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size() + 2);
+    AppendJsonString(out, text);
     return out;
 }
 

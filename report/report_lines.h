@@ -27,6 +27,8 @@
 
 // A JSON string with its quotes. Expects UTF-8; '"', '\' and control characters are escaped.
 [[nodiscard]] std::string JsonString(std::string_view text);
+// JsonString(text) appended to `out`.
+void AppendJsonString(std::string& out, std::string_view text);
 
 // ISO 8601 in UTC with seconds, e.g. "2021-03-04T05:06:07Z".
 [[nodiscard]] std::string IsoUtc(int64_t secondsSince1970);

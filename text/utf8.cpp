@@ -2,6 +2,7 @@
 #include "text/utf8.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "text/code_page.h"
 
@@ -21,6 +22,14 @@ bool IsValidUtf8(std::string_view bytes)
     const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
     const auto* end = p + bytes.size();
     while (p != end) {
+        // Runs of ASCII eight bytes at a time: names and paths are mostly ASCII.
+        for (uint64_t word = 0; end - p >= 8; p += 8) {
+            std::memcpy(&word, p, sizeof word);
+            if ((word & 0x8080808080808080) != 0)
+                break;
+        }
+        if (p == end)
+            break;
         const uint8_t lead = *p++;
         if (lead < 0x80)
             continue;

@@ -1,19 +1,39 @@
 #include "torrent/content_files.h"
 
-#include <utility>
+#include <algorithm>
+#include <limits>
+#include <new>
 
 #include "text/utf8.h"
-#include "torrent/torrent_version.h"
 #include "torrent/total_length.h"
 #include "torrent/typed_lookup.h"
 
 namespace {
 
-// The "attr" text of a file's dictionary; empty when there is none.
-std::string_view AttributesOf(const CAtomDicti& file)
+// The keys of a file's dictionary that the walk reads, each when it is of its kind, taken in one
+// pass over the dictionary's few entries rather than a lookup each.
+struct FileKeys {
+    const CAtomLong* length = nullptr;
+    std::string_view attributes;  // "attr"; empty when there is none
+    const CAtomList* path = nullptr;
+    const CAtomList* pathUtf8 = nullptr;
+};
+
+FileKeys KeysOf(const CAtomDicti& file)
 {
-    const CAtomString* attr = LookupString(file, "attr");
-    return attr ? BytesOf(*attr) : std::string_view();
+    FileKeys keys;
+    for (const auto& [key, value] : file.entries) {
+        const std::string_view name = key;
+        if (name == "length" && value->IsLong())
+            keys.length = static_cast<const CAtomLong*>(value);
+        else if (name == "attr" && value->IsString())
+            keys.attributes = BytesOf(*static_cast<const CAtomString*>(value));
+        else if (name == "path" && value->IsList())
+            keys.path = static_cast<const CAtomList*>(value);
+        else if (name == "path.utf-8" && value->IsList())
+            keys.pathUtf8 = static_cast<const CAtomList*>(value);
+    }
+    return keys;
 }
 
 bool HasAttribute(std::string_view attributes, char attribute)
@@ -24,26 +44,21 @@ bool HasAttribute(std::string_view attributes, char attribute)
 // The older padding files that predate the attribute go by their name.
 constexpr std::string_view kPaddingName = "_____padding_file_";
 
-// The parts of a "path" list when every element is a text; nothing otherwise.
-std::optional<std::vector<std::string_view>> PartsOf(const CAtom* path)
+std::string_view PartText(const CAtom* part)
 {
-    if (!path || !path->IsList())
-        return std::nullopt;
-    std::vector<std::string_view> parts;
-    for (const CAtom* part : static_cast<const CAtomList*>(path)->Items()) {
-        if (!part->IsString())
-            return std::nullopt;
-        parts.push_back(BytesOf(*static_cast<const CAtomString*>(part)));
-    }
-    return parts;
+    return BytesOf(*static_cast<const CAtomString*>(part));
 }
 
-bool AllUtf8(const std::vector<std::string_view>& parts)
+bool AllTexts(const CAtomList& list)
 {
-    for (const std::string_view part : parts)
-        if (!IsValidUtf8(part))
-            return false;
-    return true;
+    return std::all_of(list.Items().begin(), list.Items().end(), [](const CAtom* part) { return part->IsString(); });
+}
+
+// A "path.utf-8" list to take instead of "path": every element a well-formed UTF-8 text.
+bool UsableUtf8Path(const CAtomList* path)
+{
+    return path && std::all_of(path->Items().begin(), path->Items().end(),
+                               [](const CAtom* part) { return part->IsString() && IsValidUtf8(PartText(part)); });
 }
 
 // The text of `key`, or of its ".utf-8" twin when that is a well-formed, non-empty UTF-8 text.
@@ -55,74 +70,75 @@ std::string_view TextWithTwin(const CAtomDicti& dict, std::string_view key, std:
     return text ? BytesOf(*text) : std::string_view();
 }
 
-// Visits the v1 content files: `visit(entry, length)` with the entry's dictionary (the info
-// dictionary itself for a single-file torrent). False when "files" breaks a rule (an element
-// that is no dictionary, a length that is no integer or negative, a path that is no list of
-// texts). Padding is passed over: an entry whose "attr" holds "p" (its path may be missing),
-// one named "_____padding_file_..." (the older convention), and in a hybrid any under ".pad".
-// A symbolic link ("attr" holds "l") has no bytes of its own: length 0, and it may give none.
-template <typename Visit>
-bool VisitV1Files(const CAtomDicti& info, bool hybrid, Visit visit)
+void AddTableFile(ContentFileTable& files, int64_t& total, int64_t length)
 {
-    if (const CAtomLong* length = LookupInteger(info, "length")) {
-        if (length->GetValue() < 0)
-            return false;
-        visit(info, length->GetValue());
+    files.AddFile(length);
+    total = AddLength(total, length);
+}
+
+// One entry of "files" whose length is not negative, into `files` unless it is padding. False
+// when it breaks a rule: a length that is no integer (but for a symbolic link), a path that is
+// no list of texts. A padding entry (attr "p") may lack its path.
+bool AddV1Entry(const FileKeys& keys, bool hybrid, ContentFileTable& files, int64_t& total)
+{
+    if (HasAttribute(keys.attributes, 'p'))
         return true;
-    }
-    const CAtomList* files = LookupList(info, "files");
-    if (!files)
+    const bool link = HasAttribute(keys.attributes, 'l');
+    if ((!keys.length && !link) || !keys.path || !AllTexts(*keys.path))
+        return false;
+    const auto& parts = keys.path->Items();
+    if (!parts.empty() &&
+        (PartText(parts.back()).starts_with(kPaddingName) || (hybrid && PartText(parts.front()) == ".pad")))
         return true;
-    for (const CAtom* element : files->Items()) {
-        if (!element->IsDicti())
-            return false;
-        const auto& entry = static_cast<const CAtomDicti&>(*element);
-        const CAtomLong* length = LookupInteger(entry, "length");
-        const std::string_view attributes = AttributesOf(entry);
-        if (HasAttribute(attributes, 'p')) {
-            if (length && length->GetValue() < 0)
-                return false;
-            continue;
-        }
-        const bool link = HasAttribute(attributes, 'l');
-        const CAtomList* path = LookupList(entry, "path");
-        if ((!length && !link) || (length && length->GetValue() < 0) || !path)
-            return false;
-        for (const CAtom* part : path->Items())
-            if (!part->IsString())
-                return false;
-        const auto& parts = path->Items();
-        const bool padding =
-            (!parts.empty() && BytesOf(*static_cast<const CAtomString*>(parts.back())).starts_with(kPaddingName)) ||
-            (hybrid && !parts.empty() && BytesOf(*static_cast<const CAtomString*>(parts.front())) == ".pad");
-        if (!padding)
-            visit(entry, link || !length ? 0 : length->GetValue());
-    }
+    AddTableFile(files, total, link || !keys.length ? 0 : keys.length->GetValue());
+    for (const CAtom* part : (UsableUtf8Path(keys.pathUtf8) ? keys.pathUtf8 : keys.path)->Items())
+        files.AddPart(PartText(part));
     return true;
 }
 
-ContentFile V1File(const CAtomDicti& info, const CAtomDicti& entry, int64_t length)
+// The v1 files: the one file of an integer "length", else the entries of "files". Every entry
+// of "files" is looked at for a negative length, also past a malformed one and beside an
+// integer "length"; files are taken only with `collect`. False when the list breaks a rule.
+bool WalkV1Files(const CAtomDicti& info, bool hybrid, bool collect, ContentWalk& walk)
 {
-    ContentFile file;
-    file.length = length;
-    if (&entry == &info) {
-        const std::string_view name = TextWithTwin(info, "name", "name.utf-8");
-        if (!name.empty())
-            file.path.push_back(name);
-        return file;
+    bool wellFormed = true;
+    const CAtomLong* single = LookupInteger(info, "length");
+    if (single && single->GetValue() < 0) {
+        walk.negativeLength = true;
+        wellFormed = false;
+    } else if (single && collect) {
+        AddTableFile(walk.files, walk.length, single->GetValue());
+        if (const std::string_view name = TextWithTwin(info, "name", "name.utf-8"); !name.empty())
+            walk.files.AddPart(name);
     }
-    std::optional<std::vector<std::string_view>> parts = PartsOf(entry.Lookup("path.utf-8"));
-    if (!parts || !AllUtf8(*parts))
-        parts = PartsOf(entry.Lookup("path"));
-    file.path = std::move(*parts);
-    return file;
+    const CAtomList* files = LookupList(info, "files");
+    if (!files)
+        return wellFormed;
+    // Beside an integer "length" the list is not the content: only its negative lengths count.
+    const bool listIsContent = !single;
+    if (listIsContent && collect)
+        walk.files.Reserve(files->Items().size());
+    for (const CAtom* element : files->Items()) {
+        if (!element->IsDicti()) {
+            wellFormed = wellFormed && !listIsContent;
+            continue;
+        }
+        const FileKeys keys = KeysOf(static_cast<const CAtomDicti&>(*element));
+        if (keys.length && keys.length->GetValue() < 0) {
+            walk.negativeLength = true;
+            wellFormed = wellFormed && !listIsContent;
+        } else if (listIsContent && collect && wellFormed) {
+            wellFormed = AddV1Entry(keys, hybrid, walk.files, walk.length);
+        }
+    }
+    return wellFormed;
 }
 
-// Visits the leaves of the "file tree": `visit(path, fileDictionary, length)`, depth first with
-// names in key order. Walked with a stack of its own, so a deep tree costs no call stack. False
-// when a node is not a dictionary or a file's length is missing or negative.
-template <typename Visit>
-bool VisitTreeFiles(const CAtomDicti& tree, Visit visit)
+// The leaves of a "file tree", depth first with names in key order, into `files` (when given),
+// their lengths summed into `total`. Walked with a stack of its own, so a deep tree costs no
+// call stack, and to its end, so that every negative length is seen. False when a node is not a
+// dictionary or a file's length is missing or negative.
+bool WalkTree(const CAtomDicti& tree, ContentFileTable* files, int64_t& total, bool& negativeLength)
 {
     struct Level {
         const CAtomDicti* folder;
@@ -130,6 +146,7 @@ bool VisitTreeFiles(const CAtomDicti& tree, Visit visit)
     };
     std::vector<Level> stack{{&tree, tree.entries.begin()}};
     std::vector<std::string_view> path;
+    bool wellFormed = true;
     while (!stack.empty()) {
         Level& level = stack.back();
         if (level.next == level.folder->entries.end()) {
@@ -139,118 +156,124 @@ bool VisitTreeFiles(const CAtomDicti& tree, Visit visit)
             continue;
         }
         const auto& [name, value] = *level.next++;
-        if (!value->IsDicti())
-            return false;
+        if (!value->IsDicti()) {
+            wellFormed = false;
+            continue;
+        }
         const auto& node = static_cast<const CAtomDicti&>(*value);
         if (!name.empty()) {
             path.push_back(name);
             stack.push_back({&node, node.entries.begin()});
             continue;
         }
-        const CAtomLong* length = LookupInteger(node, "length");
-        const std::string_view attributes = AttributesOf(node);
-        const bool link = HasAttribute(attributes, 'l');
-        if ((!length && !link) || (length && length->GetValue() < 0))
-            return false;
-        if (!HasAttribute(attributes, 'p'))
-            visit(path, link || !length ? 0 : length->GetValue());
+        const FileKeys keys = KeysOf(node);
+        const bool link = HasAttribute(keys.attributes, 'l');
+        if (keys.length && keys.length->GetValue() < 0)
+            negativeLength = true;
+        if ((!keys.length && !link) || (keys.length && keys.length->GetValue() < 0))
+            wellFormed = false;
+        if (!wellFormed || !files || HasAttribute(keys.attributes, 'p'))
+            continue;
+        AddTableFile(*files, total, link || !keys.length ? 0 : keys.length->GetValue());
+        for (const std::string_view part : path)
+            files->AddPart(part);
     }
-    return true;
+    return wellFormed;
+}
+
+struct FileView {
+    std::vector<std::string_view> path;
+    int64_t length = 0;
+};
+
+// The files of a table sorted by path, then length.
+std::vector<FileView> SortedViews(const ContentFileTable& table)
+{
+    std::vector<FileView> views;
+    views.reserve(table.size());
+    table.ForEachFile([&views](int64_t length, const std::vector<std::string_view>& parts) {
+        views.push_back({parts, length});
+    });
+    std::sort(views.begin(), views.end(), [](const FileView& a, const FileView& b) {
+        return a.path != b.path ? a.path < b.path : a.length < b.length;
+    });
+    return views;
+}
+
+bool SameFiles(const ContentFileTable& a, const ContentFileTable& b)
+{
+    const std::vector<FileView> left = SortedViews(a);
+    const std::vector<FileView> right = SortedViews(b);
+    return std::equal(left.begin(), left.end(), right.begin(), right.end(),
+                      [](const FileView& x, const FileView& y) { return x.path == y.path && x.length == y.length; });
+}
+
+int64_t PiecesOf(const ContentFileTable& files, int64_t pieceLength)
+{
+    int64_t pieces = 0;
+    for (const int64_t length : files.lengths)
+        pieces = AddLength(pieces, length / pieceLength + (length % pieceLength != 0 ? 1 : 0));
+    return pieces;
 }
 
 }  // namespace
 
-std::optional<std::vector<ContentFile>> V1FilesOf(const CTorrent& torrent)
+void ContentFileTable::clear()
 {
-    const bool hybrid = VersionOf(torrent) == TorrentVersion::Hybrid;
-    std::vector<ContentFile> files;
-    const bool wellFormed = VisitV1Files(torrent.infoDict, hybrid, [&](const CAtomDicti& entry, int64_t length) {
-        files.push_back(V1File(torrent.infoDict, entry, length));
-    });
-    if (!wellFormed)
-        return std::nullopt;
-    return files;
+    lengths.clear();
+    partCounts.clear();
+    partEnds.clear();
+    bytes.clear();
 }
 
-std::optional<std::vector<ContentFile>> FileTreeFilesOf(const CTorrent& torrent)
+void ContentFileTable::Reserve(size_t fileCount)
 {
-    const CAtomDicti* tree = LookupDicti(torrent.infoDict, "file tree");
-    if (!tree)
-        return std::nullopt;
-    std::vector<ContentFile> files;
-    if (!VisitTreeFiles(*tree, [&files](const std::vector<std::string_view>& path, int64_t length) {
-            files.push_back({path, length});
-        }))
-        return std::nullopt;
-    return files;
+    lengths.reserve(fileCount);
+    partCounts.reserve(fileCount);
+    partEnds.reserve(fileCount);
 }
 
-std::vector<ContentFile> ContentFilesOf(const CTorrent& torrent)
+void ContentFileTable::AddFile(int64_t length)
 {
-    std::optional<std::vector<ContentFile>> files =
-        VersionOf(torrent) == TorrentVersion::V2Only ? FileTreeFilesOf(torrent) : V1FilesOf(torrent);
-    return files ? std::move(*files) : std::vector<ContentFile>();
+    lengths.push_back(length);
+    partCounts.push_back(0);
 }
 
-int64_t ContentLengthOf(const CTorrent& torrent)
+void ContentFileTable::AddPart(std::string_view part)
 {
-    int64_t total = 0;
-    const auto add = [&total](auto&&, int64_t length) { total = AddLength(total, length); };
-    const TorrentVersion version = VersionOf(torrent);
-    if (version == TorrentVersion::V2Only) {
-        const CAtomDicti* tree = LookupDicti(torrent.infoDict, "file tree");
-        return tree && VisitTreeFiles(*tree, add) ? total : 0;
-    }
-    return VisitV1Files(torrent.infoDict, version == TorrentVersion::Hybrid, add) ? total : 0;
+    // The parts come from one document of at most kMaxFileSize bytes.
+    if (part.size() > std::numeric_limits<uint32_t>::max() - bytes.size())
+        throw std::bad_alloc();
+    bytes.append(part);
+    partEnds.push_back(static_cast<uint32_t>(bytes.size()));
+    ++partCounts.back();
 }
 
-int64_t PieceCountOf(const CTorrent& torrent)
+ContentWalk WalkContent(const CTorrent& torrent, TorrentVersion version)
 {
-    if (VersionOf(torrent) != TorrentVersion::V2Only)
-        return torrent.GetPieceCount();
-    const CAtomLong* pieceLength = LookupInteger(torrent.infoDict, "piece length");
-    const CAtomDicti* tree = LookupDicti(torrent.infoDict, "file tree");
-    if (!pieceLength || pieceLength->GetValue() <= 0 || !tree)
-        return 0;
-    const int64_t size = pieceLength->GetValue();
-    int64_t pieces = 0;
-    const bool wellFormed = VisitTreeFiles(*tree, [&pieces, size](auto&&, int64_t length) {
-        pieces = AddLength(pieces, length / size + (length % size != 0 ? 1 : 0));
-    });
-    return wellFormed ? pieces : 0;
-}
-
-bool HasNegativeLength(const CTorrent& torrent)
-{
+    ContentWalk walk;
     const CAtomDicti& info = torrent.infoDict;
-    if (const CAtomLong* length = LookupInteger(info, "length"); length && length->GetValue() < 0)
-        return true;
-    if (const CAtomList* files = LookupList(info, "files")) {
-        for (const CAtom* element : files->Items()) {
-            const CAtomLong* length =
-                element->IsDicti() ? LookupInteger(static_cast<const CAtomDicti&>(*element), "length") : nullptr;
-            if (length && length->GetValue() < 0)
-                return true;
-        }
-    }
+    const bool v2Only = version == TorrentVersion::V2Only;
+    const bool v1Formed = WalkV1Files(info, version == TorrentVersion::Hybrid, !v2Only, walk);
     const CAtomDicti* tree = LookupDicti(info, "file tree");
-    if (!tree)
-        return false;
-    // Any leaf with a negative length, wherever the walk would stop for another reason.
-    std::vector<const CAtomDicti*> pending{tree};
-    while (!pending.empty()) {
-        const CAtomDicti* folder = pending.back();
-        pending.pop_back();
-        for (const auto& [name, value] : folder->entries) {
-            if (!value->IsDicti())
-                continue;
-            const auto* node = static_cast<const CAtomDicti*>(value);
-            if (!name.empty()) {
-                pending.push_back(node);
-            } else if (const CAtomLong* length = LookupInteger(*node, "length"); length && length->GetValue() < 0) {
-                return true;
-            }
-        }
+    ContentFileTable treeFiles;
+    int64_t treeLength = 0;
+    const bool needTree = version != TorrentVersion::V1;
+    const bool treeFormed = tree && WalkTree(*tree, needTree ? &treeFiles : nullptr, treeLength, walk.negativeLength);
+    if (v2Only) {
+        walk.files = treeFormed ? std::move(treeFiles) : ContentFileTable();
+        walk.length = treeFormed ? treeLength : 0;
+        const CAtomLong* pieceLength = LookupInteger(info, "piece length");
+        walk.pieceCount =
+            pieceLength && pieceLength->GetValue() > 0 ? PiecesOf(walk.files, pieceLength->GetValue()) : 0;
+        return walk;
     }
-    return false;
+    if (!v1Formed) {
+        walk.files.clear();
+        walk.length = 0;
+    }
+    if (version == TorrentVersion::Hybrid)
+        walk.halvesDisagree = !v1Formed || !treeFormed || !SameFiles(walk.files, treeFiles);
+    walk.pieceCount = torrent.GetPieceCount();
+    return walk;
 }

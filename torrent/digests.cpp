@@ -2,13 +2,12 @@
 
 #include <openssl/evp.h>
 
-#include <cstdint>
 #include <new>
 
 #include "sha1/sha1.h"
 #include "text/hex.h"
 
-std::string Sha1Hex(std::string_view bytes)
+Sha1Digest Sha1Of(std::string_view bytes)
 {
     CSHA1 sha;
     // AddData takes 32-bit counts; a document is at most 100 MiB, but feed it in pieces anyway.
@@ -18,17 +17,26 @@ std::string Sha1Hex(std::string_view bytes)
         sha.AddData(reinterpret_cast<const uint8_t*>(bytes.data() + done), static_cast<uint32_t>(piece));
     }
     sha.Finish();
-    uint8_t digest[20];
-    sha.CopyDigest(digest);
-    return LowerHex({reinterpret_cast<const char*>(digest), sizeof digest});
+    Sha1Digest digest;
+    sha.CopyDigest(digest.data());
+    return digest;
 }
 
-std::string Sha256Hex(std::string_view bytes)
+Sha256Digest Sha256Of(std::string_view bytes)
 {
-    uint8_t digest[EVP_MAX_MD_SIZE];
+    Sha256Digest digest;
     unsigned int digestLength = 0;
     // It fails only when OpenSSL cannot allocate its digest context.
-    if (EVP_Digest(bytes.data(), bytes.size(), digest, &digestLength, EVP_sha256(), nullptr) != 1)
+    if (EVP_Digest(bytes.data(), bytes.size(), digest.data(), &digestLength, EVP_sha256(), nullptr) != 1 ||
+        digestLength != digest.size())
         throw std::bad_alloc();
-    return LowerHex({reinterpret_cast<const char*>(digest), digestLength});
+    return digest;
 }
+
+template <size_t N>
+std::string HexOf(const std::array<uint8_t, N>& digest)
+{
+    return LowerHex({reinterpret_cast<const char*>(digest.data()), N});
+}
+template std::string HexOf(const Sha1Digest& digest);
+template std::string HexOf(const Sha256Digest& digest);

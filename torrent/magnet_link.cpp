@@ -2,19 +2,18 @@
 #include "torrent/magnet_link.h"
 
 #include <algorithm>
-#include <memory>
-#include <new>
 
-#include "text/hex.h"
 #include "text/percent_encoding.h"
-#include "text/utf8.h"
-#include "torrent/content_files.h"
-#include "torrent/digests.h"
-#include "torrent/link_parts.h"
-#include "torrent/magnet_stub.h"
-#include "torrent/typed_lookup.h"
 
 namespace {
+
+// The hex digests a torrent's links carry: SHA-1 for a v1 or hybrid torrent (a magnet stub's own
+// hash), SHA-256 for a hybrid or v2-only one. Both empty for a file that did not load.
+struct InfoHashes {
+    TorrentVersion version = TorrentVersion::V1;
+    std::string sha1Hex;
+    std::string sha256Hex;
+};
 
 constexpr std::string_view kBtmhPrefix = "magnet:?xt=urn:btmh:1220";  // 0x12 SHA-256, 0x20 bytes
 constexpr std::string_view kMagnetScheme = "magnet:?";
@@ -58,19 +57,19 @@ void AppendParameter(std::string& link, std::string_view key, std::string_view v
     AppendPercentEncoded(link, value);
 }
 
-std::vector<ByteString> Trackers(const CTorrent& torrent, const LinkOptions& options)
+std::vector<std::string_view> Trackers(const TorrentFacts& facts, const LinkOptions& options)
 {
-    std::vector<ByteString> urls;
+    std::vector<std::string_view> urls;
     if (options.trackers)
-        urls = TrackerUrlsOf(torrent);
+        urls.assign(facts.trackers.begin(), facts.trackers.end());
     for (const std::string& url : options.extraTrackers) {
         if (!url.empty() && std::find(urls.begin(), urls.end(), url) == urls.end())
-            urls.push_back(url);
+            urls.emplace_back(url);
     }
     return urls;
 }
 
-std::string FullLink(const CTorrent& torrent, const InfoHashes& hashes, const LinkOptions& options,
+std::string FullLink(const TorrentFacts& facts, const InfoHashes& hashes, const LinkOptions& options,
                      std::string_view codePage)
 {
     if (!Usable(hashes))
@@ -82,77 +81,53 @@ std::string FullLink(const CTorrent& torrent, const InfoHashes& hashes, const Li
         AppendRawParameter(link, "xt", "urn:btih:" + hashes.sha1Hex);
     if (!hashes.sha256Hex.empty())
         AppendRawParameter(link, "xt", "urn:btmh:1220" + hashes.sha256Hex);
-    AppendParameter(link, "dn", NameAsUtf8(torrent, codePage));
-    if (const int64_t length = ContentLengthOf(torrent); length > 0)
-        AppendParameter(link, "xl", std::to_string(length));
-    for (const ByteString& url : Trackers(torrent, options))
+    AppendParameter(link, "dn", NameAsUtf8(facts, codePage));
+    if (facts.contentLength > 0)
+        AppendParameter(link, "xl", std::to_string(facts.contentLength));
+    for (const std::string_view url : Trackers(facts, options))
         AppendParameter(link, "tr", url);
-    for (const ByteString& url : WebSeedsOf(torrent))
+    for (const std::string& url : facts.webSeeds)
         AppendParameter(link, "ws", url);
     return link;
 }
 
-// The bytes of the text under `key`; empty when there is no text.
-std::string_view TextOf(const CAtomDicti& dict, const char* key)
+// Of the canonical encoding of the info dictionary, or with `stored` of the info bytes as they
+// stand in the file, where those are known.
+InfoHashes InfoHashesOf(const TorrentFacts& facts, bool stored)
 {
-    const CAtomString* text = LookupString(dict, key);
-    return text ? BytesOf(*text) : std::string_view();
+    if (!facts.outcome.Loaded())
+        return {};
+    InfoHashes hashes;
+    if (facts.IsMagnetStub()) {
+        hashes.sha1Hex = HexOf(facts.sha1);
+        return hashes;
+    }
+    hashes.version = facts.version;
+    const bool useStored = stored && (facts.storedSha1 || facts.storedSha256);
+    if (facts.version != TorrentVersion::V2Only)
+        hashes.sha1Hex = HexOf(useStored && facts.storedSha1 ? *facts.storedSha1 : facts.sha1);
+    if (facts.version != TorrentVersion::V1) {
+        const std::optional<Sha256Digest>& sha256 = useStored ? facts.storedSha256 : facts.sha256;
+        if (sha256)
+            hashes.sha256Hex = HexOf(*sha256);
+    }
+    return hashes;
 }
 
 }  // namespace
 
-std::string_view DeclaredCodePageOf(const CTorrent& torrent)
+ByteString NameAsUtf8(const TorrentFacts& facts, std::string_view fallback)
 {
-    return TextOf(torrent.root, "encoding");
+    return TextAsUtf8(facts.name, facts.encoding, fallback);
 }
 
-ByteString NameAsUtf8(const CTorrent& torrent, std::string_view fallback)
+TorrentLinks LinksOf(const TorrentFacts& facts, const LinkOptions& options, std::string_view codePage)
 {
-    if (const std::optional<MagnetStub> stub = MagnetStubOf(torrent))
-        return TextAsUtf8(stub->displayName, DeclaredCodePageOf(torrent), fallback);
-    const std::string_view utf8Name = TextOf(torrent.infoDict, "name.utf-8");
-    if (!utf8Name.empty() && IsValidUtf8(utf8Name))
-        return ByteString(utf8Name);
-    return TextAsUtf8(TextOf(torrent.infoDict, "name"), DeclaredCodePageOf(torrent), fallback);
+    const InfoHashes hashes = InfoHashesOf(facts, options.storedHash);
+    return {ShortLink(hashes), FullLink(facts, hashes, options, codePage)};
 }
 
-InfoHashes InfoHashesOf(const CTorrent& torrent, std::string_view knownSha1Hex, bool stored)
+TorrentLinks LinksOf(const CTorrent& torrent, const LinkOptions& options, std::string_view codePage)
 {
-    InfoHashes hashes;
-    if (const std::optional<MagnetStub> stub = MagnetStubOf(torrent)) {
-        hashes.sha1Hex = LowerHex({reinterpret_cast<const char*>(stub->infoHash.data()), stub->infoHash.size()});
-        return hashes;
-    }
-    hashes.version = VersionOf(torrent);
-    const bool wantSha1 = hashes.version != TorrentVersion::V2Only;
-    const bool wantSha256 = hashes.version != TorrentVersion::V1;
-    std::unique_ptr<char[]> storage;
-    std::string_view bytes = stored ? torrent.StoredInfoBytes() : std::string_view();
-    if (bytes.empty()) {
-        if (wantSha1 && !knownSha1Hex.empty()) {
-            hashes.sha1Hex = knownSha1Hex;
-            if (!wantSha256)
-                return hashes;
-        }
-        bytes = torrent.InfoEncoding(storage);
-        if (bytes.empty())
-            return {};
-    }
-    if (wantSha1 && hashes.sha1Hex.empty())
-        hashes.sha1Hex = Sha1Hex(bytes);
-    if (wantSha256)
-        hashes.sha256Hex = Sha256Hex(bytes);
-    return hashes;
-}
-
-TorrentLinks LinksOf(const CTorrent& torrent, const LinkOptions& options, std::string_view knownSha1Hex,
-                     std::string_view codePage)
-{
-    return LinksOf(torrent, InfoHashesOf(torrent, knownSha1Hex, options.storedHash), options, codePage);
-}
-
-TorrentLinks LinksOf(const CTorrent& torrent, const InfoHashes& hashes, const LinkOptions& options,
-                     std::string_view codePage)
-{
-    return {ShortLink(hashes), FullLink(torrent, hashes, options, codePage), hashes};
+    return LinksOf(FactsOf(torrent), options, codePage);
 }

@@ -9,32 +9,16 @@
 
 #include "text/code_page.h"
 #include "torrent/torrent.h"
+#include "torrent/torrent_facts.h"
 #include "torrent/torrent_version.h"
 
 inline constexpr std::string_view kBtihPrefix = "magnet:?xt=urn:btih:";
 
-// The code page a torrent names for its texts, its top-level "encoding" (some clients write
-// it); empty when it names none.
-std::string_view DeclaredCodePageOf(const CTorrent& torrent);
-
-// The torrent's name as UTF-8: "name.utf-8" when it is a non-empty, well-formed UTF-8 text,
-// else "name" by the code-page rule (TextDecoder: UTF-8 as it is, else the torrent's declared
-// code page, else `fallback`). A magnet stub's name is its "display-name". Empty when there is
-// no name. The bytes are taken as they are, zero bytes included.
-ByteString NameAsUtf8(const CTorrent& torrent, std::string_view fallback = kDefaultCodePage);
-
-// The hex digests a torrent's links carry, of the canonical encoding of its info dictionary:
-// SHA-1 for a v1 or hybrid torrent (a magnet stub's own hash), SHA-256 for a hybrid or v2-only
-// one. Both empty when the info dictionary cannot be encoded.
-struct InfoHashes {
-    TorrentVersion version = TorrentVersion::V1;
-    std::string sha1Hex;
-    std::string sha256Hex;
-};
-// `knownSha1Hex` may pass the SHA-1 the caller already has (a record's infoHash), so that a v1
-// torrent is not digested twice. `stored`: of the info bytes as they stand in the file instead
-// (CTorrent::StoredInfoBytes), where those are known.
-InfoHashes InfoHashesOf(const CTorrent& torrent, std::string_view knownSha1Hex = {}, bool stored = false);
+// The torrent's name as UTF-8: its name bytes (TorrentFacts::name: "name.utf-8" when usable, else
+// "name"; a magnet stub's "display-name") by the code-page rule (TextDecoder: UTF-8 as it is,
+// else the torrent's declared code page, else `fallback`). Empty when there is no name. The bytes
+// are taken as they are, zero bytes included.
+ByteString NameAsUtf8(const TorrentFacts& facts, std::string_view fallback = kDefaultCodePage);
 
 // What the caller wants of the links beside the torrent's own parts.
 struct LinkOptions {
@@ -52,19 +36,17 @@ struct TorrentLinks {
     std::string link;
     // "magnet:?" then, each key only when it has a value, in this order:
     //   xt=urn:btih:<sha1> for a v1 or hybrid torrent, and xt=urn:btmh:1220<sha256> for a
-    //   hybrid or v2-only one; dn=<NameAsUtf8>; xl=<ContentLengthOf, when above 0>; tr=<each
+    //   hybrid or v2-only one; dn=<NameAsUtf8>; xl=<the content length, when above 0>; tr=<each
     //   tracker URL>; ws=<each web seed URL>; joined by "&", every value but the xt URNs
     //   through PercentEncode (text/percent_encoding.h), whatever its length.
     std::string fullLink;
-    // The digests both links were made from, so that a caller showing them digests nothing twice.
-    InfoHashes hashes;
 };
 
-// Both links, from one encoding of the info dictionary; both the bare kBtihPrefix when the info
-// dictionary cannot be encoded. `knownSha1Hex` as InfoHashesOf takes it. `codePage`: the
-// caller's default for a name that is not UTF-8 (NameAsUtf8's fallback).
-TorrentLinks LinksOf(const CTorrent& torrent, const LinkOptions& options = {}, std::string_view knownSha1Hex = {},
+// Both links; both the bare kBtihPrefix for a file that did not load. `codePage`: the caller's
+// default for a name that is not UTF-8 (NameAsUtf8's fallback). std::bad_alloc when memory runs
+// out.
+TorrentLinks LinksOf(const TorrentFacts& facts, const LinkOptions& options = {},
                      std::string_view codePage = kDefaultCodePage);
-// The same from the hashes the caller has (InfoHashesOf with options.storedHash).
-TorrentLinks LinksOf(const CTorrent& torrent, const InfoHashes& hashes, const LinkOptions& options,
+// The links of a torrent at hand: LinksOf(FactsOf(torrent), ...).
+TorrentLinks LinksOf(const CTorrent& torrent, const LinkOptions& options = {},
                      std::string_view codePage = kDefaultCodePage);

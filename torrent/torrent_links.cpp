@@ -5,11 +5,11 @@
 #include <fcntl.h>
 #include <new>
 
+#include "torrent/digests.h"
 #include "torrent/host_heap.h"
 #include "torrent/load_failure.h"
-#include "torrent/magnet_stub.h"
 #include "torrent/torrent.h"
-#include "torrent/torrent_review.h"
+#include "torrent/torrent_facts.h"
 
 namespace {
 
@@ -26,52 +26,24 @@ void SetBareLinks(TorrentLinks& links) noexcept
     }
 }
 
-// Loads the torrent with `load`, reviews it, fills the links and then the record, and gives the
-// load's outcome, which LastLoadOutcome() then gives too. Inside a host-heap conversion, so that
-// running out of memory fails this file instead of ending the process.
-template <typename Load>
-LoadOutcome RecordAndLinks(Load load, CTorrent& torrent, TorrentFileInfo& info, TorrentLinks& links,
-                           const LinkOptions& options, std::string_view codePage)
+// Loads the file, takes its facts and links, then fills the record, and gives the outcome. Inside
+// a host-heap conversion, so that running out of memory fails this file instead of ending the
+// process. std::bad_alloc passes through, and `info` is then still empty.
+LoadOutcome RecordAndLinks(int dirFd, const char* name, TorrentFileInfo& info, TorrentLinks& links)
 {
     const HostHeapConversion conversion;
-    const bool loaded = load();
-    LoadOutcome outcome = LastLoadOutcome();
-    if (loaded) {
-        ReviewLoadedTorrent(torrent, outcome);
-        const InfoHashes hashes = InfoHashesOf(torrent, {}, options.storedHash);
-        links = LinksOf(torrent, hashes, options, codePage);
-        // The record last: it takes its filled state only when whole. Its info hash is the SHA-1
-        // of the canonical encoding, which the links already carry unless they name another.
-        const bool sameSha1 = !options.storedHash && hashes.version != TorrentVersion::V2Only && !MagnetStubOf(torrent);
-        FillTorrentFileInfo(torrent, info, sameSha1 ? std::string_view(hashes.sha1Hex) : std::string_view());
-    }
-    SetLastLoadOutcome(outcome);
-    return outcome;
+    CTorrent torrent;
+    if (!torrent.LoadFileAt(dirFd, name))
+        return LastLoadOutcome();
+    const TorrentFacts facts = FactsOf(torrent, LastLoadOutcome());
+    links = LinksOf(facts);
+    // The record's info hash is the SHA-1 of the canonical encoding, which the facts hold unless
+    // they keep a magnet stub's own.
+    FillTorrentFileInfo(torrent, info, facts.IsMagnetStub() ? std::string() : HexOf(facts.sha1));
+    return facts.outcome;
 }
 
 }  // namespace
-
-LoadOutcome LoadTorrentWithLinks(const char* path, CTorrent& torrent, TorrentFileInfo& info, TorrentLinks& links,
-                                 const LinkOptions& options, std::string_view codePage)
-{
-    return LoadTorrentWithLinksAt(AT_FDCWD, path, torrent, info, links, options, codePage);
-}
-
-LoadOutcome LoadTorrentWithLinksAt(int dirFd, const char* name, CTorrent& torrent, TorrentFileInfo& info,
-                                   TorrentLinks& links, const LinkOptions& options, std::string_view codePage)
-{
-    if (!name) {
-        SetLastLoadOutcome({LoadFailure::CannotOpen, EINVAL});
-        return LastLoadOutcome();
-    }
-    return RecordAndLinks([&] { return torrent.LoadFileAt(dirFd, name); }, torrent, info, links, options, codePage);
-}
-
-LoadOutcome LoadTorrentWithLinksFromStream(int fd, CTorrent& torrent, TorrentFileInfo& info, TorrentLinks& links,
-                                           const LinkOptions& options, std::string_view codePage)
-{
-    return RecordAndLinks([&] { return torrent.LoadStream(fd); }, torrent, info, links, options, codePage);
-}
 
 TorrentFileInfo* GetTorrentFileInfoWithLinks(const char* path, TorrentLinks& links)
 {
@@ -89,8 +61,7 @@ TorrentFileInfo* GetTorrentFileInfoWithLinksAt(int dirFd, const char* name, Torr
     // every value and buffer made so far goes with its owner.
     LoadOutcome outcome;
     try {
-        CTorrent torrent;
-        outcome = LoadTorrentWithLinksAt(dirFd, name, torrent, *info, links);
+        outcome = name ? RecordAndLinks(dirFd, name, *info, links) : LoadOutcome{LoadFailure::CannotOpen, EINVAL};
     } catch (const std::bad_alloc&) {
         SetBareLinks(links);
         outcome = {LoadFailure::OutOfMemory};

@@ -3,35 +3,25 @@
 #include <new>
 
 #include "app/workflow/load_problem.h"
-#include "torrent/content_files.h"
-#include "torrent/host_heap.h"
 #include "torrent/load_failure.h"
-#include "torrent/torrent.h"
-#include "torrent/torrent_file_info.h"
-#include "torrent/torrent_links.h"
-#include "torrent/torrent_review.h"
+#include "torrent/magnet_link.h"
+#include "torrent/torrent_facts.h"
 
 ConvertedFile ConvertFile(const FileToConvert& file)
 {
     ConvertedFile converted;
     converted.path = file.path;
-    TorrentFileInfo record{};
-    LoadOutcome outcome;
-    // One conversion, the record's empty arrays included: the host heap's failure fails this
-    // file, not the process.
-    const HostHeapConversion conversion;
+    const TorrentFacts facts = LoadFactsAt(file.folderFd, file.name);
+    LoadOutcome outcome = facts.outcome;
     try {
-        InitTorrentFileInfo(record);
-        CTorrent torrent;
-        TorrentLinks links;
-        outcome = LoadTorrentWithLinksAt(file.folderFd, file.name, torrent, record, links);
         if (outcome.Loaded()) {
             // UTF-8 by the torrent's own code page (and a magnet stub's display name).
-            converted.name = NameAsUtf8(torrent);
+            converted.name = NameAsUtf8(facts);
+            TorrentLinks links = LinksOf(facts);
             converted.link = std::move(links.link);
             converted.fullLink = std::move(links.fullLink);
-            converted.size = ContentLengthOf(torrent);
-            converted.isPrivate = IsPrivate(torrent);
+            converted.size = facts.contentLength;
+            converted.isPrivate = facts.isPrivate;
         }
     } catch (const std::bad_alloc&) {
         // A batch on a worker thread goes on with the next file.
@@ -40,7 +30,6 @@ ConvertedFile ConvertFile(const FileToConvert& file)
         converted.isPrivate = false;
         outcome = {LoadFailure::OutOfMemory};
     }
-    FreeTorrentFileInfo(record);
     converted.outOfMemory = outcome.failure == LoadFailure::OutOfMemory;
     if (!outcome.Loaded())
         converted.link = converted.fullLink = kBtihPrefix;

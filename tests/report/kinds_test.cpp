@@ -55,6 +55,13 @@ std::string JsonValue(const std::string& line, const std::string& key, const std
     return line.substr(from, line.find(",\"" + nextKey + "\":", from) - from);
 }
 
+// The same for a text, without its quotes; empty for null.
+std::string JsonText(const std::string& line, const std::string& key, const std::string& nextKey)
+{
+    const std::string value = JsonValue(line, key, nextKey);
+    return value == "null" ? std::string() : value.substr(1, value.size() - 2);
+}
+
 TEST(TorrentKinds, EachSaysWhatItIs)
 {
     RegisterHostHeap(ProcessHostHeap());
@@ -63,15 +70,16 @@ TEST(TorrentKinds, EachSaysWhatItIs)
     for (const Expected& e : rows) {
         SCOPED_TRACE(e.file);
         const FileReport report = ReportFile(kKinds + "/" + e.file);
-        const char* failure = FailureCode(report.outcome.failure);
+        const std::string line = JsonLine(report);
+        const char* failure = FailureCode(report.outcome().failure);
         EXPECT_EQ(failure ? failure : "-", e.failure);
-        EXPECT_EQ(WarningCodes(report.outcome), e.warnings);
-        EXPECT_EQ(report.version, e.version);
-        EXPECT_EQ(report.isPrivate ? "true" : "false", e.isPrivate);
+        EXPECT_EQ(WarningCodes(report.outcome()), e.warnings);
+        EXPECT_EQ(JsonText(line, "version", "infoHash"), e.version);
+        EXPECT_EQ(JsonValue(line, "private", "files"), e.isPrivate);
         EXPECT_EQ(report.name, e.name);
         EXPECT_EQ(report.link, e.link);
         EXPECT_EQ(report.fullLink, e.fullLink);
-        EXPECT_EQ(JsonValue(JsonLine(report), "files", "creationDate"), e.files);
+        EXPECT_EQ(JsonValue(line, "files", "creationDate"), e.files);
     }
 }
 
@@ -116,10 +124,11 @@ TEST(TorrentKinds, TheStoredHash)
     RegisterHostHeap(ProcessHostHeap());
     const std::string path = kKinds + "/../../torrent/data/unsorted_keys.torrent";
     const FileReport canonical = ReportFile(path);
-    EXPECT_EQ(canonical.infoHash, "57dbb584ee2949d14ea359b3c3e66eba8ff6ac94");
-    EXPECT_EQ(canonical.storedInfoHash, "bb7788a06fa2a22036ca7c5f61a97a736928a741");
-    EXPECT_EQ(WarningCodes(canonical.outcome), "not-canonical");
-    EXPECT_EQ(DescribeWarning(LoadWarning::NotCanonical, canonical.outcome),
+    const std::string canonicalLine = JsonLine(canonical);
+    EXPECT_EQ(JsonText(canonicalLine, "infoHash", "infoHashV2"), "57dbb584ee2949d14ea359b3c3e66eba8ff6ac94");
+    EXPECT_EQ(JsonText(canonicalLine, "storedInfoHash", "link"), "bb7788a06fa2a22036ca7c5f61a97a736928a741");
+    EXPECT_EQ(WarningCodes(canonical.outcome()), "not-canonical");
+    EXPECT_EQ(DescribeWarning(LoadWarning::NotCanonical, canonical.outcome()),
               "the info dictionary is not in canonical form: clients that hash its bytes as they stand know this "
               "torrent as bb7788a06fa2a22036ca7c5f61a97a736928a741");
     ReportOptions options;
@@ -127,7 +136,7 @@ TEST(TorrentKinds, TheStoredHash)
     const FileReport stored = ReportFile(path, options);
     EXPECT_EQ(stored.link, "magnet:?xt=urn:btih:bb7788a06fa2a22036ca7c5f61a97a736928a741");
     EXPECT_EQ(stored.fullLink.rfind(stored.link + "&dn=a.txt", 0), 0u) << stored.fullLink;
-    EXPECT_EQ(stored.infoHash, canonical.infoHash);
+    EXPECT_EQ(JsonText(JsonLine(stored), "infoHash", "infoHashV2"), "57dbb584ee2949d14ea359b3c3e66eba8ff6ac94");
 }
 
 }  // namespace

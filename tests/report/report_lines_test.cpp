@@ -33,9 +33,32 @@ TEST(ReportLines, JsonString)
         {"\b\f\n\r\t", "\"\\b\\f\\n\\r\\t\""},
         {std::string("\0\x01\x1f", 3), "\"\\u0000\\u0001\\u001f\""},
         {"\x7f 中", "\"\x7f 中\""},
+        // Past runs of eight plain bytes, which are looked at a word at a time.
+        {"0123456789abcdef\"xyz", "\"0123456789abcdef\\\"xyz\""},
+        {"0123456789\\abcdefgh\x1f", "\"0123456789\\\\abcdefgh\\u001f\""},
+        {"中文中文中文 ~!@#$%^&*()\n", "\"中文中文中文 ~!@#$%^&*()\\n\""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(JsonString(c.in), c.out) << c.in;
+}
+
+// Each byte next to the escaped ones, at each place of the words the plain runs are read in.
+TEST(ReportLines, JsonStringAtEveryPlaceOfAWord)
+{
+    const struct {
+        char byte;
+        std::string escaped;
+    } bytes[] = {{'"', "\\\""}, {'\\', "\\\\"},   {'\x01', "\\u0001"}, {'\x1f', "\\u001f"},
+                 {' ', " "},    {'!', "!"},       {'#', "#"},          {'[', "["},
+                 {']', "]"},    {'\x7f', "\x7f"}, {'\x80', "\x80"},    {'\xdc', "\xdc"}};
+    for (const auto& b : bytes) {
+        for (size_t at = 0; at < 17; ++at) {
+            const std::string before(at, 'a');
+            const std::string after(16 - at, 'z');
+            EXPECT_EQ(JsonString(before + b.byte + after), '"' + before + b.escaped + after + '"')
+                << int(static_cast<unsigned char>(b.byte)) << " at " << at;
+        }
+    }
 }
 
 TEST(ReportLines, IsoUtc)

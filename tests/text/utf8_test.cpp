@@ -30,6 +30,17 @@ TEST(IsValidUtf8, AcceptsWellFormedTextOnly)
         {"cut at the end", "\xE4\xB8", false},
         {"ASCII where a continuation goes", "\xE4\x41\xAD", false},
         {"GBK bytes", "\xD6\xD0\xCE\xC4", false},
+        // Past runs of eight ASCII bytes, which are checked a word at a time.
+        {"long ASCII then a character", "0123456789abcdef\xC2\x80", true},
+        {"long ASCII then a stray byte", "0123456789abcdef0\x80", false},
+        {"a character between ASCII runs",
+         "01234567\xE4\xB8\xAD"
+         "89abcdefgh",
+         true},
+        {"a cut character before an ASCII run",
+         "0123\xE4\xB8"
+         "89abcdefgh",
+         false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(IsValidUtf8(c.bytes), c.valid) << c.name;

@@ -11,6 +11,7 @@
 #include "tests/support/repeat.h"
 #include "tests/torrent/load_bytes.h"
 #include "torrent/content_files.h"
+#include "torrent/digests.h"
 #include "torrent/link_parts.h"
 #include "torrent/magnet_link.h"
 #include "torrent/torrent_links.h"
@@ -74,7 +75,7 @@ TEST(MagnetLinkFixtures, LinksMatchTheIndependentlyMadeOnes)
 
         // One load for the record and both links gives the same links, and the record keeps
         // the SHA-1 as its info hash whatever the link.
-        TorrentLinks links{"stale", "stale", {}};
+        TorrentLinks links{"stale", "stale"};
         TorrentFileInfo* info = GetTorrentFileInfoWithLinks(path.c_str(), links);
         EXPECT_EQ(links.link, row.link);
         EXPECT_EQ(links.fullLink, row.fullLink);
@@ -91,7 +92,7 @@ TEST(MagnetLinkFixtures, AFileThatDoesNotLoadGetsTheBarePrefixTwice)
 {
     for (const char* path : {"/nonexistent/x.torrent", "", static_cast<const char*>(nullptr)}) {
         SCOPED_TRACE(path ? path : "null");
-        TorrentLinks links{"stale", "stale", {}};
+        TorrentLinks links{"stale", "stale"};
         TorrentFileInfo* info = GetTorrentFileInfoWithLinks(path, links);
         EXPECT_EQ(links.link, "magnet:?xt=urn:btih:");
         EXPECT_EQ(links.fullLink, "magnet:?xt=urn:btih:");
@@ -129,7 +130,7 @@ TEST(NameAsUtf8, TakesTheFirstUsableNameAndReadsTheRestAsGb18030)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto torrent = LoadBytes(Document("", c.info));
-        EXPECT_EQ(NameAsUtf8(*torrent), c.expected);
+        EXPECT_EQ(NameAsUtf8(FactsOf(*torrent)), c.expected);
     }
 }
 
@@ -221,7 +222,7 @@ TEST(TorrentVersion, OnlyTheInteger2MakesASecondFormatTorrent)
         SCOPED_TRACE(c.name);
         auto torrent = LoadBytes(Document("", c.info));
         EXPECT_EQ(VersionOf(*torrent), c.version);
-        const auto [link, full, hashes] = LinksOf(*torrent);
+        const auto [link, full] = LinksOf(*torrent);
         if (c.version == TorrentVersion::V2Only) {
             ASSERT_EQ(link.size(), 24u + 64u);
             EXPECT_EQ(link.substr(0, 24), "magnet:?xt=urn:btmh:1220");
@@ -234,12 +235,12 @@ TEST(TorrentVersion, OnlyTheInteger2MakesASecondFormatTorrent)
         EXPECT_EQ(full.substr(0, link.size()), link);
         const bool hasBtmh = full.find("&xt=urn:btmh:1220") != std::string::npos;
         EXPECT_EQ(hasBtmh, c.version == TorrentVersion::Hybrid);
-        // The links keep the digests they carry, the ones InfoHashesOf gives.
-        const InfoHashes expected = InfoHashesOf(*torrent);
-        EXPECT_EQ(hashes.sha1Hex, expected.sha1Hex);
-        EXPECT_EQ(hashes.sha256Hex, expected.sha256Hex);
-        if (!hashes.sha256Hex.empty()) {
-            EXPECT_NE(full.find(hashes.sha256Hex), std::string::npos);
+        // The facts keep the canonical SHA-1 whatever the link, and the SHA-256 the btmh carries.
+        const TorrentFacts facts = FactsOf(*torrent);
+        EXPECT_EQ(HexOf(facts.sha1), torrent->GetInfoHash(true));
+        ASSERT_EQ(facts.sha256.has_value(), c.version != TorrentVersion::V1);
+        if (facts.sha256) {
+            EXPECT_NE(full.find("urn:btmh:1220" + HexOf(*facts.sha256)), std::string::npos);
         }
     }
 }
@@ -274,10 +275,55 @@ TEST(ContentLength, TheFilesAClientStoresPaddingLeftOut)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto torrent = LoadBytes(Document("", c.info));
-        EXPECT_EQ(ContentLengthOf(*torrent), c.length);
+        EXPECT_EQ(FactsOf(*torrent).contentLength, c.length);
         // xl only for a length above 0.
         const bool hasXl = LinksOf(*torrent).fullLink.find("&xl=") != std::string::npos;
         EXPECT_EQ(hasXl, c.length > 0);
+    }
+}
+
+// One walk of each file list gives what each rule asks of it: the content, its length, any
+// negative length anywhere (also past a malformed entry, beside an integer "length" or in the
+// list the version does not use) and whether a hybrid's halves agree.
+TEST(TorrentFacts, OneWalkOfEachListFindsWhatEachRuleFinds)
+{
+    const std::string hybrid = "12:meta versioni2e4:name1:d6:pieces0:";
+    const struct {
+        const char* name;
+        std::string info;
+        int64_t length;
+        size_t files;
+        bool negative;
+        bool mismatch;
+    } cases[] = {
+        {"an integer length beside a negative entry", "6:lengthi5e4:name1:f5:filesld6:lengthi-1e4:pathl1:aeee", 5, 1,
+         true, false},
+        {"a malformed entry, then a negative one", "5:filesli1ed6:lengthi-2e4:pathl1:beee4:name1:d", 0, 0, true, false},
+        {"a negative leaf in a v1 torrent's tree",
+         "5:filesld6:lengthi3e4:pathl1:aeee9:file treed1:ad0:d6:lengthi-1eeee4:name1:d", 3, 1, true, false},
+        {"a negative entry in a v2-only torrent's files",
+         "5:filesld6:lengthi-1e4:pathl1:aeee9:file treed1:ad0:d6:lengthi4eeee12:meta versioni2e4:name1:d", 4, 1, true,
+         false},
+        {"a text in the tree, then a negative leaf",
+         "9:file treed1:a1:x1:bd0:d6:lengthi-1eeee12:meta versioni2e4:name1:d", 0, 0, true, false},
+        {"hybrid halves that agree, the v1 padding and path.utf-8 aside",
+         "5:filesld6:lengthi3e4:pathl1:xe10:path.utf-8l1:aeed6:lengthi5e4:pathl4:.pad1:5eee9:file "
+         "treed1:ad0:d6:lengthi3eeee" +
+             hybrid,
+         3, 1, false, false},
+        {"hybrid halves of other lengths",
+         "5:filesld6:lengthi3e4:pathl1:aeee9:file treed1:ad0:d6:lengthi4eeee" + hybrid, 3, 1, false, true},
+        {"hybrid with a text in its tree", "5:filesld6:lengthi3e4:pathl1:aeee9:file treed1:a1:xe" + hybrid, 3, 1, false,
+         true},
+        {"hybrid without a tree", "5:filesld6:lengthi3e4:pathl1:aeee" + hybrid, 3, 1, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TorrentFacts facts = FactsOf(*LoadBytes(Document("", c.info)));
+        EXPECT_EQ(facts.contentLength, c.length);
+        EXPECT_EQ(facts.files.size(), c.files);
+        EXPECT_EQ(facts.outcome.warnings.Has(LoadWarning::NegativeLength), c.negative);
+        EXPECT_EQ(facts.outcome.warnings.Has(LoadWarning::V1V2Mismatch), c.mismatch);
     }
 }
 
@@ -344,14 +390,17 @@ TEST(ContentFiles, TreeOrderAndV2Pieces)
 {
     auto torrent = LoadBytes(Document("", "9:file treed1:bd1:cd0:d6:lengthi16385eee1:ad0:d6:lengthi0eeee1:pd0:d4:attr"
                                           "1:p6:lengthi9eeee12:meta versioni2e4:name1:d12:piece lengthi16384e"));
-    const std::vector<ContentFile> files = ContentFilesOf(*torrent);
+    const TorrentFacts facts = FactsOf(*torrent);
+    std::vector<std::pair<std::vector<std::string_view>, int64_t>> files;
+    facts.files.ForEachFile(
+        [&files](int64_t length, const std::vector<std::string_view>& path) { files.emplace_back(path, length); });
     ASSERT_EQ(files.size(), 2u);
-    EXPECT_EQ(files[0].path, (std::vector<std::string_view>{"b", "a"}));
-    EXPECT_EQ(files[0].length, 0);
-    EXPECT_EQ(files[1].path, (std::vector<std::string_view>{"b", "c"}));
-    EXPECT_EQ(files[1].length, 16385);
-    EXPECT_EQ(PieceCountOf(*torrent), 2);  // 0 pieces for the empty file, 2 for 16385 bytes
-    EXPECT_EQ(ContentLengthOf(*torrent), 16385);
+    EXPECT_EQ(files[0].first, (std::vector<std::string_view>{"b", "a"}));
+    EXPECT_EQ(files[0].second, 0);
+    EXPECT_EQ(files[1].first, (std::vector<std::string_view>{"b", "c"}));
+    EXPECT_EQ(files[1].second, 16385);
+    EXPECT_EQ(facts.pieceCount, 2);  // 0 pieces for the empty file, 2 for 16385 bytes
+    EXPECT_EQ(facts.contentLength, 16385);
 }
 
 }  // namespace

@@ -165,7 +165,7 @@ ConversionRun ReportAndLines(const std::string& path, int64_t failAt)
     failing_new::FailAllocation(failAt);
     try {
         const FileReport report = ReportFile(path);
-        run.failure = report.outcome.failure;
+        run.failure = report.outcome().failure;
         lines = JsonLine(report) + TsvLine(report, true);
     } catch (const std::bad_alloc&) {
         run.failure = LoadFailure::OutOfMemory;
@@ -268,8 +268,8 @@ TEST_F(OutOfMemoryTest, ReportAndItsLines)
         FailEachAllocation(ReportAndLines, path, "");
     }
     FailEachAllocation(ReportAndLines, noInfo.path(), "");
-    // The record's texts and arrays took their turn too, and failed that file only.
-    EXPECT_GT(hostHeapFailures.load(), hostHeapFailuresBefore);
+    // The report is made from the load's facts: no record is filled for it in the host heap.
+    EXPECT_EQ(hostHeapFailures.load(), hostHeapFailuresBefore);
 }
 
 TEST_F(OutOfMemoryTest, Decode)
