@@ -6,7 +6,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build/release}" && pwd)
-corpus=${2:-$root/../shared/corpus/public}
+corpus=$(cd "${2:-$root/../shared/corpus/public}" && pwd -P)  # one spelling in every checkout
 export TZ=UTC
 files=()
 while IFS= read -r -d '' f; do files+=("$f"); done < <(find "$corpus" -type f -name '*.torrent' -print0 | LC_ALL=C sort -z)
