@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <new>
 #include <string>
@@ -42,12 +44,27 @@ InputSource CommandLineInputs(const std::vector<std::string>& paths, PathList* l
     };
 }
 
+// BTMAGNET_CLI_NOW, seconds since the epoch, fixes the clock against which a file is judged
+// recently modified: the program's tests make their files a moment before it reads them.
+void UseClockOfEnvironment()
+{
+    static timespec fixed{};
+    const char* seconds = std::getenv("BTMAGNET_CLI_NOW");
+    if (seconds == nullptr || *seconds == '\0')
+        return;
+    char* end = nullptr;
+    fixed.tv_sec = static_cast<time_t>(std::strtoll(seconds, &end, 10));
+    if (*end == '\0')
+        SetFileBytesClockSeam([] { return fixed; });
+}
+
 }  // namespace
 
 // What escapes is std::bad_alloc outside a file's conversion, or a thread the system refuses:
 // std::terminate then ends the run with its message, as for any program.
 int main(int argc, char** argv)  // NOLINT(bugprone-exception-escape)
 {
+    UseClockOfEnvironment();
     const auto parsed = ParseCommandLine(argc, argv, AvailableCores());
     if (const auto* exit = std::get_if<CliExit>(&parsed)) {
         Write(exit->out, stdout);

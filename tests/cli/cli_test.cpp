@@ -261,6 +261,28 @@ TEST(CliExit, StatusAndStreamsForEachOutcome)
     }
 }
 
+// A file changed a moment before the program reads it converts, with a warning in every format
+// and the exit status of a good file; on the real clock, as a user runs it.
+TEST(CliExit, AFileChangedAMomentAgoConvertsWithAWarning)
+{
+    TempTree tree;
+    tree.File("fresh.torrent", TorrentBytes("good"));
+    const std::string path = tree.Path("fresh.torrent");
+    const std::string link = "magnet:?xt=urn:btih:6a066bdbdee263b99928db60a11de3734df1f3f7";
+    const std::string warning =
+        "btmagnet-cli: " + path + ": warning: the file was changed a moment ago and may still be being written\n";
+    const auto realClock = [] { unsetenv("BTMAGNET_CLI_NOW"); };
+    const ProgramResult plain = RunProgram(kCli, {path}, realClock);
+    EXPECT_EQ(plain.status, 0);
+    EXPECT_EQ(plain.out, link + "\n");
+    EXPECT_EQ(plain.err, warning);
+    const ProgramResult tsv = RunProgram(kCli, {"--format=tsv", path}, realClock);
+    EXPECT_EQ(tsv.out, path + "\tgood\t" + link + "\t\trecently-modified\n");
+    const ProgramResult json = RunProgram(kCli, {"--format=json", path}, realClock);
+    EXPECT_NE(json.out.find("\"warnings\":[\"recently-modified\"]}"), std::string::npos) << json.out;
+    EXPECT_EQ(json.err, warning);
+}
+
 // The walk reaches folders whose paths pass PATH_MAX, and each file is opened by its name in its
 // open folder: every one converts, however long its path.
 TEST(CliExit, FilesPastPathMaxConvertThroughTheirFolder)
