@@ -1,7 +1,9 @@
 // btmagnet-cli [OPTIONS] PATH...: magnet links of metainfo files and of the folders searched
 // for them, one line per file, in order, converted on several threads.
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,6 +46,21 @@ InputSource CommandLineInputs(const std::vector<std::string>& paths, PathList* l
     };
 }
 
+// A descriptor among 0, 1 and 2 that the caller left closed (cron, a daemon) would go to the
+// next file opened, the output file's among them, and then a write meant for standard output or
+// error would land in it, or the output file be closed by pointing standard output at it: each
+// closed one is opened on /dev/null first.
+void OpenStandardDescriptors()
+{
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF)
+            continue;
+        const int opened = open("/dev/null", O_RDWR);  // takes the lowest free descriptor: `fd`
+        if (opened >= 0 && opened != fd)
+            close(opened);
+    }
+}
+
 // BTMAGNET_CLI_NOW, seconds since the epoch, fixes the clock against which a file is judged
 // recently modified: the program's tests make their files a moment before it reads them.
 void UseClockOfEnvironment()
@@ -64,6 +81,7 @@ void UseClockOfEnvironment()
 // std::terminate then ends the run with its message, as for any program.
 int main(int argc, char** argv)  // NOLINT(bugprone-exception-escape)
 {
+    OpenStandardDescriptors();
     UseClockOfEnvironment();
     const auto parsed = ParseCommandLine(argc, argv, AvailableCores());
     if (const auto* exit = std::get_if<CliExit>(&parsed)) {

@@ -130,6 +130,37 @@ TEST(CliOutputFile, AFailureToWriteLeavesNothingBehind)
     }
 }
 
+// Started with standard descriptors closed (cron, a daemon): the output file takes none of
+// their places, so it holds the run's lines whole; what standard error would have said is lost.
+TEST(CliOutputFile, ClosedStandardDescriptorsAreNotTakenByTheOutputFile)
+{
+    const OutputTree fixture;
+    const ProgramResult plain = RunProgram(kCli, {"--format=tsv", fixture.In()});
+    ASSERT_NE(plain.out, "");
+    struct Case {
+        const char* name;
+        std::vector<int> closed;
+    };
+    const Case cases[] = {
+        {"standard output closed", {STDOUT_FILENO}},
+        {"standard input and output closed", {STDIN_FILENO, STDOUT_FILENO}},
+        {"all three closed", {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(fixture.Out("links.tsv"));
+        const ProgramResult result =
+            RunProgram(kCli, {"--format=tsv", "-o", fixture.Out("links.tsv"), fixture.In()}, [&c] {
+                for (const int fd : c.closed)
+                    close(fd);
+            });
+        EXPECT_EQ(result.status, plain.status);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(FileBytes(fixture.Out("links.tsv")), plain.out);
+        EXPECT_EQ(Entries(fixture.Out()), std::set<std::string>{"links.tsv"});
+    }
+}
+
 // Files that convert, copies of them (one with other trackers: the same torrent, so the same
 // link), files that do not convert, and a path that does not exist.
 class SummaryTree {
