@@ -20,8 +20,17 @@ locale_t Utf8Locale()
     return locale;
 }
 
+// The bidirectional embeddings, overrides and isolates: printable to glibc, yet they reorder
+// what follows them on the line, so a name could show as another.
+bool IsBidirectionalControl(char32_t codePoint)
+{
+    return (codePoint >= 0x202A && codePoint <= 0x202E) || (codePoint >= 0x2066 && codePoint <= 0x2069);
+}
+
 bool IsPrintable(char32_t codePoint)
 {
+    if (IsBidirectionalControl(codePoint))
+        return false;
     if (const locale_t locale = Utf8Locale())
         return iswprint_l(static_cast<wint_t>(codePoint), locale) != 0;
     // Without the locale: everything but the C1 controls and the line and paragraph separators.

@@ -283,6 +283,36 @@ TEST(CliExit, AFileChangedAMomentAgoConvertsWithAWarning)
     EXPECT_EQ(json.err, warning);
 }
 
+// A torrent whose maker chose its name and its file's name to drive the terminal (the window's
+// title, the clipboard, a C1 CSI, a right-to-left override): no format writes a control as it is.
+TEST(CliDiagnostics, NoNameCanDriveTheTerminal)
+{
+    TempTree tree;
+    const std::string hostile = "\x1b]0;t\x07\x1b]52;c;eA==\x07\xc2\x9b"
+                                "2J\x7f\xe2\x80\xae";
+    tree.File("in/" + hostile + ".torrent", DatedTorrent(hostile, "0"));
+    tree.File("in/" + hostile + "bad.torrent", "x");
+    const ProgramResult tsv = RunProgram(kCli, {"--format=tsv", tree.Path("in")});
+    const ProgramResult json = RunProgram(kCli, {"--format=json", tree.Path("in")});
+    const std::string tsvName = "\\x1b]0;t\\x07\\x1b]52;c;eA==\\x07\\xc2\\x9b2J\\x7f\xe2\x80\xae";
+    const std::string jsonName = "\\u001b]0;t\\u0007\\u001b]52;c;eA==\\u0007\\u009b2J\\u007f\\u202e";
+    EXPECT_NE(tsv.out.find(tree.Path("in/") + tsvName + ".torrent\t" + tsvName + "\tmagnet:"), std::string::npos)
+        << tsv.out;
+    EXPECT_NE(json.out.find("\"name\":\"" + jsonName + "\""), std::string::npos) << json.out;
+    const std::string quotedBad =
+        "'" + tree.Path("in/") +
+        "'$'\\033'']0;t'$'\\a\\033'']52;c;eA=='$'\\a\\302\\233''2J'$'\\177\\342\\200\\256''bad.torrent'";
+    EXPECT_EQ(tsv.err, "btmagnet-cli: " + quotedBad + ": not bencode (decoding stopped at byte 0)\n");
+    for (const std::string& written : {tsv.out, tsv.err, json.out, json.err}) {
+        const bool control = std::any_of(written.begin(), written.end(), [](char c) {
+            return (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n') || c == 0x7f;
+        });
+        EXPECT_FALSE(control) << written;
+        EXPECT_EQ(written.find("\xc2\x9b"), std::string::npos) << written;
+    }
+    EXPECT_EQ(json.out.find("\xe2\x80\xae"), std::string::npos);
+}
+
 // The walk reaches folders whose paths pass PATH_MAX, and each file is opened by its name in its
 // open folder: every one converts, however long its path.
 TEST(CliExit, FilesPastPathMaxConvertThroughTheirFolder)
