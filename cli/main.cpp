@@ -41,7 +41,7 @@ InputSource CommandLineInputs(const std::vector<std::string>& paths, PathList* l
             input = {path, path == "-" ? BatchInput::Kind::StandardInput : BatchInput::Kind::Path};
             return true;
         }
-        input.kind = BatchInput::Kind::Path;  // a folder is walked, anything else converted
+        input.kind = BatchInput::Kind::Listed;  // a folder is walked, a regular file converted
         return list != nullptr && list->Next(input.path);
     };
 }
