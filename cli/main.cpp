@@ -135,8 +135,17 @@ int main(int argc, char** argv)  // NOLINT(bugprone-exception-escape)
     const bool listRead = list == nullptr || list->Error() == 0;
     if (!listRead)
         Write(DiagnosticLine(*options.filesFrom, std::string("cannot read: ") + std::strerror(list->Error())), stderr);
+    const size_t zeroByteLine = list != nullptr ? list->ZeroByteLine() : 0;
+    if (zeroByteLine != 0)
+        Write(DiagnosticLine(*options.filesFrom, "line " + std::to_string(zeroByteLine) +
+                                                     " holds a zero byte, which no path can hold (a list "
+                                                     "separated by zero bytes needs -0)") +
+                  "Try 'btmagnet-cli --help' for more information.\n",
+              stderr);
     const bool written = FinishOutput(outputFile.get(), options.outputPath.value_or(""));
     if (showSummary)
         Write(summary.Line(), stderr);
+    if (zeroByteLine != 0)
+        return 2;  // a usage error
     return walked && listRead && written && !sink.AnyFailed() ? 0 : 1;
 }

@@ -260,6 +260,19 @@ TEST(CliLists, AListedFifoOrSocketFailsUnopened)
                           "btmagnet-cli: socket.torrent: not a regular file\n");
 }
 
+// A list of lines with a zero byte in a line (a list separated by zero bytes, read without -0)
+// is a usage error that names the line; the paths before it are converted.
+TEST(CliLists, AZeroByteInALineIsAUsageErrorNamingTheLine)
+{
+    const ListTree fixture;
+    fixture.tree.File("zero.list", std::string("a.torrent\n\nsub/b.torrent\0junk\nsub/c.torrent\n", 44));
+    const ProgramResult result = fixture.Run({"--files-from", "zero.list"});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(Lines(result.out), std::vector<std::string>{kA});
+    EXPECT_EQ(result.err, "btmagnet-cli: zero.list: line 3 holds a zero byte, which no path can hold (a list "
+                          "separated by zero bytes needs -0)\nTry 'btmagnet-cli --help' for more information.\n");
+}
+
 // Files, copies and failures in nested folders: enough paths that each of 8 shards gets some.
 class ShardTree {
 public:
