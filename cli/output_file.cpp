@@ -19,23 +19,35 @@ namespace {
 // functions: a fixed buffer, set before any worker thread starts.
 char g_temporaryPath[PATH_MAX + 32];
 
-// Ctrl-C, a hang-up or a kill during a run: the temporary file goes, then the signal does what
-// it would have done.
+// A signal that ends the process during a run: the temporary file goes, then the signal does
+// what it would have done. (SIGKILL cannot be caught: it leaves the file.)
 void RemoveTemporaryAndRaise(int signal)
 {
     if (g_temporaryPath[0] != '\0')
         unlink(g_temporaryPath);
     ::signal(signal, SIG_DFL);
-    raise(signal);
+    raise(signal);  // blocked until the handler returns, then delivered with its own action
 }
 
+// Every signal whose default action ends the process, SIGXFSZ aside (ignored: a write past the
+// file size limit fails instead). One that the caller ignores (nohup's SIGHUP, a background
+// job's SIGINT) stays ignored.
 void RemoveTemporaryOnSignals()
 {
     struct sigaction action {};
     action.sa_handler = RemoveTemporaryAndRaise;
     sigemptyset(&action.sa_mask);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
-        sigaction(signal, &action, nullptr);
+    const auto handle = [&action](int signal) {
+        struct sigaction old {};
+        if (sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_DFL)
+            sigaction(signal, &action, nullptr);
+    };
+    for (const int signal :
+         {SIGHUP,  SIGINT,  SIGQUIT, SIGILL,    SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE, SIGUSR1, SIGSEGV, SIGUSR2,
+          SIGPIPE, SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,  SIGPWR,  SIGSYS})
+        handle(signal);
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
+        handle(signal);
 }
 
 std::string Reason(int error)

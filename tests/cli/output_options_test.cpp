@@ -7,7 +7,12 @@
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 
 #include <algorithm>
 #include <filesystem>
@@ -159,6 +164,95 @@ TEST(CliOutputFile, ClosedStandardDescriptorsAreNotTakenByTheOutputFile)
         EXPECT_EQ(FileBytes(fixture.Out("links.tsv")), plain.out);
         EXPECT_EQ(Entries(fixture.Out()), std::set<std::string>{"links.tsv"});
     }
+}
+
+// btmagnet-cli writing into out/links.txt, held mid-run: it reads a FIFO given as a PATH, which
+// the test opens for writing once the program has opened it for reading. `inChild` runs in the
+// child before the program starts. Close writer() to let the run go on.
+class HeldRun {
+public:
+    HeldRun(const OutputTree& fixture, const std::function<void()>& inChild)
+    {
+        fixture.tree.Fifo("held.torrent");
+        const std::string fifo = fixture.tree.Path("held.torrent");
+        const std::string output = fixture.Out("links.txt");
+        const std::string settled = std::string("BTMAGNET_CLI_NOW=") + kSettledNowText;
+        child_ = fork();
+        if (child_ == 0) {
+            const rlimit noCore{0, 0};
+            setrlimit(RLIMIT_CORE, &noCore);
+            inChild();
+            putenv(const_cast<char*>(settled.c_str()));
+            execl(kCli.c_str(), kCli.c_str(), "-o", output.c_str(), fifo.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        // Succeeds once the program holds the FIFO open for reading, its temporary file made;
+        // fails at once should the program end before.
+        while ((writer_ = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0 && errno == ENXIO &&
+               waitpid(child_, &endedEarly_, WNOHANG) == 0)
+            usleep(1000);
+    }
+    ~HeldRun()
+    {
+        if (writer_ >= 0)
+            close(writer_);
+    }
+    HeldRun(const HeldRun&) = delete;
+    HeldRun& operator=(const HeldRun&) = delete;
+
+    int writer() const { return writer_; }
+    void CloseWriter()
+    {
+        close(writer_);
+        writer_ = -1;
+    }
+    // The wait status of the program's end.
+    int Wait()
+    {
+        if (writer_ < 0 && endedEarly_ != -1)
+            return endedEarly_;
+        int status = 0;
+        waitpid(child_, &status, 0);
+        return status;
+    }
+    pid_t child() const { return child_; }
+
+private:
+    pid_t child_ = -1;
+    int writer_ = -1;
+    int endedEarly_ = -1;  // the wait status of a program that ended before the FIFO opened
+};
+
+// Any signal whose default action ends the program, sent while it writes the output file, ends
+// it by that signal and leaves no temporary file; a signal the caller ignores (nohup) stays
+// ignored, and the run ends whole.
+TEST(CliOutputFile, EverySignalThatEndsTheProgramRemovesTheTemporaryFile)
+{
+    std::vector<int> signals = {SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,  SIGBUS,    SIGFPE,
+                                SIGUSR1,   SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,  SIGSTKFLT, SIGXCPU,
+                                SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS,  SIGRTMIN, SIGRTMAX};
+    for (const int signal : signals) {
+        SCOPED_TRACE(strsignal(signal));
+        const OutputTree fixture;
+        HeldRun run(fixture, [] {});
+        ASSERT_GE(run.writer(), 0) << strerror(errno);
+        ASSERT_EQ(Entries(fixture.Out()).size(), 1u);  // the temporary file
+        kill(run.child(), signal);
+        const int status = run.Wait();
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        EXPECT_EQ(Entries(fixture.Out()), std::set<std::string>{});
+    }
+
+    const OutputTree fixture;
+    HeldRun run(fixture, [] { signal(SIGHUP, SIG_IGN); });
+    ASSERT_GE(run.writer(), 0) << strerror(errno);
+    kill(run.child(), SIGHUP);
+    const std::string bytes = FixtureBytes("data/single_file.torrent");
+    EXPECT_EQ(write(run.writer(), bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    run.CloseWriter();
+    const int status = run.Wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(FileBytes(fixture.Out("links.txt")), "magnet:?xt=urn:btih:bb1e98d545112ab13cc9ca72460056e32cc32dbc\n");
 }
 
 // Files that convert, copies of them (one with other trackers: the same torrent, so the same
