@@ -55,14 +55,29 @@ std::string Reason(int error)
     return std::string("cannot write: ") + std::strerror(error);
 }
 
-// The file the output replaces: a symbolic link's target, so that the link stays a link.
-std::string ResolvedTarget(const std::string& path)
+// The file the output replaces: a symbolic link's target, followed link by link (the last may
+// name a file not there yet), so that the link stays a link. False, with `error`, for a loop.
+bool ResolveTarget(const std::string& path, std::string& target, int& error)
 {
-    struct stat status {};
-    if (lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
-        return path;
-    char resolved[PATH_MAX];
-    return realpath(path.c_str(), resolved) ? std::string(resolved) : path;
+    constexpr int kMostLinks = 40;  // as the kernel follows them
+    target = path;
+    for (int links = 0; links <= kMostLinks; ++links) {
+        struct stat status {};
+        if (lstat(target.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
+            return true;
+        char named[PATH_MAX];
+        const ssize_t size = readlink(target.c_str(), named, sizeof named);
+        if (size < 0 || static_cast<size_t>(size) >= sizeof named) {
+            error = size < 0 ? errno : ENAMETOOLONG;
+            return false;
+        }
+        const size_t slash = target.rfind('/');
+        // A relative target is relative to the link's folder.
+        target = named[0] == '/' || slash == std::string::npos ? std::string(named, static_cast<size_t>(size))
+                                                               : target.substr(0, slash + 1).append(named, size);
+    }
+    error = ELOOP;
+    return false;
 }
 
 unsigned NewFileMode()
@@ -91,12 +106,23 @@ OutputFile::OutputFile(std::string target, std::string temporary, unsigned mode)
 
 std::unique_ptr<OutputFile> OutputFile::Open(const std::string& path, std::string& error)
 {
-    const std::string target = ResolvedTarget(path);
+    std::string target;
+    int resolveError = 0;
+    if (!ResolveTarget(path, target, resolveError)) {
+        error = Reason(resolveError);
+        return nullptr;
+    }
     unsigned mode = NewFileMode();
     struct stat status {};
     if (stat(target.c_str(), &status) == 0) {
         if (S_ISDIR(status.st_mode)) {
             error = Reason(EISDIR);
+            return nullptr;
+        }
+        // Replacing needs only the folder's write permission; a shell's redirection would
+        // refuse a file the user may not write, and so is it refused here.
+        if (S_ISREG(status.st_mode) && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+            error = Reason(errno);
             return nullptr;
         }
         if (!S_ISREG(status.st_mode)) {  // a device or a FIFO: written as it comes

@@ -15,3 +15,12 @@
 // The result never holds a control character, so a diagnostic naming any file stays one line
 // and cannot drive the terminal.
 [[nodiscard]] std::string ShellQuoted(std::string_view bytes);
+
+// Where WriteShellQuoted writes: `write(piece, context)` for each piece of the quoted text.
+struct ShellQuoteWriter {
+    void (*write)(std::string_view piece, void* context);
+    void* context;
+};
+// ShellQuoted(bytes) handed to `write` a piece at a time, with no allocation: for a line written
+// when memory has run out.
+void WriteShellQuoted(std::string_view bytes, const ShellQuoteWriter& write);

@@ -166,6 +166,92 @@ TEST(CliOutputFile, ClosedStandardDescriptorsAreNotTakenByTheOutputFile)
     }
 }
 
+// -o onto each kind of link and file: a link is followed to the file it names, which need not
+// be there yet, and stays a link; a link that cannot be followed, or a file the user may not
+// write, is an error that leaves everything as it was.
+TEST(CliOutputFile, LinksAreFollowedAndAFileTheUserMayNotWriteIsRefused)
+{
+    const OutputTree fixture;
+    const ProgramResult plain = RunProgram(kCli, {fixture.In()});
+    ASSERT_NE(plain.out, "");
+    // Root may write any file; the run then goes as another user, in a tree open to it.
+    const bool asRoot = geteuid() == 0;
+    const auto asUser = [asRoot] {
+        if (asRoot && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(126);
+    };
+    chmod(fixture.tree.Root().c_str(), 0755);
+    chmod(fixture.Out().c_str(), 0777);
+    struct Case {
+        const char* name;
+        std::function<void()> make;  // in out/
+        std::string output;          // in out/
+        std::string written;         // in out/, empty for an error
+        std::string reason;          // of the error
+        std::set<std::string> entries;
+    };
+    const Case cases[] = {
+        {"a link to a file not there yet",
+         [&] { fixture.tree.Link("out/link", "new.txt"); },
+         "link",
+         "new.txt",
+         "",
+         {"link", "new.txt"}},
+        {"a link to a link to a file",
+         [&] {
+             fixture.tree.File("out/old.txt", "old");
+             chmod(fixture.Out("old.txt").c_str(), 0666);
+             fixture.tree.Link("out/first", "second");
+             fixture.tree.Link("out/second", "old.txt");
+         },
+         "first",
+         "old.txt",
+         "",
+         {"first", "second", "old.txt"}},
+        {"a link into a missing folder",
+         [&] { fixture.tree.Link("out/link", "missing/new.txt"); },
+         "link",
+         "",
+         "No such file or directory",
+         {"link"}},
+        {"a loop of links",
+         [&] {
+             fixture.tree.Link("out/a", "b");
+             fixture.tree.Link("out/b", "a");
+         },
+         "a",
+         "",
+         "Too many levels of symbolic links",
+         {"a", "b"}},
+        {"a file no one may write",
+         [&] {
+             fixture.tree.File("out/old.txt", "old");
+             chmod(fixture.Out("old.txt").c_str(), 0444);
+         },
+         "old.txt",
+         "",
+         "Permission denied",
+         {"old.txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(fixture.Out());
+        fixture.tree.Folder("out");
+        chmod(fixture.Out().c_str(), 0777);
+        c.make();
+        const ProgramResult result = RunProgram(kCli, {"-o", fixture.Out(c.output), fixture.In()}, asUser);
+        EXPECT_EQ(Entries(fixture.Out()), c.entries);
+        if (c.written.empty()) {
+            EXPECT_EQ(result.status, 1);
+            EXPECT_EQ(result.err, "btmagnet-cli: " + fixture.Out(c.output) + ": cannot write: " + c.reason + "\n");
+        } else {
+            EXPECT_EQ(result.status, plain.status);
+            EXPECT_EQ(FileBytes(fixture.Out(c.written)), plain.out);
+            EXPECT_TRUE(std::filesystem::is_symlink(fixture.Out(c.output)));
+        }
+    }
+}
+
 // btmagnet-cli writing into out/links.txt, held mid-run: it reads a FIFO given as a PATH, which
 // the test opens for writing once the program has opened it for reading. `inChild` runs in the
 // child before the program starts. Close writer() to let the run go on.
