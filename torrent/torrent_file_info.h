@@ -12,7 +12,7 @@ struct TorrentFileInfo {
     Text comment;
     Text createdBy;
     Text name;
-    int64_t totalLength;
+    int64_t totalLength;  // "length", or the sum of "files", padding files included (TotalLengthOf)
     int32_t pieceLength;
     int32_t pieceCount;
     HostArray* fileLengths;  // int64_t elements
