@@ -8,10 +8,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/temp_tree.h"
 
 namespace {
 
@@ -19,7 +20,8 @@ namespace {
 std::vector<std::string> EntriesOf(const std::string& bytes, char separator, int* error = nullptr,
                                    size_t* zeroByteLine = nullptr)
 {
-    const std::string path = (std::filesystem::temp_directory_path() / "btmagnet-path-list").string();
+    const TempTree tree;
+    const std::string path = tree.Path("list");
     std::ofstream(path, std::ios::binary) << bytes;
     std::string why;
     const auto list = PathList::Open(path, separator, why);
@@ -31,7 +33,6 @@ std::vector<std::string> EntriesOf(const std::string& bytes, char separator, int
         *error = list ? list->Error() : -1;
     if (zeroByteLine != nullptr)
         *zeroByteLine = list ? list->ZeroByteLine() : 0;
-    std::filesystem::remove(path);
     return entries;
 }
 
