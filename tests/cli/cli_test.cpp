@@ -82,7 +82,7 @@ constexpr char kTsv[] =
     "{root}/no_info.torrent\t\t\tno info dictionary\t\n"
     "{root}/sub/gbk.torrent\t中文名称.txt\tmagnet:?xt=urn:btih:374a96aae32fdee77d35e4f6e521a0c336187c4e\t\t\n"
     "{root}/sub/"
-    "tab\\t\"q\\\\.torrent\tline\\nname\\t\"q\"\\\\\x01\tmagnet:?xt=urn:btih:"
+    "tab\\t\"q\\\\.torrent\tline\\nname\\t\"q\"\\\\\\x01\tmagnet:?xt=urn:btih:"
     "aac17e008e7046939d0711922ce1582bb028161f\t\t\n"
     "{root}/sub/v2.torrent\tv2 "
     "only\tmagnet:?xt=urn:btmh:1220fcae2919d3e71341dae2da6ce1aca92c4faeb672c29c632bac2e417c4e3021a2\t\t\n"
