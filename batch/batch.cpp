@@ -124,7 +124,7 @@ void Batch::Fill(Lock& lock)
             slot = &window_.emplace_back();  // not a file until it is filled: no thread takes it
             filling_ = true;
             lock.unlock();
-            more = steps_.Next(slot->step, slot->standardInput);
+            more = steps_.Next(slot->step, slot->given);
             lock.lock();
         } catch (const std::bad_alloc&) {
             if (!lock.owns_lock())
@@ -277,7 +277,8 @@ void Batch::Convert(Slot& slot, Lock& lock)
 {
     const WalkStep& step = slot.step;
     const FileToConvert file{step.path, step.folder != nullptr ? step.folder->Fd() : AT_FDCWD,
-                             step.path.c_str() + step.nameOffset, slot.standardInput};
+                             step.path.c_str() + step.nameOffset, slot.given == BatchInput::Kind::StandardInput,
+                             slot.given == BatchInput::Kind::Listed};
     lock.unlock();
     std::unique_ptr<FileResult> result;
     bool outOfMemory = false;

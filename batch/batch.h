@@ -30,8 +30,9 @@
 // One file to convert: open it as `name` relative to `folderFd`, which stays open until the
 // conversion returns (AT_FDCWD and the whole path for a file given by its path).
 struct FileToConvert {
-    FileToConvert(std::string_view shownPath, int folder, const char* nameInFolder, bool isStandardInput = false)
-        : path(shownPath), folderFd(folder), name(nameInFolder), standardInput(isStandardInput)
+    FileToConvert(std::string_view shownPath, int folder, const char* nameInFolder, bool isStandardInput = false,
+                  bool isListed = false)
+        : path(shownPath), folderFd(folder), name(nameInFolder), standardInput(isStandardInput), listed(isListed)
     {
     }
     // A file given by its path, which must outlive this.
@@ -41,6 +42,7 @@ struct FileToConvert {
     int folderFd;
     const char* name;
     bool standardInput;  // a StandardInput input: no file to open, standard input to read
+    bool listed;         // a Listed input: only a regular file is read
 };
 
 // What the caller's converter makes of one file; the caller's own type derives from it.
@@ -121,10 +123,10 @@ private:
         State state = State::Waiting;
         uint64_t bytes = 0;  // of the budget, while it is converted
         bool begunGiven = false;
-        bool standardInput = false;  // a file step of a StandardInput input
-        bool alone = false;          // ran out of memory beside others: runs again with none
-        int convertingAtStart = 0;   // conversions in hand when it began, itself included
-        uint64_t startsBefore = 0;   // conversions begun before it
+        BatchInput::Kind given = BatchInput::Kind::Folder;  // BatchSteps::Next's
+        bool alone = false;                                 // ran out of memory beside others: runs again with none
+        int convertingAtStart = 0;                          // conversions in hand when it began, itself included
+        uint64_t startsBefore = 0;                          // conversions begun before it
         std::unique_ptr<FileResult> result;
         // Set under the lock once the running thread has filled `step`, which the others read
         // only for a file.

@@ -11,6 +11,9 @@ struct BatchInput {
     enum class Kind {
         Folder,  // walked, whatever it is: a path that is no folder is entered, then unreadable
         Path,    // a folder is walked; anything else is converted as a file, whatever its name
+        // As Path, from a list of paths: the converter reads no FIFO, socket or device (which
+        // could wait for ever), only says it is no regular file (FileToConvert::listed).
+        Listed,
         // One file that is no path: the program's standard input, which the converter reads
         // (FileToConvert::standardInput). `path` is what it is shown as.
         StandardInput,

@@ -23,9 +23,9 @@ BatchSteps::BatchSteps(InputSource inputs, bool passOverSpecialFiles)
 {
 }
 
-bool BatchSteps::Next(WalkStep& step, bool& standardInput)
+bool BatchSteps::Next(WalkStep& step, BatchInput::Kind& given)
 {
-    standardInput = false;
+    given = BatchInput::Kind::Folder;
     for (;;) {
         if (walk_.has_value() && walk_->Next(step))
             return true;
@@ -41,9 +41,11 @@ bool BatchSteps::Next(WalkStep& step, bool& standardInput)
             walk_.emplace(pending_->path);
         } else if (pending_->kind == BatchInput::Kind::StandardInput) {
             FileStep(*pending_, step);
-            gives = standardInput = true;
-        } else {
-            gives = Start(*pending_, step);
+            gives = true;
+            given = pending_->kind;
+        } else if (Start(*pending_, step)) {
+            gives = true;
+            given = pending_->kind;
         }
         pending_.reset();
         if (gives)

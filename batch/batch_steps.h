@@ -16,12 +16,12 @@ public:
 
     // The next step; false when every input is done. A file given as an input is a File step
     // without a folder: its name is its whole path, relative to the working directory.
-    // `standardInput` tells the File step of a StandardInput input. When it throws
-    // std::bad_alloc, the next call makes the same step again.
-    bool Next(WalkStep& step, bool& standardInput);
+    // `given` is the kind of the input whose File step this is, Folder for a step of a walk.
+    // When it throws std::bad_alloc, the next call makes the same step again.
+    bool Next(WalkStep& step, BatchInput::Kind& given);
 
 private:
-    // Turns a Path input into a walk (walk_ set) or a file step; false when it gives nothing.
+    // Turns a Path or Listed input into a walk (walk_ set) or a file step; false when it gives nothing.
     bool Start(const BatchInput& input, WalkStep& step);
     // Makes `step` the File step of an input that is no folder.
     static void FileStep(const BatchInput& input, WalkStep& step);

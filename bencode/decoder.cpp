@@ -525,7 +525,9 @@ CAtom* DecodeFile(const char* path, DecodeStatus* status)
         return nullptr;
     DecodeContext ctx(bytes.data(), bytes.size());
     CAtom* atom = DecodeCatching(DecodeAt, ctx, 0).value.release();
+    const bool recentlyModified = result.recentlyModified;
     result = ctx.status;
+    result.recentlyModified = recentlyModified;
     return atom;
 }
 
@@ -555,7 +557,9 @@ bool DecodeHeldBytes(DecodedDocument& document) noexcept
         const ArenaScope scope(document.arena);
         document.root = std::move(DecodeCatching(DecodeAt, ctx, 0).value);
     }
+    const bool recentlyModified = document.status.recentlyModified;
     document.status = ctx.status;
+    document.status.recentlyModified = recentlyModified;
     if (!document.root)
         return false;
     document.canonicalInfo = ctx.canonicalInfo;

@@ -1,13 +1,16 @@
 #include "bencode/file_bytes.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <new>
 #include <poll.h>
 #include <string_view>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 #include <utility>
 
@@ -31,6 +34,7 @@ bool Fail(DecodeStatus& status, DecodeError error, int systemError = 0)
 }
 
 std::atomic<void (*)(int)> readSeam{nullptr};
+std::atomic<timespec (*)()> clockSeam{nullptr};
 
 class FileDescriptor {
 public:
@@ -107,16 +111,60 @@ bool EndsHere(int fd, DecodeStatus& status)
     }
 }
 
+bool SameTime(const timespec& a, const timespec& b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
 // A write while the bytes were read may have kept the size and ended where it began; its
-// size or modification time still moved.
+// size or modification time still moved. A writer may set the modification time back
+// (utimensat); the status-change time moves with every write and cannot be set.
 bool Unchanged(int fd, const struct stat& before, DecodeStatus& status)
 {
     struct stat after {};
     if (::fstat(fd, &after) != 0)
         return Fail(status, DecodeError::ReadError, errno);
-    const bool same = after.st_size == before.st_size && after.st_mtim.tv_sec == before.st_mtim.tv_sec &&
-                      after.st_mtim.tv_nsec == before.st_mtim.tv_nsec;
+    const bool same = after.st_size == before.st_size && SameTime(after.st_mtim, before.st_mtim) &&
+                      SameTime(after.st_ctim, before.st_ctim);
     return same || Fail(status, DecodeError::ChangedWhileRead);
+}
+
+timespec Now()
+{
+    if (timespec(*seam)() = clockSeam.load(std::memory_order_relaxed))
+        return seam();
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return now;
+}
+
+constexpr int64_t kNanosecondsPerSecond = 1'000'000'000;
+
+// How far apart the two times are, in nanoseconds, either way round.
+int64_t DistanceNs(const timespec& a, const timespec& b)
+{
+    const int64_t ns = (static_cast<int64_t>(a.tv_sec) - static_cast<int64_t>(b.tv_sec)) * kNanosecondsPerSecond +
+                       (static_cast<int64_t>(a.tv_nsec) - static_cast<int64_t>(b.tv_nsec));
+    return ns < 0 ? -ns : ns;
+}
+
+// FAT keeps modification times to two seconds; every other file system at least to one.
+int64_t TimestampResolutionNs(int fd)
+{
+    constexpr decltype(statfs::f_type) kFatMagic = 0x4d44;  // MSDOS_SUPER_MAGIC
+    struct statfs system {};
+    const bool fat = ::fstatfs(fd, &system) == 0 && system.f_type == kFatMagic;
+    return (fat ? 2 : 1) * kNanosecondsPerSecond;
+}
+
+// A file changed within the timestamp resolution of now may still be being written: a writer
+// that has not yet finished leaves no other trace.
+bool RecentlyModified(int fd, const struct stat& opened)
+{
+    const timespec now = Now();
+    const int64_t nearest = std::min(DistanceNs(now, opened.st_mtim), DistanceNs(now, opened.st_ctim));
+    // The file system is asked only about a file that is near enough to need it.
+    return nearest < 2 * kNanosecondsPerSecond && nearest < TimestampResolutionNs(fd);
 }
 
 // The bytes looked at before a file is read whole.
@@ -258,6 +306,7 @@ bool FileBytes::ReadFileAt(int dirFd, const char* name, DecodeStatus& status, Ex
                          !EndsHere(fd.get(), status) || !Unchanged(fd.get(), opened, status)))
         return false;
     size_ = size;
+    status.recentlyModified = RecentlyModified(fd.get(), opened);
     return true;
 }
 
@@ -284,6 +333,7 @@ bool FileBytes::ReadIntoHeldStorage(int fd, const struct stat& opened, Expected 
     if (wholeInHead && !CheckFirstBytes({data_.get(), headSize}, size, expected, status))
         return false;
     size_ = size;
+    status.recentlyModified = RecentlyModified(fd, opened);
     return true;
 }
 
@@ -353,4 +403,9 @@ bool FileBytes::ReadStream(int fd, DecodeStatus& status, Expected expected) noex
 void SetFileBytesReadSeam(void (*seam)(int fd)) noexcept
 {
     readSeam.store(seam, std::memory_order_relaxed);
+}
+
+void SetFileBytesClockSeam(timespec (*now)()) noexcept
+{
+    clockSeam.store(now, std::memory_order_relaxed);
 }

@@ -6,6 +6,7 @@
 #include <memory>
 
 struct stat;
+struct timespec;
 
 // Why a document gave no value: the file could not be read, or its bytes broke a rule.
 enum class DecodeError : uint8_t {
@@ -14,7 +15,7 @@ enum class DecodeError : uint8_t {
     NotRegularFile,    // a folder, FIFO, device ... or a file that changed between stat and open
     TooLarge,          // more than kMaxFileSize bytes
     ReadError,         // systemError: errno of read
-    ChangedWhileRead,  // the file's size or modification time moved while it was read
+    ChangedWhileRead,  // the file's size, modification time or status-change time moved while it was read
     EmptyFile,         // no bytes at all
     HtmlPage,          // a web page (after an optional byte-order mark and white space, "<!DOCTYPE",
                        // "<html" or "<?xml"): the commonest broken download
@@ -43,6 +44,9 @@ struct DecodeStatus {
     // The bytes gave a value, but a list or dictionary in it ran to their end without its
     // closing "e" (or a key had no value after it): they may be cut short.
     bool truncated = false;
+    // The file read was modified (or its status changed) within the file system's timestamp
+    // resolution of the moment it was read: a writer may not be done with it yet.
+    bool recentlyModified = false;
 };
 
 // DecodeFile refuses a larger file before reading it.
@@ -71,8 +75,11 @@ public:
     // holds is read in one go instead, its first bytes looked at right after, with the same
     // answers: refusing it then costs no allocation.) The bytes read are exactly the size fstat
     // gave when it was opened, and the file ends there; a file that is shorter or longer, or
-    // whose size or modification time moved meanwhile, is ChangedWhileRead: nothing is ever made
-    // up or left out. False, with the reason in `status`, otherwise.
+    // whose size, modification time or status-change time moved meanwhile, is ChangedWhileRead:
+    // nothing is ever made up or left out. (A writer can set the modification time back; the
+    // status-change time it cannot.) A file read whole whose modification or status-change time
+    // lies within the timestamp resolution of now (one second, two on FAT) has
+    // `status.recentlyModified` set. False, with the reason in `status`, otherwise.
     [[nodiscard]] bool ReadFileAt(int dirFd, const char* name, DecodeStatus& status,
                                   Expected expected = Expected::AnyValue) noexcept;
     // ReadFileAt(AT_FDCWD, path).
@@ -109,3 +116,7 @@ private:
 // size was taken and before its bytes are read, where a test truncates or extends the file.
 // Null (the default) removes it.
 void SetFileBytesReadSeam(void (*seam)(int fd)) noexcept;
+
+// For tests and programs that need a fixed clock: `now` replaces the real time (CLOCK_REALTIME)
+// against which a file read is judged recently modified. Null (the default) removes it.
+void SetFileBytesClockSeam(struct timespec (*now)()) noexcept;

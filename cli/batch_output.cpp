@@ -8,6 +8,7 @@
 #include "cli/file_input.h"
 #include "cli/report_format.h"
 #include "report/file_report.h"
+#include "text/shell_quote.h"
 
 namespace {
 
@@ -91,7 +92,10 @@ void OutputSink::FileDone(std::string path, std::unique_ptr<FileResult> result)
         std::fflush(out_);
         if (!options_.quiet) {
             std::fputs("btmagnet-cli: ", err_);
-            std::fwrite(path.data(), 1, path.size(), err_);
+            WriteShellQuoted(path, {[](std::string_view piece, void* stream) {
+                                        std::fwrite(piece.data(), 1, piece.size(), static_cast<std::FILE*>(stream));
+                                    },
+                                    err_});
             std::fputs(": out of memory\n", err_);
         }
     }

@@ -33,7 +33,8 @@ FileReport ReportInput(const FileToConvert& file, const ReportOptions& options)
     if (file.standardInput)
         return ReportStream(STDIN_FILENO, path, options);
     FileReport report = ReportFileAt(file.folderFd, file.name, path, options);
-    if (report.outcome().failure == LoadFailure::NotRegularFile && file.folderFd == AT_FDCWD)
+    // A list's entry is read only as a regular file: one FIFO in a list would hold the run.
+    if (report.outcome().failure == LoadFailure::NotRegularFile && file.folderFd == AT_FDCWD && !file.listed)
         ReportNamedFifo(path, options, report);
     return report;
 }

@@ -1,9 +1,13 @@
 // btmagnet-cli [OPTIONS] PATH...: magnet links of metainfo files and of the folders searched
 // for them, one line per file, in order, converted on several threads.
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <new>
 #include <string>
@@ -37,9 +41,38 @@ InputSource CommandLineInputs(const std::vector<std::string>& paths, PathList* l
             input = {path, path == "-" ? BatchInput::Kind::StandardInput : BatchInput::Kind::Path};
             return true;
         }
-        input.kind = BatchInput::Kind::Path;  // a folder is walked, anything else converted
+        input.kind = BatchInput::Kind::Listed;  // a folder is walked, a regular file converted
         return list != nullptr && list->Next(input.path);
     };
+}
+
+// A descriptor among 0, 1 and 2 that the caller left closed (cron, a daemon) would go to the
+// next file opened, the output file's among them, and then a write meant for standard output or
+// error would land in it, or the output file be closed by pointing standard output at it: each
+// closed one is opened on /dev/null first.
+void OpenStandardDescriptors()
+{
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF)
+            continue;
+        const int opened = open("/dev/null", O_RDWR);  // takes the lowest free descriptor: `fd`
+        if (opened >= 0 && opened != fd)
+            close(opened);
+    }
+}
+
+// BTMAGNET_CLI_NOW, seconds since the epoch, fixes the clock against which a file is judged
+// recently modified: the program's tests make their files a moment before it reads them.
+void UseClockOfEnvironment()
+{
+    static timespec fixed{};
+    const char* seconds = std::getenv("BTMAGNET_CLI_NOW");
+    if (seconds == nullptr || *seconds == '\0')
+        return;
+    char* end = nullptr;
+    fixed.tv_sec = static_cast<time_t>(std::strtoll(seconds, &end, 10));
+    if (*end == '\0')
+        SetFileBytesClockSeam([] { return fixed; });
 }
 
 }  // namespace
@@ -48,6 +81,8 @@ InputSource CommandLineInputs(const std::vector<std::string>& paths, PathList* l
 // std::terminate then ends the run with its message, as for any program.
 int main(int argc, char** argv)  // NOLINT(bugprone-exception-escape)
 {
+    OpenStandardDescriptors();
+    UseClockOfEnvironment();
     const auto parsed = ParseCommandLine(argc, argv, AvailableCores());
     if (const auto* exit = std::get_if<CliExit>(&parsed)) {
         Write(exit->out, stdout);
@@ -100,8 +135,17 @@ int main(int argc, char** argv)  // NOLINT(bugprone-exception-escape)
     const bool listRead = list == nullptr || list->Error() == 0;
     if (!listRead)
         Write(DiagnosticLine(*options.filesFrom, std::string("cannot read: ") + std::strerror(list->Error())), stderr);
+    const size_t zeroByteLine = list != nullptr ? list->ZeroByteLine() : 0;
+    if (zeroByteLine != 0)
+        Write(DiagnosticLine(*options.filesFrom, "line " + std::to_string(zeroByteLine) +
+                                                     " holds a zero byte, which no path can hold (a list "
+                                                     "separated by zero bytes needs -0)") +
+                  "Try 'btmagnet-cli --help' for more information.\n",
+              stderr);
     const bool written = FinishOutput(outputFile.get(), options.outputPath.value_or(""));
     if (showSummary)
         Write(summary.Line(), stderr);
+    if (zeroByteLine != 0)
+        return 2;  // a usage error
     return walked && listRead && written && !sink.AnyFailed() ? 0 : 1;
 }

@@ -19,23 +19,35 @@ namespace {
 // functions: a fixed buffer, set before any worker thread starts.
 char g_temporaryPath[PATH_MAX + 32];
 
-// Ctrl-C, a hang-up or a kill during a run: the temporary file goes, then the signal does what
-// it would have done.
+// A signal that ends the process during a run: the temporary file goes, then the signal does
+// what it would have done. (SIGKILL cannot be caught: it leaves the file.)
 void RemoveTemporaryAndRaise(int signal)
 {
     if (g_temporaryPath[0] != '\0')
         unlink(g_temporaryPath);
     ::signal(signal, SIG_DFL);
-    raise(signal);
+    raise(signal);  // blocked until the handler returns, then delivered with its own action
 }
 
+// Every signal whose default action ends the process, SIGXFSZ aside (ignored: a write past the
+// file size limit fails instead). One that the caller ignores (nohup's SIGHUP, a background
+// job's SIGINT) stays ignored.
 void RemoveTemporaryOnSignals()
 {
     struct sigaction action {};
     action.sa_handler = RemoveTemporaryAndRaise;
     sigemptyset(&action.sa_mask);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
-        sigaction(signal, &action, nullptr);
+    const auto handle = [&action](int signal) {
+        struct sigaction old {};
+        if (sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_DFL)
+            sigaction(signal, &action, nullptr);
+    };
+    for (const int signal :
+         {SIGHUP,  SIGINT,  SIGQUIT, SIGILL,    SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE, SIGUSR1, SIGSEGV, SIGUSR2,
+          SIGPIPE, SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,  SIGPWR,  SIGSYS})
+        handle(signal);
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
+        handle(signal);
 }
 
 std::string Reason(int error)
@@ -43,14 +55,29 @@ std::string Reason(int error)
     return std::string("cannot write: ") + std::strerror(error);
 }
 
-// The file the output replaces: a symbolic link's target, so that the link stays a link.
-std::string ResolvedTarget(const std::string& path)
+// The file the output replaces: a symbolic link's target, followed link by link (the last may
+// name a file not there yet), so that the link stays a link. False, with `error`, for a loop.
+bool ResolveTarget(const std::string& path, std::string& target, int& error)
 {
-    struct stat status {};
-    if (lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
-        return path;
-    char resolved[PATH_MAX];
-    return realpath(path.c_str(), resolved) ? std::string(resolved) : path;
+    constexpr int kMostLinks = 40;  // as the kernel follows them
+    target = path;
+    for (int links = 0; links <= kMostLinks; ++links) {
+        struct stat status {};
+        if (lstat(target.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
+            return true;
+        char named[PATH_MAX];
+        const ssize_t size = readlink(target.c_str(), named, sizeof named);
+        if (size < 0 || static_cast<size_t>(size) >= sizeof named) {
+            error = size < 0 ? errno : ENAMETOOLONG;
+            return false;
+        }
+        const size_t slash = target.rfind('/');
+        // A relative target is relative to the link's folder.
+        target = named[0] == '/' || slash == std::string::npos ? std::string(named, static_cast<size_t>(size))
+                                                               : target.substr(0, slash + 1).append(named, size);
+    }
+    error = ELOOP;
+    return false;
 }
 
 unsigned NewFileMode()
@@ -79,12 +106,23 @@ OutputFile::OutputFile(std::string target, std::string temporary, unsigned mode)
 
 std::unique_ptr<OutputFile> OutputFile::Open(const std::string& path, std::string& error)
 {
-    const std::string target = ResolvedTarget(path);
+    std::string target;
+    int resolveError = 0;
+    if (!ResolveTarget(path, target, resolveError)) {
+        error = Reason(resolveError);
+        return nullptr;
+    }
     unsigned mode = NewFileMode();
     struct stat status {};
     if (stat(target.c_str(), &status) == 0) {
         if (S_ISDIR(status.st_mode)) {
             error = Reason(EISDIR);
+            return nullptr;
+        }
+        // Replacing needs only the folder's write permission; a shell's redirection would
+        // refuse a file the user may not write, and so is it refused here.
+        if (S_ISREG(status.st_mode) && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+            error = Reason(errno);
             return nullptr;
         }
         if (!S_ISREG(status.st_mode)) {  // a device or a FIFO: written as it comes

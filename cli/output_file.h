@@ -9,8 +9,9 @@
 class OutputFile final {
 public:
     // Points standard output at a new temporary file in the folder of `path` (of the file a
-    // symbolic link names), or, when `path` is a device or a FIFO, at `path` itself. Null when
-    // that fails; `error` then says why.
+    // symbolic link names, followed link by link, which need not be there yet), or, when `path`
+    // is a device or a FIFO, at `path` itself. A regular file the user may not write is refused.
+    // Null when that fails; `error` then says why.
     static std::unique_ptr<OutputFile> Open(const std::string& path, std::string& error);
     // Removes the temporary file unless Commit moved it into place.
     ~OutputFile();

@@ -65,12 +65,20 @@ bool PathList::Next(std::string& path)
         const size_t available = end_ - begin_;
         const auto* separator = static_cast<const char*>(std::memchr(start, separator_, available));
         const size_t length = separator ? static_cast<size_t>(separator - start) : available;
+        if (separator_ != '\0' && std::memchr(start, '\0', length) != nullptr) {
+            zeroByteLine_ = line_;
+            ended_ = true;
+            begin_ = end_;
+            path.clear();
+            return false;
+        }
         if (path.size() < kMostKept)
             path.append(start, std::min(length, kMostKept - path.size()));
         begin_ += length;
         if (separator == nullptr)
             continue;
         ++begin_;
+        ++line_;
         if (!path.empty())
             return true;
     }

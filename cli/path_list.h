@@ -21,10 +21,14 @@ public:
     // The next path, without its separator; the last one needs none. Empty entries are passed
     // over. An entry longer than kMostKept bytes names no file (the system takes at most
     // PATH_MAX): its first kMostKept bytes come, and fail as too long. False at the end of the
-    // list, or when reading it failed (Error()).
+    // list, when reading it failed (Error()), or, in a list of lines, at an entry that holds a
+    // zero byte (ZeroByteLine()): no path can hold one, so the list is not what it seems (one
+    // separated by zero bytes, read without -0), and nothing of it is taken from there on.
     [[nodiscard]] bool Next(std::string& path);
     // The errno of a failed read; 0 when none failed.
     [[nodiscard]] int Error() const { return error_; }
+    // The number (from 1) of the line that holds a zero byte; 0 when none did.
+    [[nodiscard]] size_t ZeroByteLine() const { return zeroByteLine_; }
 
     static constexpr size_t kMostKept = 64 * 1024;
 
@@ -40,4 +44,6 @@ private:
     size_t end_ = 0;
     bool ended_ = false;
     int error_ = 0;
+    size_t line_ = 1;  // of the entry being read
+    size_t zeroByteLine_ = 0;
 };

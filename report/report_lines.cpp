@@ -140,25 +140,48 @@ std::string TsvLine(const FileReport& report, bool fullLinks)
            EscapeTsvField(DescribeFailure(report.outcome())) + '\t' + warnings + '\n';
 }
 
+namespace {
+
+// "\xhh" for one byte.
+void AppendHexEscape(std::string& out, unsigned char byte)
+{
+    out += "\\x";
+    out += "0123456789abcdef"[byte >> 4];
+    out += "0123456789abcdef"[byte & 0x0F];
+}
+
+// True when `text` starts with a C1 control in UTF-8 (U+0080 to U+009F: C2 80 to C2 9F).
+bool StartsWithC1Control(std::string_view text)
+{
+    return text.size() >= 2 && static_cast<unsigned char>(text[0]) == 0xC2 &&
+           static_cast<unsigned char>(text[1]) >= 0x80 && static_cast<unsigned char>(text[1]) <= 0x9F;
+}
+
+}  // namespace
+
 std::string EscapeTsvField(std::string_view field)
 {
     std::string out;
     out.reserve(field.size());
-    for (const char c : field) {
-        switch (c) {
-        case '\\':
+    for (size_t i = 0; i < field.size(); ++i) {
+        const char c = field[i];
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\\') {
             out += "\\\\";
-            break;
-        case '\t':
+        } else if (c == '\t') {
             out += "\\t";
-            break;
-        case '\n':
+        } else if (c == '\n') {
             out += "\\n";
-            break;
-        case '\r':
+        } else if (c == '\r') {
             out += "\\r";
-            break;
-        default:
+        } else if (byte < 0x20 || byte == 0x7F) {
+            // A terminal runs control characters: a name must not set its title, its clipboard
+            // or its colours.
+            AppendHexEscape(out, byte);
+        } else if (StartsWithC1Control(field.substr(i))) {
+            AppendHexEscape(out, byte);
+            AppendHexEscape(out, static_cast<unsigned char>(field[++i]));
+        } else {
             out += c;
         }
     }
@@ -167,15 +190,45 @@ std::string EscapeTsvField(std::string_view field)
 
 namespace {
 
-// True when none of the eight bytes of `word` needs an escape: no control character, '"' or
-// '\\' (the tests for a zero byte and for a byte below n of "Bit Twiddling Hacks").
+// True when none of the eight bytes of `word` needs a look: no control character, '"', '\\',
+// DEL, or the first byte of a C1 control (C2) or of U+2028, U+2029 and the bidirectional
+// controls (E2) (the tests for a zero byte and for a byte below n of "Bit Twiddling Hacks").
 bool PlainWord(uint64_t word)
 {
     constexpr uint64_t kOnes = 0x0101010101010101;
     constexpr uint64_t kHighBits = 0x8080808080808080;
     const auto hasZero = [](uint64_t v) { return ((v - kOnes) & ~v & kHighBits) != 0; };
     const bool control = ((word - kOnes * 0x20) & ~word & kHighBits) != 0;
-    return !control && !hasZero(word ^ (kOnes * '"')) && !hasZero(word ^ (kOnes * '\\'));
+    return !control && !hasZero(word ^ (kOnes * '"')) && !hasZero(word ^ (kOnes * '\\')) &&
+           !hasZero(word ^ (kOnes * 0x7F)) && !hasZero(word ^ (kOnes * 0xC2)) && !hasZero(word ^ (kOnes * 0xE2));
+}
+
+// The code point of the character at the start of `text` when JSON must escape it beyond what
+// it escapes anyway: DEL, a C1 control, U+2028, U+2029, or a bidirectional control. Its bytes
+// in `size`; 0 for any other character.
+char32_t InvisibleControl(std::string_view text, size_t& size)
+{
+    const auto at = [&text](size_t i) { return i < text.size() ? static_cast<unsigned char>(text[i]) : 0u; };
+    size = 1;
+    if (at(0) == 0x7F)
+        return 0x7F;
+    size = 2;
+    if (at(0) == 0xC2 && at(1) >= 0x80 && at(1) <= 0x9F)
+        return at(1);
+    size = 3;
+    if (at(0) == 0xE2 && at(1) == 0x80 && at(2) >= 0xA8 && at(2) <= 0xAE)  // U+2028 to U+202E
+        return 0x2000 + (at(2) - 0x80);
+    if (at(0) == 0xE2 && at(1) == 0x81 && at(2) >= 0xA6 && at(2) <= 0xA9)  // U+2066 to U+2069
+        return 0x2040 + (at(2) - 0x80);
+    size = 0;
+    return 0;
+}
+
+void AppendUnicodeEscape(std::string& out, char32_t codePoint)
+{
+    char escaped[8];
+    std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(codePoint));
+    out += escaped;
 }
 
 }  // namespace
@@ -195,9 +248,17 @@ void AppendJsonString(std::string& out, std::string_view text)
             break;
         const char c = text[i];
         const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && c != '"' && c != '\\')
+        size_t size = 0;
+        const char32_t invisible = byte >= 0x7F ? InvisibleControl(text.substr(i), size) : 0;
+        if (byte >= 0x20 && c != '"' && c != '\\' && invisible == 0)
             continue;
         out.append(text.data() + plainFrom, i - plainFrom);
+        if (invisible != 0) {
+            AppendUnicodeEscape(out, invisible);
+            i += size - 1;
+            plainFrom = i + 1;
+            continue;
+        }
         plainFrom = i + 1;
         switch (c) {
         case '"':
@@ -221,11 +282,8 @@ void AppendJsonString(std::string& out, std::string_view text)
         case '\t':
             out += "\\t";
             break;
-        default: {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-            out += escaped;
-        }
+        default:
+            AppendUnicodeEscape(out, byte);
         }
     }
     out.append(text.data() + plainFrom, text.size() - plainFrom);

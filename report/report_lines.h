@@ -22,10 +22,14 @@
 [[nodiscard]] std::string TsvLine(const FileReport& report, bool fullLinks);
 
 // A TSV field: "\" becomes "\\", tab "\t", line feed "\n", carriage return "\r"; every other
-// byte stays as it is.
+// C0 control and DEL "\xhh", a C1 control in UTF-8 (U+0080 to U+009F) "\xc2\xhh"; every other
+// byte stays as it is (invalid UTF-8 included), so no field can drive a terminal.
 [[nodiscard]] std::string EscapeTsvField(std::string_view field);
 
-// A JSON string with its quotes. Expects UTF-8; '"', '\' and control characters are escaped.
+// A JSON string with its quotes. Expects UTF-8; '"', '\' and control characters are escaped,
+// and so, as "\uXXXX", are DEL, the C1 controls, U+2028 and U+2029 (which end a line in
+// JavaScript) and the bidirectional controls U+202A to U+202E and U+2066 to U+2069 (which
+// reorder what a terminal or an editor shows).
 [[nodiscard]] std::string JsonString(std::string_view text);
 // JsonString(text) appended to `out`.
 void AppendJsonString(std::string& out, std::string_view text);

@@ -5,7 +5,6 @@
 #include <wctype.h>
 
 #include <cstdint>
-#include <vector>
 
 #include "text/utf8.h"
 
@@ -20,8 +19,17 @@ locale_t Utf8Locale()
     return locale;
 }
 
+// The bidirectional embeddings, overrides and isolates: printable to glibc, yet they reorder
+// what follows them on the line, so a name could show as another.
+bool IsBidirectionalControl(char32_t codePoint)
+{
+    return (codePoint >= 0x202A && codePoint <= 0x202E) || (codePoint >= 0x2066 && codePoint <= 0x2069);
+}
+
 bool IsPrintable(char32_t codePoint)
 {
+    if (IsBidirectionalControl(codePoint))
+        return false;
     if (const locale_t locale = Utf8Locale())
         return iswprint_l(static_cast<wint_t>(codePoint), locale) != 0;
     // Without the locale: everything but the C1 controls and the line and paragraph separators.
@@ -125,75 +133,87 @@ Piece AsciiPiece(std::string_view name, size_t index)
     return piece;
 }
 
-std::vector<Piece> Pieces(std::string_view name)
+// The piece of `name` that starts at `index`.
+Piece PieceAt(std::string_view name, size_t index)
 {
-    std::vector<Piece> pieces;
-    for (size_t i = 0; i < name.size();) {
-        if (static_cast<uint8_t>(name[i]) < 0x80) {
-            pieces.push_back(AsciiPiece(name, i));
-            ++i;
-        } else if (const size_t size = PrintableCharacterSize(name.substr(i))) {
-            pieces.push_back({name.substr(i, size), false, false, true});
-            i += size;
-        } else {
-            pieces.push_back({name.substr(i, 1), true});  // one byte at a time, in octal
-            ++i;
-        }
-    }
-    return pieces;
+    if (static_cast<uint8_t>(name[index]) < 0x80)
+        return AsciiPiece(name, index);
+    if (const size_t size = PrintableCharacterSize(name.substr(index)))
+        return {name.substr(index, size), false, false, true};
+    return {name.substr(index, 1), true};  // one byte at a time, in octal
 }
 
-void AppendEscape(char c, std::string& out)
+// Writes the escape of one byte: "\\n", or "\\ooo" in octal.
+void WriteEscape(char c, const ShellQuoteWriter& write)
 {
-    out += '\\';
+    char escape[4] = {'\\'};
+    size_t size = 2;
     if (const char letter = EscapeLetter(c)) {
-        out += letter;
-        return;
+        escape[1] = letter;
+    } else {
+        const auto byte = static_cast<uint8_t>(c);
+        escape[1] = static_cast<char>('0' + (byte >> 6));
+        escape[2] = static_cast<char>('0' + ((byte >> 3) & 7));
+        escape[3] = static_cast<char>('0' + (byte & 7));
+        size = 4;
     }
-    const auto byte = static_cast<uint8_t>(c);
-    out += static_cast<char>('0' + (byte >> 6));
-    out += static_cast<char>('0' + ((byte >> 3) & 7));
-    out += static_cast<char>('0' + (byte & 7));
+    write.write({escape, size}, write.context);
 }
 
 }  // namespace
 
-std::string ShellQuoted(std::string_view bytes)
+void WriteShellQuoted(std::string_view bytes, const ShellQuoteWriter& write)
 {
-    const std::vector<Piece> pieces = Pieces(bytes);
     bool quote = bytes.empty();
     bool singleQuote = false;
     bool allQuoteCompat = true;
-    for (const Piece& piece : pieces) {
+    for (size_t i = 0; i < bytes.size();) {
+        const Piece piece = PieceAt(bytes, i);
         quote = quote || piece.special || piece.escaped;
         singleQuote = singleQuote || piece.bytes == "'";
         allQuoteCompat = allQuoteCompat && piece.quoteCompat;
+        i += piece.bytes.size();
     }
-    if (!quote)
-        return std::string(bytes);
-    if (singleQuote && allQuoteCompat)  // "it's" reads better than 'it'\''s'
-        return '"' + std::string(bytes) + '"';
-
-    std::string out = "'";
+    if (!quote) {
+        write.write(bytes, write.context);
+        return;
+    }
+    if (singleQuote && allQuoteCompat) {  // "it's" reads better than 'it'\''s'
+        write.write("\"", write.context);
+        write.write(bytes, write.context);
+        write.write("\"", write.context);
+        return;
+    }
+    write.write("'", write.context);
     bool inEscapes = false;  // inside $'...'
-    for (const Piece& piece : pieces) {
+    for (size_t i = 0; i < bytes.size();) {
+        const Piece piece = PieceAt(bytes, i);
+        i += piece.bytes.size();
         if (piece.escaped) {
             if (!inEscapes)
-                out += "'$'";
+                write.write("'$'", write.context);
             inEscapes = true;
             for (const char c : piece.bytes)
-                AppendEscape(c, out);
+                WriteEscape(c, write);
             continue;
         }
         if (piece.bytes == "'") {
-            out += "'\\''";  // ends either quoting, a quoted quote, and opens '...' again
+            write.write("'\\''", write.context);  // ends either quoting, a quoted quote, and opens '...' again
         } else {
             if (inEscapes)
-                out += "''";  // ends $'...' and opens '...' again
-            out += piece.bytes;
+                write.write("''", write.context);  // ends $'...' and opens '...' again
+            write.write(piece.bytes, write.context);
         }
         inEscapes = false;
     }
-    out += '\'';
+    write.write("'", write.context);
+}
+
+std::string ShellQuoted(std::string_view bytes)
+{
+    std::string out;
+    WriteShellQuoted(
+        bytes,
+        {[](std::string_view piece, void* context) { static_cast<std::string*>(context)->append(piece); }, &out});
     return out;
 }

@@ -117,6 +117,8 @@ const char* WarningCode(LoadWarning warning)
         return "no-name";
     case LoadWarning::TrackerCredentials:
         return "tracker-credentials";
+    case LoadWarning::RecentlyModified:
+        return "recently-modified";
     }
     return "";
 }
@@ -141,6 +143,8 @@ std::string DescribeWarning(LoadWarning warning, const LoadOutcome& outcome)
         return "the torrent has no name";
     case LoadWarning::TrackerCredentials:
         return "a tracker URL holds a personal key (a passkey or the like): share the full link with no one";
+    case LoadWarning::RecentlyModified:
+        return "the file was changed a moment ago and may still be being written";
     }
     return {};
 }

@@ -38,8 +38,9 @@ enum class LoadWarning : uint8_t {
     NegativeLength,      // a file length below 0
     NoName,              // an info dictionary without a name
     TrackerCredentials,  // a tracker URL with a personal key in it
+    RecentlyModified,    // changed a moment before it was read: it may still be being written
 };
-inline constexpr size_t kLoadWarningKinds = 7;
+inline constexpr size_t kLoadWarningKinds = 8;
 
 // The warnings of one file, each once, in the order they were found. Fixed storage: adding one
 // never allocates, so a warning cannot fail a file that ran out of memory.
@@ -95,7 +96,7 @@ const char* FailureCode(LoadFailure failure);
 // "not bencode (decoding stopped at byte 1234)". Empty for None.
 std::string DescribeFailure(const LoadOutcome& outcome);
 // Stable short codes for programs: "truncated", "magnet-stub", "not-canonical",
-// "v1-v2-mismatch", "negative-length", "no-name", "tracker-credentials".
+// "v1-v2-mismatch", "negative-length", "no-name", "tracker-credentials", "recently-modified".
 const char* WarningCode(LoadWarning warning);
 // One plain English sentence for people; `outcome` gives what it names (the other info hash).
 std::string DescribeWarning(LoadWarning warning, const LoadOutcome& outcome);

@@ -58,6 +58,8 @@ LoadFailure FailureOf(DecodeError error)
 LoadOutcome OutcomeOf(const DecodeStatus& status)
 {
     LoadOutcome outcome{FailureOf(status.error), status.systemError, status.offset};
+    if (status.error == DecodeError::None && status.recentlyModified)
+        outcome.warnings.Add(LoadWarning::RecentlyModified);
     if (status.error == DecodeError::None && status.truncated)
         outcome.warnings.Add(LoadWarning::Truncated);
     return outcome;

@@ -51,6 +51,9 @@ struct TorrentFacts {
     ContentFileTable files;                  // the content's files, padding left out
 
     bool IsMagnetStub() const { return outcome.warnings.Has(LoadWarning::MagnetStub); }
+    // Read a moment after it was changed: a writer may not be done, so these facts are not to be
+    // kept for later (a catalog reads the file again next time).
+    bool IsRecentlyModified() const { return outcome.warnings.Has(LoadWarning::RecentlyModified); }
     bool operator==(const TorrentFacts& other) const;
 };
 

@@ -150,6 +150,8 @@ std::string WarningProblem(LoadWarning warning, const LoadOutcome& outcome)
         return "注意：此种子没有名称。";
     case LoadWarning::TrackerCredentials:
         return "注意：Tracker 地址中含有个人密钥（passkey 等），请不要把完整链接分享给他人。";
+    case LoadWarning::RecentlyModified:
+        return "注意：此文件刚刚被修改过，可能仍在写入中。";
     }
     return {};
 }

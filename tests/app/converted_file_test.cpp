@@ -153,6 +153,7 @@ TEST(LoadProblem, WarningsOfAFileThatLoaded)
     EXPECT_EQ(LoadProblem(outcome), truncated);
     outcome.failure = LoadFailure::NoInfoDictionary;
     EXPECT_EQ(LoadProblem(outcome), "注意：文件中没有 info 字典，此链接不指向任何种子。\n" + truncated);
+    EXPECT_EQ(WarningProblem(LoadWarning::RecentlyModified, outcome), "注意：此文件刚刚被修改过，可能仍在写入中。");
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "tests/support/counting_heap.h"
+#include "tests/support/settled_clock.h"
 #include "tests/walk/temp_tree.h"
 
 namespace {
@@ -101,7 +102,8 @@ TEST(ExportRows, JsonLinesAreTheCommandLinesLinesForEachRowsFile)
         tree.Path("a.torrent"),
     };
     RowTable rows(3, 2, 0);
-    std::string command = std::string(BTMAGNET_CLI) + " --format=json";
+    // The program judges the files by the tests' settled clock, as the rows were.
+    std::string command = std::string("BTMAGNET_CLI_NOW=") + kSettledNowText + " " + BTMAGNET_CLI + " --format=json";
     for (const std::string& path : paths) {
         rows.SetCell(rows.AppendRow(), 0, path);
         command += " '" + path + "'";  // no path here has a quote in it

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <thread>
 
+#include "tests/support/settled_clock.h"
 #include "tests/support/temp_tree.h"
 
 namespace {
@@ -166,6 +167,28 @@ void Append(std::string_view bytes)
     std::ofstream(changedPath, std::ios::binary | std::ios::app) << bytes;
 }
 
+// A writer that rewrites the file's first bytes in place with as many others and then sets its
+// modification time back, as a copy that keeps times does: only the status-change time moves.
+// The kernel stamps times from a clock that ticks every few milliseconds, so the rewrite waits
+// for the tick after the file's last change; otherwise the two changes could share one stamp.
+void RewriteInPlaceKeepingTheTime(int fd)
+{
+    struct stat before {};
+    ASSERT_EQ(::fstat(fd, &before), 0);
+    for (timespec now{};;) {
+        ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+        if (now.tv_sec != before.st_ctim.tv_sec || now.tv_nsec != before.st_ctim.tv_nsec)
+            break;
+        std::this_thread::yield();
+    }
+    const int writer = ::open(changedPath.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::pwrite(writer, "d4:infod6:lengthi2e", 19, 0), 19);
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::futimens(writer, times), 0);
+    ::close(writer);
+}
+
 // Reads `name` with a FileBytes on a thread of its own, which holds no storage yet: with
 // `heldStorage`, the same FileBytes reads the larger file `room` first, so that the read under
 // test goes into storage already held (one read for the whole file) rather than through a read
@@ -216,6 +239,8 @@ TEST_F(FileBytesTest, AFileThatChangesBetweenItsSizeAndItsReadIsRefused)
              ASSERT_EQ(::utimensat(AT_FDCWD, changedPath.c_str(), times, 0), 0);
          },
          DecodeError::ChangedWhileRead},
+        {"same size, rewritten in place, its modification time set back", document, RewriteInPlaceKeepingTheTime,
+         DecodeError::ChangedWhileRead},
         {"a long web page that shrinks", longPage, shrink, DecodeError::HtmlPage},
         {"a short web page that shrinks", shortPage, shrink, DecodeError::ChangedWhileRead},
     };
@@ -244,6 +269,59 @@ TEST_F(FileBytesTest, AnEmptyFileThatGrowsIsRefused)
     EXPECT_FALSE(bytes.ReadFileAt(dirFd_, "empty.torrent", status));
     EXPECT_EQ(status.error, DecodeError::ChangedWhileRead);
     EXPECT_EQ(bytes.size(), 0u);
+}
+
+// The clock that the test below gives the reads.
+timespec fixedNow{};
+
+TEST_F(FileBytesTest, AFileChangedAMomentBeforeItIsReadIsRecentlyModified)
+{
+    const std::string path = Write("fresh.torrent", "d1:ai1ee");
+    FileBytes bytes;
+    DecodeStatus status;
+    // The real clock: the file was made just now.
+    SetFileBytesClockSeam(nullptr);
+    const bool readNow = bytes.ReadFileAt(dirFd_, "fresh.torrent", status);
+    SetFileBytesClockSeam(SettledClock);
+    ASSERT_TRUE(readNow);
+    EXPECT_TRUE(status.recentlyModified);
+
+    struct Case {
+        const char* name;
+        bool modificationTimeInThePast;  // set back, as a copy that keeps times does
+        int64_t nowAfterChangeMs;        // the clock, in milliseconds after the status change
+        bool recent;
+    };
+    const Case cases[] = {
+        {"read at once", false, 0, true},
+        {"read just under a second later", false, 990, true},
+        {"read two seconds later", false, 2000, false},
+        {"its time a little ahead of the clock", false, -500, true},
+        {"its time far ahead of the clock", false, -5000, false},
+        {"its modification time set back, read at once", true, 300, true},
+        {"its modification time set back, read later", true, 3000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write("fresh.torrent", "d1:ai1ee");
+        if (c.modificationTimeInThePast) {
+            const timespec times[2] = {{0, UTIME_OMIT}, {1'000'000'000, 0}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+        }
+        struct stat made {};
+        ASSERT_EQ(::stat(path.c_str(), &made), 0);
+        const int64_t ns = made.st_ctim.tv_nsec + c.nowAfterChangeMs * 1'000'000;
+        fixedNow = {made.st_ctim.tv_sec + ns / 1'000'000'000, ns % 1'000'000'000};
+        if (fixedNow.tv_nsec < 0) {
+            fixedNow.tv_sec -= 1;
+            fixedNow.tv_nsec += 1'000'000'000;
+        }
+        SetFileBytesClockSeam([] { return fixedNow; });
+        const bool read = bytes.ReadFileAt(dirFd_, "fresh.torrent", status);
+        SetFileBytesClockSeam(SettledClock);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(status.recentlyModified, c.recent);
+    }
 }
 
 }  // namespace

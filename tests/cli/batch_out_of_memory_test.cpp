@@ -141,6 +141,28 @@ TEST(BatchOutOfMemory, EachAllocationOfOneFileFailsThatFileOnlyInEveryFormat)
     }
 }
 
+// Not even the lines of a file out of memory fit: its error line is written as it stands, with
+// no allocation, and its path quoted as in every other diagnostic.
+TEST(BatchOutOfMemory, TheLastResortLineQuotesItsPath)
+{
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    {
+        const CliOptions options;
+        OutputSink sink(options, nullptr, out, err);
+        std::string path = "d/a\n\x1b[2J'.torrent";
+        failing_new::FailAllocation(1);
+        sink.FileDone(std::move(path), nullptr);
+        EXPECT_TRUE(failing_new::Failed());
+        failing_new::FailAllocation(0);
+        EXPECT_TRUE(sink.AnyFailed());
+    }
+    EXPECT_EQ(ReadBack(out), "");
+    EXPECT_EQ(ReadBack(err), "btmagnet-cli: 'd/a'$'\\n\\033''[2J'\\''.torrent': out of memory\n");
+    std::fclose(out);
+    std::fclose(err);
+}
+
 // A file of another shard that runs out of memory (while it is turned away) gives nothing.
 TEST(BatchOutOfMemory, AFileOfAnotherShardGivesNothing)
 {

@@ -82,7 +82,7 @@ constexpr char kTsv[] =
     "{root}/no_info.torrent\t\t\tno info dictionary\t\n"
     "{root}/sub/gbk.torrent\t中文名称.txt\tmagnet:?xt=urn:btih:374a96aae32fdee77d35e4f6e521a0c336187c4e\t\t\n"
     "{root}/sub/"
-    "tab\\t\"q\\\\.torrent\tline\\nname\\t\"q\"\\\\\x01\tmagnet:?xt=urn:btih:"
+    "tab\\t\"q\\\\.torrent\tline\\nname\\t\"q\"\\\\\\x01\tmagnet:?xt=urn:btih:"
     "aac17e008e7046939d0711922ce1582bb028161f\t\t\n"
     "{root}/sub/v2.torrent\tv2 "
     "only\tmagnet:?xt=urn:btmh:1220fcae2919d3e71341dae2da6ce1aca92c4faeb672c29c632bac2e417c4e3021a2\t\t\n"
@@ -259,6 +259,58 @@ TEST(CliExit, StatusAndStreamsForEachOutcome)
         EXPECT_EQ(result.out, c.out) << c.arguments[0];
         EXPECT_EQ(result.err, c.err) << c.arguments[0];
     }
+}
+
+// A file changed a moment before the program reads it converts, with a warning in every format
+// and the exit status of a good file; on the real clock, as a user runs it.
+TEST(CliExit, AFileChangedAMomentAgoConvertsWithAWarning)
+{
+    TempTree tree;
+    tree.File("fresh.torrent", TorrentBytes("good"));
+    const std::string path = tree.Path("fresh.torrent");
+    const std::string link = "magnet:?xt=urn:btih:6a066bdbdee263b99928db60a11de3734df1f3f7";
+    const std::string warning =
+        "btmagnet-cli: " + path + ": warning: the file was changed a moment ago and may still be being written\n";
+    const auto realClock = [] { unsetenv("BTMAGNET_CLI_NOW"); };
+    const ProgramResult plain = RunProgram(kCli, {path}, realClock);
+    EXPECT_EQ(plain.status, 0);
+    EXPECT_EQ(plain.out, link + "\n");
+    EXPECT_EQ(plain.err, warning);
+    const ProgramResult tsv = RunProgram(kCli, {"--format=tsv", path}, realClock);
+    EXPECT_EQ(tsv.out, path + "\tgood\t" + link + "\t\trecently-modified\n");
+    const ProgramResult json = RunProgram(kCli, {"--format=json", path}, realClock);
+    EXPECT_NE(json.out.find("\"warnings\":[\"recently-modified\"]}"), std::string::npos) << json.out;
+    EXPECT_EQ(json.err, warning);
+}
+
+// A torrent whose maker chose its name and its file's name to drive the terminal (the window's
+// title, the clipboard, a C1 CSI, a right-to-left override): no format writes a control as it is.
+TEST(CliDiagnostics, NoNameCanDriveTheTerminal)
+{
+    TempTree tree;
+    const std::string hostile = "\x1b]0;t\x07\x1b]52;c;eA==\x07\xc2\x9b"
+                                "2J\x7f\xe2\x80\xae";
+    tree.File("in/" + hostile + ".torrent", DatedTorrent(hostile, "0"));
+    tree.File("in/" + hostile + "bad.torrent", "x");
+    const ProgramResult tsv = RunProgram(kCli, {"--format=tsv", tree.Path("in")});
+    const ProgramResult json = RunProgram(kCli, {"--format=json", tree.Path("in")});
+    const std::string tsvName = "\\x1b]0;t\\x07\\x1b]52;c;eA==\\x07\\xc2\\x9b2J\\x7f\xe2\x80\xae";
+    const std::string jsonName = "\\u001b]0;t\\u0007\\u001b]52;c;eA==\\u0007\\u009b2J\\u007f\\u202e";
+    EXPECT_NE(tsv.out.find(tree.Path("in/") + tsvName + ".torrent\t" + tsvName + "\tmagnet:"), std::string::npos)
+        << tsv.out;
+    EXPECT_NE(json.out.find("\"name\":\"" + jsonName + "\""), std::string::npos) << json.out;
+    const std::string quotedBad =
+        "'" + tree.Path("in/") +
+        "'$'\\033'']0;t'$'\\a\\033'']52;c;eA=='$'\\a\\302\\233''2J'$'\\177\\342\\200\\256''bad.torrent'";
+    EXPECT_EQ(tsv.err, "btmagnet-cli: " + quotedBad + ": not bencode (decoding stopped at byte 0)\n");
+    for (const std::string& written : {tsv.out, tsv.err, json.out, json.err}) {
+        const bool control = std::any_of(written.begin(), written.end(), [](char c) {
+            return (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n') || c == 0x7f;
+        });
+        EXPECT_FALSE(control) << written;
+        EXPECT_EQ(written.find("\xc2\x9b"), std::string::npos) << written;
+    }
+    EXPECT_EQ(json.out.find("\xe2\x80\xae"), std::string::npos);
 }
 
 // The walk reaches folders whose paths pass PATH_MAX, and each file is opened by its name in its

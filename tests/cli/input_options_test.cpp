@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -222,6 +224,53 @@ TEST(CliLists, AListThatCannotBeOpenedOrReadIsAnError)
     EXPECT_EQ(folder.status, 1);
     EXPECT_EQ(Lines(folder.out), std::vector<std::string>{kA});
     EXPECT_EQ(folder.err, "btmagnet-cli: sub: cannot read: Is a directory\n");
+}
+
+// A FIFO or a socket named in a list fails as not-regular-file without being opened (one FIFO
+// with no writer would hold the run for ever); in a folder of the list, they are passed over.
+TEST(CliLists, AListedFifoOrSocketFailsUnopened)
+{
+    const ListTree fixture;
+    fixture.tree.Fifo("fifo.torrent");
+    fixture.tree.Fifo("walked/fifo.torrent");
+    fixture.tree.File("walked/a.torrent", FixtureBytes("data/single_file.torrent"));
+    for (const char* socketName : {"socket.torrent", "walked/socket.torrent"}) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::string path = fixture.tree.Path(socketName);
+        ASSERT_LT(path.size(), sizeof address.sun_path);
+        path.copy(address.sun_path, path.size());
+        const int listening = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ASSERT_EQ(bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        close(listening);
+    }
+    fixture.tree.File("special.list", "fifo.torrent\nsocket.torrent\na.torrent\nwalked\n");
+    const std::string root = fixture.tree.Root();
+    const ProgramResult result = RunProgram(kCli, {"--format=tsv", "--files-from", "special.list"}, [&root] {
+        alarm(30);  // should the program open the FIFO, it ends then instead of waiting for ever
+        EXPECT_EQ(chdir(root.c_str()), 0);
+    });
+    const std::string notRegular = "\t\t\tnot a regular file\t";
+    const std::string walkedA =
+        "walked/a.torrent\tnotes.txt\tmagnet:?xt=urn:btih:bb1e98d545112ab13cc9ca72460056e32cc32dbc\t\t";
+    EXPECT_EQ(Lines(result.out),
+              (std::vector<std::string>{"fifo.torrent" + notRegular, "socket.torrent" + notRegular, kA, walkedA}));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "btmagnet-cli: fifo.torrent: not a regular file\n"
+                          "btmagnet-cli: socket.torrent: not a regular file\n");
+}
+
+// A list of lines with a zero byte in a line (a list separated by zero bytes, read without -0)
+// is a usage error that names the line; the paths before it are converted.
+TEST(CliLists, AZeroByteInALineIsAUsageErrorNamingTheLine)
+{
+    const ListTree fixture;
+    fixture.tree.File("zero.list", std::string("a.torrent\n\nsub/b.torrent\0junk\nsub/c.torrent\n", 44));
+    const ProgramResult result = fixture.Run({"--files-from", "zero.list"});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(Lines(result.out), std::vector<std::string>{kA});
+    EXPECT_EQ(result.err, "btmagnet-cli: zero.list: line 3 holds a zero byte, which no path can hold (a list "
+                          "separated by zero bytes needs -0)\nTry 'btmagnet-cli --help' for more information.\n");
 }
 
 // Files, copies and failures in nested folders: enough paths that each of 8 shards gets some.

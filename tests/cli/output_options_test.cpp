@@ -7,7 +7,12 @@
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 
 #include <algorithm>
 #include <filesystem>
@@ -128,6 +133,212 @@ TEST(CliOutputFile, AFailureToWriteLeavesNothingBehind)
         EXPECT_EQ(Entries(fixture.Out()), std::set<std::string>{"old.txt"}) << c.name;
         EXPECT_EQ(FileBytes(fixture.Out("old.txt")), "old") << c.name;
     }
+}
+
+// Started with standard descriptors closed (cron, a daemon): the output file takes none of
+// their places, so it holds the run's lines whole; what standard error would have said is lost.
+TEST(CliOutputFile, ClosedStandardDescriptorsAreNotTakenByTheOutputFile)
+{
+    const OutputTree fixture;
+    const ProgramResult plain = RunProgram(kCli, {"--format=tsv", fixture.In()});
+    ASSERT_NE(plain.out, "");
+    struct Case {
+        const char* name;
+        std::vector<int> closed;
+    };
+    const Case cases[] = {
+        {"standard output closed", {STDOUT_FILENO}},
+        {"standard input and output closed", {STDIN_FILENO, STDOUT_FILENO}},
+        {"all three closed", {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(fixture.Out("links.tsv"));
+        const ProgramResult result =
+            RunProgram(kCli, {"--format=tsv", "-o", fixture.Out("links.tsv"), fixture.In()}, [&c] {
+                for (const int fd : c.closed)
+                    close(fd);
+            });
+        EXPECT_EQ(result.status, plain.status);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(FileBytes(fixture.Out("links.tsv")), plain.out);
+        EXPECT_EQ(Entries(fixture.Out()), std::set<std::string>{"links.tsv"});
+    }
+}
+
+// -o onto each kind of link and file: a link is followed to the file it names, which need not
+// be there yet, and stays a link; a link that cannot be followed, or a file the user may not
+// write, is an error that leaves everything as it was.
+TEST(CliOutputFile, LinksAreFollowedAndAFileTheUserMayNotWriteIsRefused)
+{
+    const OutputTree fixture;
+    const ProgramResult plain = RunProgram(kCli, {fixture.In()});
+    ASSERT_NE(plain.out, "");
+    // Root may write any file; the run then goes as another user, in a tree open to it.
+    const bool asRoot = geteuid() == 0;
+    const auto asUser = [asRoot] {
+        if (asRoot && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(126);
+    };
+    chmod(fixture.tree.Root().c_str(), 0755);
+    chmod(fixture.Out().c_str(), 0777);
+    struct Case {
+        const char* name;
+        std::function<void()> make;  // in out/
+        std::string output;          // in out/
+        std::string written;         // in out/, empty for an error
+        std::string reason;          // of the error
+        std::set<std::string> entries;
+    };
+    const Case cases[] = {
+        {"a link to a file not there yet",
+         [&] { fixture.tree.Link("out/link", "new.txt"); },
+         "link",
+         "new.txt",
+         "",
+         {"link", "new.txt"}},
+        {"a link to a link to a file",
+         [&] {
+             fixture.tree.File("out/old.txt", "old");
+             chmod(fixture.Out("old.txt").c_str(), 0666);
+             fixture.tree.Link("out/first", "second");
+             fixture.tree.Link("out/second", "old.txt");
+         },
+         "first",
+         "old.txt",
+         "",
+         {"first", "second", "old.txt"}},
+        {"a link into a missing folder",
+         [&] { fixture.tree.Link("out/link", "missing/new.txt"); },
+         "link",
+         "",
+         "No such file or directory",
+         {"link"}},
+        {"a loop of links",
+         [&] {
+             fixture.tree.Link("out/a", "b");
+             fixture.tree.Link("out/b", "a");
+         },
+         "a",
+         "",
+         "Too many levels of symbolic links",
+         {"a", "b"}},
+        {"a file no one may write",
+         [&] {
+             fixture.tree.File("out/old.txt", "old");
+             chmod(fixture.Out("old.txt").c_str(), 0444);
+         },
+         "old.txt",
+         "",
+         "Permission denied",
+         {"old.txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(fixture.Out());
+        fixture.tree.Folder("out");
+        chmod(fixture.Out().c_str(), 0777);
+        c.make();
+        const ProgramResult result = RunProgram(kCli, {"-o", fixture.Out(c.output), fixture.In()}, asUser);
+        EXPECT_EQ(Entries(fixture.Out()), c.entries);
+        if (c.written.empty()) {
+            EXPECT_EQ(result.status, 1);
+            EXPECT_EQ(result.err, "btmagnet-cli: " + fixture.Out(c.output) + ": cannot write: " + c.reason + "\n");
+        } else {
+            EXPECT_EQ(result.status, plain.status);
+            EXPECT_EQ(FileBytes(fixture.Out(c.written)), plain.out);
+            EXPECT_TRUE(std::filesystem::is_symlink(fixture.Out(c.output)));
+        }
+    }
+}
+
+// btmagnet-cli writing into out/links.txt, held mid-run: it reads a FIFO given as a PATH, which
+// the test opens for writing once the program has opened it for reading. `inChild` runs in the
+// child before the program starts. Close writer() to let the run go on.
+class HeldRun {
+public:
+    HeldRun(const OutputTree& fixture, const std::function<void()>& inChild)
+    {
+        fixture.tree.Fifo("held.torrent");
+        const std::string fifo = fixture.tree.Path("held.torrent");
+        const std::string output = fixture.Out("links.txt");
+        const std::string settled = std::string("BTMAGNET_CLI_NOW=") + kSettledNowText;
+        child_ = fork();
+        if (child_ == 0) {
+            const rlimit noCore{0, 0};
+            setrlimit(RLIMIT_CORE, &noCore);
+            inChild();
+            putenv(const_cast<char*>(settled.c_str()));
+            execl(kCli.c_str(), kCli.c_str(), "-o", output.c_str(), fifo.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        // Succeeds once the program holds the FIFO open for reading, its temporary file made;
+        // fails at once should the program end before.
+        while ((writer_ = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0 && errno == ENXIO &&
+               waitpid(child_, &endedEarly_, WNOHANG) == 0)
+            usleep(1000);
+    }
+    ~HeldRun()
+    {
+        if (writer_ >= 0)
+            close(writer_);
+    }
+    HeldRun(const HeldRun&) = delete;
+    HeldRun& operator=(const HeldRun&) = delete;
+
+    int writer() const { return writer_; }
+    void CloseWriter()
+    {
+        close(writer_);
+        writer_ = -1;
+    }
+    // The wait status of the program's end.
+    int Wait()
+    {
+        if (writer_ < 0 && endedEarly_ != -1)
+            return endedEarly_;
+        int status = 0;
+        waitpid(child_, &status, 0);
+        return status;
+    }
+    pid_t child() const { return child_; }
+
+private:
+    pid_t child_ = -1;
+    int writer_ = -1;
+    int endedEarly_ = -1;  // the wait status of a program that ended before the FIFO opened
+};
+
+// Any signal whose default action ends the program, sent while it writes the output file, ends
+// it by that signal and leaves no temporary file; a signal the caller ignores (nohup) stays
+// ignored, and the run ends whole.
+TEST(CliOutputFile, EverySignalThatEndsTheProgramRemovesTheTemporaryFile)
+{
+    std::vector<int> signals = {SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,  SIGBUS,    SIGFPE,
+                                SIGUSR1,   SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,  SIGSTKFLT, SIGXCPU,
+                                SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS,  SIGRTMIN, SIGRTMAX};
+    for (const int signal : signals) {
+        SCOPED_TRACE(strsignal(signal));
+        const OutputTree fixture;
+        HeldRun run(fixture, [] {});
+        ASSERT_GE(run.writer(), 0) << strerror(errno);
+        ASSERT_EQ(Entries(fixture.Out()).size(), 1u);  // the temporary file
+        kill(run.child(), signal);
+        const int status = run.Wait();
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        EXPECT_EQ(Entries(fixture.Out()), std::set<std::string>{});
+    }
+
+    const OutputTree fixture;
+    HeldRun run(fixture, [] { signal(SIGHUP, SIG_IGN); });
+    ASSERT_GE(run.writer(), 0) << strerror(errno);
+    kill(run.child(), SIGHUP);
+    const std::string bytes = FixtureBytes("data/single_file.torrent");
+    EXPECT_EQ(write(run.writer(), bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    run.CloseWriter();
+    const int status = run.Wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(FileBytes(fixture.Out("links.txt")), "magnet:?xt=urn:btih:bb1e98d545112ab13cc9ca72460056e32cc32dbc\n");
 }
 
 // Files that convert, copies of them (one with other trackers: the same torrent, so the same

@@ -16,8 +16,9 @@
 
 namespace {
 
-// The entries of a list file holding `bytes`, and its read error.
-std::vector<std::string> EntriesOf(const std::string& bytes, char separator, int* error = nullptr)
+// The entries of a list file holding `bytes`, its read error and the line with a zero byte.
+std::vector<std::string> EntriesOf(const std::string& bytes, char separator, int* error = nullptr,
+                                   size_t* zeroByteLine = nullptr)
 {
     const TempTree tree;
     const std::string path = tree.Path("list");
@@ -30,6 +31,8 @@ std::vector<std::string> EntriesOf(const std::string& bytes, char separator, int
         entries.push_back(entry);
     if (error != nullptr)
         *error = list ? list->Error() : -1;
+    if (zeroByteLine != nullptr)
+        *zeroByteLine = list ? list->ZeroByteLine() : 0;
     return entries;
 }
 
@@ -45,6 +48,7 @@ TEST(PathList, EntriesKeepTheirBytes)
         std::string bytes;
         char separator;
         Entries entries;
+        size_t zeroByteLine = 0;  // where the list stops
     };
     const Case cases[] = {
         {"lines", "a.torrent\nsub dir/\n", '\n', {"a.torrent", "sub dir/"}},
@@ -52,15 +56,20 @@ TEST(PathList, EntriesKeepTheirBytes)
         {"empty lines passed over", "\n\na\n\n\nb\n\n", '\n', {"a", "b"}},
         {"carriage returns and other bytes stay", "a\r\n\xd6\xd0\t \x01\n", '\n', {"a\r", "\xd6\xd0\t \x01"}},
         {"zero bytes", std::string("line\nbreak\0-\0\0c", 15), '\0', {"line\nbreak", "-", "c"}},
-        {"a line with a zero byte", std::string("a\0b\n", 4), '\n', {std::string("a\0b", 3)}},
+        // No path holds a zero byte: the list stops at it, naming its line (empty ones count).
+        {"a line with a zero byte", std::string("a\n\nb\0c\nd\n", 9), '\n', {"a"}, 3},
+        {"a zero byte at the start", std::string("\0a\nb\n", 5), '\n', {}, 1},
+        {"a zero byte in the last line, past a block", first + "\n" + across + std::string("\0", 1), '\n', {first}, 2},
         {"across blocks", first + "\n" + across + "\ny", '\n', {first, across, "y"}},
         {"cut at the bound", endless + "\nnext\n", '\n', {endless.substr(0, PathList::kMostKept), "next"}},
         {"empty", "", '\n', {}},
     };
     for (const Case& c : cases) {
         int error = -1;
-        EXPECT_TRUE(EntriesOf(c.bytes, c.separator, &error) == c.entries) << c.name;  // long: not printed
+        size_t zeroByteLine = 0;
+        EXPECT_TRUE(EntriesOf(c.bytes, c.separator, &error, &zeroByteLine) == c.entries) << c.name;  // long
         EXPECT_EQ(error, 0) << c.name;
+        EXPECT_EQ(zeroByteLine, c.zeroByteLine) << c.name;
     }
 }
 

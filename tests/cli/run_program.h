@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/settled_clock.h"
+
 struct ProgramResult {
     std::string out;
     std::string err;
@@ -61,6 +63,8 @@ inline ProgramResult RunProgram(const std::string& program, const std::vector<st
         dup2(nullFd, STDIN_FILENO);
         dup2(outFd, STDOUT_FILENO);
         dup2(errFd, STDERR_FILENO);
+        // The files a test makes are read at once (a test of that warning unsets it in `inChild`).
+        setenv("BTMAGNET_CLI_NOW", kSettledNowText, 1);
         if (inChild)
             inChild();
         execv(program.c_str(), argv.data());

@@ -11,6 +11,9 @@ PATH="$(dirname "$cli"):$PATH"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
+# The files are made a moment before they are read: a clock far ahead keeps them from being
+# recently modified, so that every run sees the same warnings.
+export BTMAGNET_CLI_NOW=4102444800
 
 # Every fixture three times, in four folders: copies, and names of every kind.
 i=0

@@ -22,6 +22,49 @@ TEST(ReportLines, EscapeTsvField)
     EXPECT_EQ(EscapeTsvField("中 \"x\""), "中 \"x\"");
 }
 
+// Every class of character a terminal acts on, as a torrent's maker could put it in a name:
+// TSV and JSON write none of them as it is.
+TEST(ReportLines, NoControlCharacterReachesTheTerminal)
+{
+    struct Case {
+        const char* name;
+        std::string in;
+        std::string tsv;
+        std::string json;
+    };
+    const Case cases[] = {
+        {"zero byte", std::string("a\0b", 3), "a\\x00b", "\"a\\u0000b\""},
+        {"OSC 0, the window title", "\x1b]0;owned\x07", "\\x1b]0;owned\\x07", "\"\\u001b]0;owned\\u0007\""},
+        {"OSC 52, the clipboard", "\x1b]52;c;cm0gLXJm\x1b\\", "\\x1b]52;c;cm0gLXJm\\x1b\\\\",
+         "\"\\u001b]52;c;cm0gLXJm\\u001b\\\\\""},
+        {"CSI", "\x1b[2J", "\\x1b[2J", "\"\\u001b[2J\""},
+        {"backspace, form feed, vertical tab", "\b\f\v", "\\x08\\x0c\\x0b", "\"\\b\\f\\u000b\""},
+        {"tab, line feed, carriage return", "\t\n\r", "\\t\\n\\r", "\"\\t\\n\\r\""},
+        {"DEL", "a\x7f", "a\\x7f", "\"a\\u007f\""},
+        {"C1 CSI U+009B",
+         "\xc2\x9b"
+         "2J",
+         "\\xc2\\x9b2J", "\"\\u009b2J\""},
+        {"C1 U+0080 and U+009F", "\xc2\x80\xc2\x9f", "\\xc2\\x80\\xc2\\x9f", "\"\\u0080\\u009f\""},
+        {"no-break space U+00A0 stays", "\xc2\xa0", "\xc2\xa0", "\"\xc2\xa0\""},
+        {"line and paragraph separators", "\xe2\x80\xa8\xe2\x80\xa9", "\xe2\x80\xa8\xe2\x80\xa9", "\"\\u2028\\u2029\""},
+        {"bidirectional embeddings and overrides", "\xe2\x80\xaa\xe2\x80\xae", "\xe2\x80\xaa\xe2\x80\xae",
+         "\"\\u202a\\u202e\""},
+        {"bidirectional isolates", "\xe2\x81\xa6\xe2\x81\xa9", "\xe2\x81\xa6\xe2\x81\xa9", "\"\\u2066\\u2069\""},
+        {"neighbours that stay: U+2027, U+202F, U+2065, U+206A", "\xe2\x80\xa7\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa",
+         "\xe2\x80\xa7\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa", "\"\xe2\x80\xa7\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa\""},
+        {"invalid UTF-8 stays as it is", "\xd6\xd0\xc2", "\xd6\xd0\xc2", "\"\xd6\xd0\xc2\""},
+        {"a cut escape at the end", "\xe2\x80", "\xe2\x80", "\"\xe2\x80\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(EscapeTsvField(c.in), c.tsv);
+        EXPECT_EQ(JsonString(c.in), c.json);
+        // Past a run of eight plain bytes, which is looked at a word at a time.
+        EXPECT_EQ(JsonString("01234567" + c.in), "\"01234567" + c.json.substr(1));
+    }
+}
+
 TEST(ReportLines, JsonString)
 {
     const struct {
@@ -32,7 +75,7 @@ TEST(ReportLines, JsonString)
         {"a\"b\\c", "\"a\\\"b\\\\c\""},
         {"\b\f\n\r\t", "\"\\b\\f\\n\\r\\t\""},
         {std::string("\0\x01\x1f", 3), "\"\\u0000\\u0001\\u001f\""},
-        {"\x7f 中", "\"\x7f 中\""},
+        {"\x7f 中", "\"\\u007f 中\""},
         // Past runs of eight plain bytes, which are looked at a word at a time.
         {"0123456789abcdef\"xyz", "\"0123456789abcdef\\\"xyz\""},
         {"0123456789\\abcdefgh\x1f", "\"0123456789\\\\abcdefgh\\u001f\""},
@@ -48,9 +91,9 @@ TEST(ReportLines, JsonStringAtEveryPlaceOfAWord)
     const struct {
         char byte;
         std::string escaped;
-    } bytes[] = {{'"', "\\\""}, {'\\', "\\\\"},   {'\x01', "\\u0001"}, {'\x1f', "\\u001f"},
-                 {' ', " "},    {'!', "!"},       {'#', "#"},          {'[', "["},
-                 {']', "]"},    {'\x7f', "\x7f"}, {'\x80', "\x80"},    {'\xdc', "\xdc"}};
+    } bytes[] = {{'"', "\\\""},    {'\\', "\\\\"},   {'\x01', "\\u0001"}, {'\x1f', "\\u001f"}, {' ', " "},
+                 {'!', "!"},       {'#', "#"},       {'[', "["},          {']', "]"},          {'\x7f', "\\u007f"},
+                 {'\x80', "\x80"}, {'\xdc', "\xdc"}, {'\xc2', "\xc2"},    {'\xe2', "\xe2"}};
     for (const auto& b : bytes) {
         for (size_t at = 0; at < 17; ++at) {
             const std::string before(at, 'a');

@@ -53,6 +53,18 @@ TEST(ShellQuoted, QuotesOnlyWhatAShellOrATerminalWouldMisread)
         {"overlong form", "\xc0\xaf", "''$'\\300\\257'"},
         {"C1 control U+0085", "\xc2\x85", "''$'\\302\\205'"},
         {"line separator U+2028", "\xe2\x80\xa8", "''$'\\342\\200\\250'"},
+        // Printable to glibc, but they reorder the line: "\u202e" makes "a.exe" of "exe.a".
+        {"right-to-left override U+202E",
+         "\xe2\x80\xae"
+         "exe.a",
+         "''$'\\342\\200\\256''exe.a'"},
+        {"left-to-right embedding U+202A", "\xe2\x80\xaa", "''$'\\342\\200\\252'"},
+        {"isolates U+2066 and U+2069", "\xe2\x81\xa6x\xe2\x81\xa9", "''$'\\342\\201\\246''x'$'\\342\\201\\251'"},
+        {"narrow no-break space U+202F stays",
+         "a\xe2\x80\xaf"
+         "b",
+         "a\xe2\x80\xaf"
+         "b"},
         // coreutils 9.1 starts these two with a stray '' (the first harmless, the second makes
         // "\n" of the leading line break, not a line break): it keeps its state from a scan of
         // the name into the writing. The texts here are the same quoting without that state.
@@ -161,7 +173,11 @@ TEST(ShellQuoted, RandomNamesQuotedAsCoreutilsQuotesThem)
     ASSERT_EQ(lines.size(), names.size());
     for (size_t i = 0; i < names.size(); ++i) {
         const std::string quoted = ShellQuoted(names[i]);
-        EXPECT_EQ(quoted, lines[i]) << "name " << i;
+        // coreutils writes the bidirectional controls as they are; they are quoted here.
+        if (names[i].find("\xe2\x80\xae") != std::string::npos)
+            EXPECT_EQ(quoted.find("\xe2\x80\xae"), std::string::npos) << "name " << i;
+        else
+            EXPECT_EQ(quoted, lines[i]) << "name " << i;
         EXPECT_TRUE(std::none_of(quoted.begin(), quoted.end(), [](char c) {
             return (c >= 0 && c < 0x20) || c == 0x7f;
         })) << quoted;

@@ -16,10 +16,12 @@
 #include "bencode/decoder.h"
 #include "bencode/file_bytes.h"
 #include "tests/support/repeat.h"
+#include "tests/support/settled_clock.h"
 #include "tests/torrent/temp_file.h"
 #include "torrent/host_heap.h"
 #include "torrent/load_failure.h"
 #include "torrent/torrent.h"
+#include "torrent/torrent_facts.h"
 #include "torrent/torrent_file_info.h"
 #include "torrent/torrent_links.h"
 
@@ -255,6 +257,32 @@ TEST(LoadWarning, FilesCutShort)
     EXPECT_STREQ(WarningCode(LoadWarning::Truncated), "truncated");
     EXPECT_EQ(DescribeWarning(LoadWarning::Truncated, LoadOutcome{}),
               "the file ends inside an unfinished value: it may be cut short, and its link may name no torrent");
+}
+
+// A file changed a moment before it is read loads, with a warning that it may still be being
+// written; through every loader, its facts included, and after a cut file's truncated.
+TEST(LoadWarning, AFileChangedAMomentAgoIsRecentlyModified)
+{
+    std::ifstream in(FixturePath("single_file.torrent"), std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const TempFile file(whole);
+    const TempFile cut(whole.substr(0, whole.size() - 1));
+    SetFileBytesClockSeam(nullptr);  // the real clock: both were made just now
+    const LoadOutcome outcome = OutcomeOfAllLoaders(file.path());
+    const LoadOutcome cutOutcome = OutcomeOfAllLoaders(cut.path());
+    const TorrentFacts facts = LoadFactsAt(AT_FDCWD, file.path().c_str());
+    SetFileBytesClockSeam(SettledClock);
+    EXPECT_EQ(outcome.failure, LoadFailure::None);
+    ASSERT_EQ(outcome.warnings.size(), 1u);
+    EXPECT_EQ(*outcome.warnings.begin(), LoadWarning::RecentlyModified);
+    ASSERT_EQ(cutOutcome.warnings.size(), 2u);
+    EXPECT_EQ(cutOutcome.warnings.begin()[0], LoadWarning::RecentlyModified);
+    EXPECT_EQ(cutOutcome.warnings.begin()[1], LoadWarning::Truncated);
+    EXPECT_TRUE(facts.IsRecentlyModified());
+    EXPECT_FALSE(LoadFactsAt(AT_FDCWD, file.path().c_str()).IsRecentlyModified());  // read long after
+    EXPECT_STREQ(WarningCode(LoadWarning::RecentlyModified), "recently-modified");
+    EXPECT_EQ(DescribeWarning(LoadWarning::RecentlyModified, outcome),
+              "the file was changed a moment ago and may still be being written");
 }
 
 // Each fixture ends where its top-level dictionary closes, so a shorter piece of it can only
