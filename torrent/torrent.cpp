@@ -106,6 +106,15 @@ bool CTorrent::LoadStream(int fd)
     return outcome.Loaded();
 }
 
+bool CTorrent::LoadSource(ByteSource source)
+{
+    DecodedDocument document;
+    const LoadOutcome outcome =
+        DecodeDocumentSource(source, document, Expected::Dictionary) ? Take(document) : OutcomeOf(document.status);
+    SetLastLoadOutcome(outcome);
+    return outcome.Loaded();
+}
+
 LoadOutcome CTorrent::Take(DecodedDocument& document) noexcept
 {
     if (!document.root->IsDicti())
