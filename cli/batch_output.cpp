@@ -4,6 +4,7 @@
 
 #include <new>
 
+#include "cli/archive_input.h"
 #include "cli/diagnostic.h"
 #include "cli/file_input.h"
 #include "cli/report_format.h"
@@ -17,6 +18,8 @@ void Write(const std::string& text, std::FILE* stream)
         std::fwrite(text.data(), 1, text.size(), stream);
 }
 
+}  // namespace
+
 OutputLines LinesOf(FileReport&& report, const CliOptions& options)
 {
     OutputLines lines;
@@ -29,8 +32,6 @@ OutputLines LinesOf(FileReport&& report, const CliOptions& options)
     return lines;
 }
 
-}  // namespace
-
 std::unique_ptr<FileResult> ConvertToLines(const FileToConvert& file, const CliOptions& options)
 {
     if (!options.shard.Holds(file.path)) {
@@ -38,10 +39,17 @@ std::unique_ptr<FileResult> ConvertToLines(const FileToConvert& file, const CliO
         lines->inShard = false;
         return lines;
     }
+    const bool archiveFirst = options.archives && NamedAsArchive(file);
+    if (archiveFirst)
+        if (std::unique_ptr<ArchiveToRead> archive = ArchiveOf(file); archive || file.standardInput)
+            return archive;
     // The one place where the command line loads a file.
     FileReport report = ReportInput(file, options.report);
     if (report.outcome().failure == LoadFailure::OutOfMemory)
         throw std::bad_alloc();
+    if (options.archives && !archiveFirst && MayBeArchive(report))
+        if (std::unique_ptr<ArchiveToRead> archive = ArchiveOf(file))
+            return archive;
     return std::make_unique<OutputLines>(LinesOf(std::move(report), options));
 }
 
@@ -73,6 +81,10 @@ void OutputSink::KernelFolderSkipped(const std::string& folder)
 
 void OutputSink::FileDone(std::string path, std::unique_ptr<FileResult> result)
 {
+    if (auto* archive = dynamic_cast<ArchiveToRead*>(result.get())) {
+        TakeArchive(path, *archive);
+        return;
+    }
     if (result != nullptr) {
         Take(path, std::move(static_cast<OutputLines&>(*result)));
         return;
@@ -120,6 +132,17 @@ void OutputSink::Take(const std::string& path, OutputLines&& lines)
         WriteError(lines.err);
     progress_.FileDone();
     progress_.Update();
+}
+
+void OutputSink::TakeArchive(const std::string& path, ArchiveToRead& archive)
+{
+    const std::string damage =
+        ReadArchive(path, archive, options_,
+                    [this](const std::string& memberPath, OutputLines&& lines) { Take(memberPath, std::move(lines)); });
+    if (!damage.empty()) {
+        ++failures_;
+        WriteError(damage);
+    }
 }
 
 void OutputSink::WriteError(const std::string& line)

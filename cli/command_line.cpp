@@ -50,7 +50,9 @@ PATH with characters a shell or a terminal would misread is quoted as a shell wo
 "btmagnet-cli: N files, S converted, F failed, D duplicates", duplicates being converted files
 whose link an earlier converted file already had. Exit status: 0 when every file converted, 1
 when any did not or may be cut short (the warning "truncated"), or a list or the output could
-not be read or written, 2 for a usage error.)help";
+not be read or written, 2 for a usage error. With --partial-ok files that did not convert (and
+folders or archives that could not be read) leave it 0: their lines record them, and only a
+failure of the run itself (a list, the output, memory outside any file) gives 1.)help";
 
 // A usage error: the message, then the line pointing to --help; exit status 2.
 CliExit UsageError(const std::string& message)
@@ -163,6 +165,10 @@ std::variant<CliOptions, CliExit> ParseCommandLine(int argc, const char* const* 
         ->option_text("NAME");
     app.add_flag("--verbose", options.verbose,
                  "Also note each folder of a kernel file system (/proc, /sys...) that is not searched");
+    app.add_flag("--partial-ok", options.partialOk,
+                 "Exit 0 when only files failed (each still has its lines); the run's own failures still exit 1");
+    app.add_flag("--archives", options.archives,
+                 "Read an archive (tar, zip, 7z...; '-': from standard input) as a folder of its .torrent members");
     app.add_option("PATH", options.paths, "Metainfo files and folders ('-': standard input)");
     if (const std::optional<std::string> flag = FlagGivenAValue(app, argc, argv))
         return UsageError("option " + QuotedArgument(*flag) + " doesn't allow an argument");

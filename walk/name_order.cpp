@@ -48,9 +48,9 @@ bool IsTorrentFileName(std::string_view name)
 
 bool IsArchiveFileName(std::string_view name)
 {
-    constexpr std::string_view kSuffixes[] = {".TAR",     ".TAR.GZ",  ".TGZ",     ".TAR.BZ2", ".TBZ",  ".TBZ2",
-                                              ".TAR.XZ",  ".TXZ",     ".TAR.ZST", ".TZST",    ".TAR.LZ", ".TAR.LZMA",
-                                              ".TAR.LZ4", ".TAR.Z",   ".ZIP",     ".7Z",      ".CPIO", ".RAR"};
+    constexpr std::string_view kSuffixes[] = {".TAR",     ".TAR.GZ", ".TGZ",     ".TAR.BZ2", ".TBZ",    ".TBZ2",
+                                              ".TAR.XZ",  ".TXZ",    ".TAR.ZST", ".TZST",    ".TAR.LZ", ".TAR.LZMA",
+                                              ".TAR.LZ4", ".TAR.Z",  ".ZIP",     ".7Z",      ".CPIO",   ".RAR"};
     return std::any_of(std::begin(kSuffixes), std::end(kSuffixes),
                        [name](std::string_view suffix) { return EndsInFolded(name, suffix); });
 }

@@ -40,9 +40,9 @@ TEST(IsArchiveFileName, TheArchiveSuffixesInAnyAsciiCase)
         bool archive;
     };
     const Case cases[] = {
-        {"pack.tar", true},   {"pack.TAR.GZ", true}, {"pack.tgz", true}, {"pack.tar.zst", true},
-        {"pack.Zip", true},   {"pack.7z", true},     {"pack.rar", true}, {"a.torrent", false},
-        {"pack.gz", false},  // one compressed file, no archive
+        {"pack.tar", true},       {"pack.TAR.GZ", true}, {"pack.tgz", true},
+        {"pack.tar.zst", true},   {"pack.Zip", true},    {"pack.7z", true},
+        {"pack.rar", true},       {"a.torrent", false},  {"pack.gz", false},  // one compressed file, no archive
         {"pack.zip.part", false}, {"zip", false},
     };
     for (const Case& c : cases) {
