@@ -4,35 +4,54 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "bencode/file_bytes.h"
+#include "cli/archive_members.h"
 #include "cli/diagnostic.h"
-#include "report/report_lines.h"
-#include "text/utf8.h"
 #include "walk/name_order.h"
 
 namespace {
 
-// Adds "archive" and "member" as the last keys of a JSON line (it ends in "}\n"), each read as
-// the "path" key reads a path.
-void AddArchiveKeys(std::string& jsonLine, std::string_view archivePath, std::string_view member)
-{
-    std::string keys = ",\"archive\":";
-    AppendJsonString(keys, PathAsUtf8(archivePath));
-    keys += ",\"member\":";
-    AppendJsonString(keys, PathAsUtf8(member));
-    jsonLine.insert(jsonLine.size() - 2, keys);
-}
+// Bytes asked of the archive at a time.
+constexpr size_t kReadBlock = 256 * 1024;
 
-// The report of the member whose bytes come next; a member that declares more than the bound
-// fails without a byte of it read, and one that only turns out larger is read one byte past it.
-FileReport ReportMember(ArchiveReader& reader, const ArchiveMember& member, std::string path,
-                        const ReportOptions& options)
+// Reads the bytes of the member Next gave into `member`: all of them, or (tooLarge) none when it
+// declares more than the bound, and no more than one byte past the bound when it only turns out
+// larger. The archive may end up damaged instead.
+void ReadMember(ArchiveReader& reader, const ArchiveMember& header, MemberToConvert& member)
 {
-    if (member.size.has_value() && *member.size > kMaxFileSize)
-        return FailedReport(std::move(path), LoadFailure::TooLarge);
-    return ReportOf(std::move(path), LoadFactsFromSource(reader.MemberBytes()), options);
+    constexpr auto kBound = static_cast<size_t>(kMaxFileSize);
+    if (header.size.has_value() && *header.size > kMaxFileSize) {
+        member.tooLarge = true;
+        return;
+    }
+    // Room for the declared size and the one byte that tells its end, so that a member that
+    // keeps its word is read into one buffer.
+    size_t capacity = header.size.has_value() ? static_cast<size_t>(*header.size) + 1 : kReadBlock;
+    member.bytes.reset(new char[capacity]);
+    const ByteSource source = reader.MemberBytes();
+    for (;;) {
+        if (member.size == capacity) {
+            const size_t larger = std::min(capacity * 2, kBound + 1);
+            std::unique_ptr<char[]> grown(new char[larger]);
+            std::memcpy(grown.get(), member.bytes.get(), member.size);
+            member.bytes = std::move(grown);
+            capacity = larger;
+        }
+        const ssize_t count = source.read(source.context, member.bytes.get() + member.size, capacity - member.size);
+        if (count <= 0)
+            break;
+        member.size += static_cast<size_t>(count);
+        if (member.size > kBound) {
+            member.tooLarge = true;
+            member.bytes.reset();
+            member.size = 0;
+            break;
+        }
+    }
 }
 
 }  // namespace
@@ -77,27 +96,32 @@ std::unique_ptr<ArchiveToRead> ArchiveOf(const FileToConvert& file)
 }
 
 std::string ReadArchive(const std::string& archivePath, ArchiveToRead& archive, const CliOptions& options,
-                        const std::function<void(const std::string& path, OutputLines&& lines)>& take)
+                        const TakeMemberLines& take)
 {
     if (archive.reader == nullptr)
         return DiagnosticLine(archivePath, "not an archive: " + archive.error);
     ArchiveReader& reader = *archive.reader;
-    ArchiveMember member;
+    bool converted = true;
     try {
-        while (reader.Next(member)) {
-            if (!member.regularFile || !IsTorrentFileName(member.name))
+        // One job: the members are converted on this thread as they are read.
+        MemberConverter converter(options.jobs > 1 ? options.jobs : 0, archivePath, options, take);
+        ArchiveMember header;
+        while (converted && reader.Next(header)) {
+            if (!header.regularFile || !IsTorrentFileName(header.name))
                 continue;
-            std::string path = archivePath + "!/" + member.name;
-            FileReport report = ReportMember(reader, member, path, options.report);
+            MemberToConvert member;
+            member.member = header.name;
+            member.path = archivePath + "!/" + header.name;
+            ReadMember(reader, header, member);
             if (reader.Damaged())
                 break;  // the member was cut off: the archive's line tells it
-            OutputLines lines = LinesOf(std::move(report), options);
-            if (options.format == OutputFormat::Json)
-                AddArchiveKeys(lines.out, archivePath, member.name);
-            take(path, std::move(lines));
+            converted = converter.Add(std::move(member));
         }
+        converted = converter.Finish() && converted;
     } catch (const std::bad_alloc&) {
-        return DiagnosticLine(archivePath, "out of memory: the rest of the archive is not read");
+        converted = false;
     }
+    if (!converted)
+        return DiagnosticLine(archivePath, "out of memory: the rest of the archive is not read");
     return reader.Damaged() ? DiagnosticLine(archivePath, "damaged archive: " + reader.Damage()) : std::string();
 }

@@ -5,12 +5,12 @@
 // archive's order, each line written as soon as it is made: an archive of a million members
 // costs the memory of one.
 
-#include <functional>
 #include <memory>
 #include <string>
 
 #include "archive/archive_reader.h"
 #include "batch/batch.h"
+#include "cli/archive_members.h"
 #include "cli/batch_output.h"
 #include "cli/command_line.h"
 #include "report/file_report.h"
@@ -38,7 +38,8 @@ struct ArchiveToRead final : FileResult {
 
 // The lines of each "*.torrent" member, in the archive's order, handed to `take` with the
 // member's path ("ARCHIVE!/MEMBER"); in JSON each line also has the keys "archive" and
-// "member". Returns the line for standard error when the archive stops before its end (damaged,
+// "member". With more than one job the members are converted on that many threads while this
+// one reads on (MemberConverter). Returns the line for standard error when the archive stops before its end (damaged,
 // cut short, or no archive), empty when it was read to its end.
 [[nodiscard]] std::string ReadArchive(const std::string& archivePath, ArchiveToRead& archive, const CliOptions& options,
                                       const std::function<void(const std::string& path, OutputLines&& lines)>& take);
