@@ -26,6 +26,14 @@ folder is searched); FILE "-" is standard input. Its entries end in a line feed,
 in a zero byte (find -print0); each keeps its bytes, empty ones are passed over. The list is
 read as the run goes, so its length costs no memory.
 
+--archives reads a PATH that is an archive (tar, zip, 7z, cpio, rar... under gzip, bzip2, xz,
+zstd...), and a file of a walk named as one, as a folder: its members named "*.torrent" are
+converted in the archive's order, each as ARCHIVE!/MEMBER (JSON also gives "archive" and
+"member"); "-" is one archive on standard input. A member over 100 MiB fails alone, an archive
+in an archive is not opened, a damaged archive keeps the lines read before the damage and gets
+"btmagnet-cli: ARCHIVE: damaged archive: reason". With --shard an archive falls to a share
+whole, by its own path.
+
 --shard K/N keeps the files whose path, the bytes the tsv path column shows before
 escaping (as given, or as the search made it), has an FNV-1a 64-bit hash that is K-1 modulo
 N: N runs with K = 1..N, on one machine or many, share no file and together give the run.
