@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -35,6 +36,19 @@ std::string FailedRow(const std::string& path, const std::string& reason)
 std::string JsonQuoted(const std::string& path)
 {
     return "\"" + path + "\"";
+}
+
+// The lines of `text`, each with its line feed, sorted.
+std::vector<std::string> SortedLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = text.find('\n', at) + 1;
+        lines.push_back(text.substr(at, end - at));
+        at = end;
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
 }
 
 // Runs the program with the file `inputPath` as its standard input.
@@ -217,6 +231,29 @@ TEST(CliArchives, AWalkMeetsArchivesByNameAndJsonNamesArchiveAndMember)
         << first;
     const ProgramResult tsvFourJobs = RunProgram(kCli, {"--archives", "--format=tsv", "--jobs", "4", root});
     EXPECT_EQ(tsvFourJobs.out, tsv.out);
+}
+
+// With --shard an archive falls to one share whole, by its own path: the shards' lines together
+// are one run's, and all of an archive's members are in the same shard.
+TEST(CliArchives, AnArchiveFallsToOneShardWhole)
+{
+    TempTree tree;
+    std::vector<ArchiveEntry> members;
+    for (const char* name : {"a", "b", "c", "d", "e", "f"})
+        members.push_back({std::string(name) + ".torrent", TorrentBytes(name)});
+    for (const char* archive : {"p.tar", "q.tar", "r.zip"})
+        tree.File(archive, *ArchiveBytes(std::string(archive).ends_with(".zip") ? "zip" : "ustar", "none", members));
+    const std::string whole = RunProgram(kCli, {"--archives", "--format=tsv", tree.Root()}).out;
+    std::string shards;
+    for (int k = 1; k <= 3; ++k) {
+        const std::string shard =
+            RunProgram(kCli, {"--archives", "--format=tsv", "--shard", std::to_string(k) + "/3", tree.Root()}).out;
+        EXPECT_EQ(std::count(shard.begin(), shard.end(), '\n') % members.size(), 0u) << shard;
+        shards += shard;
+    }
+    const std::vector<std::string> wholeLines = SortedLines(whole);
+    EXPECT_EQ(SortedLines(shards), wholeLines);
+    EXPECT_EQ(wholeLines.size(), 3 * members.size());
 }
 
 }  // namespace
