@@ -14,27 +14,14 @@ each side; and the same in files per CPU second (user and system time of all thr
 busy shared machine disturbs far less than the wall clock.
 """
 import os
-import resource
 import statistics
 import subprocess
 import sys
 import tempfile
-import time
+
+from window_vs_cli import run  # wall seconds, CPU seconds and the output of one run
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-
-
-def run(command):
-    """Wall seconds and CPU seconds (user and system, all threads) of one run, and its output."""
-    before = resource.getrusage(resource.RUSAGE_CHILDREN)
-    start = time.perf_counter()
-    done = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, check=False)
-    seconds = time.perf_counter() - start
-    after = resource.getrusage(resource.RUSAGE_CHILDREN)
-    if done.returncode not in (0, 1):
-        sys.exit(f"{' '.join(command)} exited with {done.returncode}")
-    cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
-    return seconds, cpu, done.stdout
 
 
 def without_paths(tsv):

@@ -143,6 +143,8 @@ private:
     LoadOutcome Load(int dirFd, const ByteString& name) noexcept;
     // Takes over a document that decoded.
     LoadOutcome Take(DecodedDocument& document) noexcept;
+    // Takes over the document when it `decoded`, and sets LastLoadOutcome(); true when it loaded.
+    bool TakeDecoded(bool decoded, DecodedDocument& document) noexcept;
     // The SHA-1 of the info dictionary's canonical encoding; false when memory ran out.
     bool InfoDigest(uint8_t digest[20]) const;
 
