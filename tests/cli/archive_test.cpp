@@ -216,7 +216,7 @@ TEST(CliArchives, AWalkMeetsArchivesByNameAndJsonNamesArchiveAndMember)
     tree.File("A.ZIP", *ArchiveBytes("zip", "none", {{"\xd6\xd0.torrent", TorrentBytes("a")}}));
     tree.File("c.tar.gz", *ArchiveBytes("gnutar", "gzip", {{"a.torrent", TorrentBytes("a")}}));
     tree.File("d.7z.part", *ArchiveBytes("7zip", "none", {{"a.torrent", TorrentBytes("a")}}));
-    const std::string root = tree.Root();
+    const std::string& root = tree.Root();
     const ProgramResult plain = RunProgram(kCli, {"--format=tsv", root});
     EXPECT_EQ(plain.out, Row(root + "/b.torrent", "b", kLinkB));
     const ProgramResult tsv = RunProgram(kCli, {"--archives", "--format=tsv", "--jobs", "1", root});
