@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <new>
 
@@ -58,7 +59,6 @@ void ReadMember(ArchiveReader& reader, const ArchiveMember& header, MemberToConv
 
 ArchiveToRead::~ArchiveToRead()
 {
-    reader.reset();
     if (ownedFd >= 0)
         close(ownedFd);
 }
@@ -78,10 +78,8 @@ bool MayBeArchive(const FileReport& asTorrent)
 std::unique_ptr<ArchiveToRead> ArchiveOf(const FileToConvert& file)
 {
     auto archive = std::make_unique<ArchiveToRead>();
-    if (file.standardInput) {
-        archive->reader = ArchiveReader::Open(STDIN_FILENO, archive->error);
-        return archive;
-    }
+    if (file.standardInput)
+        return archive;  // read once, when its turn comes
     // Only a regular file: opening a FIFO or a device could wait or have effects.
     struct stat status {};
     if (fstatat(file.folderFd, file.name, &status, 0) != 0 || !S_ISREG(status.st_mode))
@@ -89,8 +87,10 @@ std::unique_ptr<ArchiveToRead> ArchiveOf(const FileToConvert& file)
     archive->ownedFd = openat(file.folderFd, file.name, O_RDONLY | O_CLOEXEC);
     if (archive->ownedFd < 0)
         return nullptr;
-    archive->reader = ArchiveReader::Open(archive->ownedFd, archive->error);
-    if (archive->reader == nullptr)
+    // Told now, on the converting thread, then let go until its turn: ReadArchive reads it again
+    // from its start.
+    std::string error;
+    if (ArchiveReader::Open(archive->ownedFd, error) == nullptr)
         return nullptr;
     return archive;
 }
@@ -98,9 +98,16 @@ std::unique_ptr<ArchiveToRead> ArchiveOf(const FileToConvert& file)
 std::string ReadArchive(const std::string& archivePath, ArchiveToRead& archive, const CliOptions& options,
                         const TakeMemberLines& take)
 {
-    if (archive.reader == nullptr)
-        return DiagnosticLine(archivePath, "not an archive: " + archive.error);
-    ArchiveReader& reader = *archive.reader;
+    const bool standardInput = archive.ownedFd < 0;
+    std::string error;
+    std::unique_ptr<ArchiveReader> opened;
+    if (standardInput || lseek(archive.ownedFd, 0, SEEK_SET) == 0)
+        opened = ArchiveReader::Open(standardInput ? STDIN_FILENO : archive.ownedFd, error);
+    else
+        error = std::strerror(errno);
+    if (opened == nullptr)
+        return DiagnosticLine(archivePath, "not an archive: " + error);
+    ArchiveReader& reader = *opened;
     bool converted = true;
     try {
         // One job: the members are converted on this thread as they are read.

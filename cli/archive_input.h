@@ -15,17 +15,16 @@
 #include "cli/command_line.h"
 #include "report/file_report.h"
 
-// A file that reads as an archive, open and past its first bytes, waiting for its turn in the
-// output; or standard input that does not (`reader` null, `error` says why).
+// A file that reads as an archive, open, waiting for its turn in the output; or standard input.
+// Only the descriptor is held while it waits: a decompressor's state (an xz dictionary can
+// take 64 MiB) is made when its members are read, for one archive at a time.
 struct ArchiveToRead final : FileResult {
     ArchiveToRead() = default;
     ~ArchiveToRead() override;
     ArchiveToRead(const ArchiveToRead&) = delete;
     ArchiveToRead& operator=(const ArchiveToRead&) = delete;
 
-    std::unique_ptr<ArchiveReader> reader;
-    int ownedFd = -1;  // closed after the reader; -1 for standard input
-    std::string error;
+    int ownedFd = -1;  // -1 for standard input
 };
 
 // The archive of `file` when it reads as one, ready for ReadArchive; null when it is no archive
