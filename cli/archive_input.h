@@ -11,8 +11,8 @@
 #include "archive/archive_reader.h"
 #include "batch/batch.h"
 #include "cli/archive_members.h"
-#include "cli/batch_output.h"
 #include "cli/command_line.h"
+#include "cli/file_lines.h"
 #include "report/file_report.h"
 
 // A file that reads as an archive, open, waiting for its turn in the output; or standard input.

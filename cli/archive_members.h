@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "cli/batch_output.h"
 #include "cli/command_line.h"
+#include "cli/file_lines.h"
 
 // One member read whole (or found too large), waiting for its lines.
 struct MemberToConvert {

@@ -20,18 +20,6 @@ void Write(const std::string& text, std::FILE* stream)
 
 }  // namespace
 
-OutputLines LinesOf(FileReport&& report, const CliOptions& options)
-{
-    OutputLines lines;
-    lines.out = OutputLine(report, options.format, options.fullLinks);
-    lines.converted = report.Converted();
-    if (!options.quiet)
-        lines.err = ErrorLine(report);
-    if (lines.converted)
-        lines.link = std::move(report.link);
-    return lines;
-}
-
 std::unique_ptr<FileResult> ConvertToLines(const FileToConvert& file, const CliOptions& options)
 {
     if (!options.shard.Holds(file.path)) {

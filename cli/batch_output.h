@@ -9,23 +9,12 @@
 
 #include "batch/batch.h"
 #include "cli/command_line.h"
+#include "cli/file_lines.h"
 #include "cli/progress_line.h"
 #include "cli/run_summary.h"
 #include "report/file_report.h"
 
 struct ArchiveToRead;
-
-// What one file gives the program's output.
-struct OutputLines final : FileResult {
-    std::string out;   // for standard output
-    std::string err;   // for standard error
-    std::string link;  // when it converted
-    bool converted = true;
-    bool inShard = true;  // false: another process's share (--shard), which this run leaves out
-};
-
-// The lines of a file's report, as the options want them.
-[[nodiscard]] OutputLines LinesOf(FileReport&& report, const CliOptions& options);
 
 // Loads the file (ReportInput) and makes its lines; a file of another shard is not loaded. With
 // --archives, an archive gives an ArchiveToRead (cli/archive_input.h) instead, whose members
