@@ -20,7 +20,8 @@ constexpr auto kIdleTick = std::chrono::milliseconds(100);
 }  // namespace
 
 Batch::Batch(InputSource inputs, BatchConverter convert, BatchOptions options)
-    : steps_(std::move(inputs), options.passOverSpecialFiles), convert_(std::move(convert)), options_([&options] {
+    : steps_(std::move(inputs), options.passOverSpecialFiles, options.takesFile), convert_(std::move(convert)),
+      options_([&options] {
           options.threads = std::max(options.threads, 1);
           return options;
       }()),

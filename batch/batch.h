@@ -89,6 +89,8 @@ struct BatchOptions {
     uint64_t largestFileRead = 0;
     // A FIFO, socket or device given as a Path input is passed over instead of converted.
     bool passOverSpecialFiles = false;
+    // The files a walk takes, by name: "*.torrent", or with archives those too.
+    FileNameRule takesFile = IsTorrentFileName;
 };
 
 enum class BatchEnd {

@@ -18,8 +18,8 @@ InputSource InputsFrom(std::vector<BatchInput> inputs)
     };
 }
 
-BatchSteps::BatchSteps(InputSource inputs, bool passOverSpecialFiles)
-    : inputs_(std::move(inputs)), passOverSpecialFiles_(passOverSpecialFiles)
+BatchSteps::BatchSteps(InputSource inputs, bool passOverSpecialFiles, FileNameRule takesFile)
+    : inputs_(std::move(inputs)), passOverSpecialFiles_(passOverSpecialFiles), takesFile_(takesFile)
 {
 }
 
@@ -38,7 +38,7 @@ bool BatchSteps::Next(WalkStep& step, BatchInput::Kind& given)
         }
         bool gives = false;
         if (pending_->kind == BatchInput::Kind::Folder) {
-            walk_.emplace(pending_->path);
+            walk_.emplace(pending_->path, takesFile_);
         } else if (pending_->kind == BatchInput::Kind::StandardInput) {
             FileStep(*pending_, step);
             gives = true;
@@ -60,7 +60,7 @@ bool BatchSteps::Start(const BatchInput& input, WalkStep& step)
     const int fd = open(input.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         try {
-            walk_.emplace(input.path, fd, 0);
+            walk_.emplace(input.path, fd, 0, takesFile_);
         } catch (const std::bad_alloc&) {
             close(fd);
             throw;
@@ -71,7 +71,7 @@ bool BatchSteps::Start(const BatchInput& input, WalkStep& step)
     struct stat status {};
     const bool found = (openError != ENOTDIR || passOverSpecialFiles_) && stat(input.path.c_str(), &status) == 0;
     if (found && S_ISDIR(status.st_mode)) {
-        walk_.emplace(input.path, -1, openError);  // a folder that cannot be opened
+        walk_.emplace(input.path, -1, openError, takesFile_);  // a folder that cannot be opened
         return false;
     }
     if (passOverSpecialFiles_ && found && !S_ISREG(status.st_mode))

@@ -12,7 +12,8 @@ public:
     // With `passOverSpecialFiles`, a FIFO, socket or device given as a Path input gives no step
     // (the walk passes them over too; opening a FIFO would wait for a writer). Without it, it
     // is a file step like any other, and the converter says why it is no torrent.
-    BatchSteps(InputSource inputs, bool passOverSpecialFiles);
+    // `takesFile` picks the files of the walks by name.
+    BatchSteps(InputSource inputs, bool passOverSpecialFiles, FileNameRule takesFile = IsTorrentFileName);
 
     // The next step; false when every input is done. A file given as an input is a File step
     // without a folder: its name is its whole path, relative to the working directory.
@@ -28,6 +29,7 @@ private:
 
     InputSource inputs_;
     const bool passOverSpecialFiles_;
+    const FileNameRule takesFile_;
     std::optional<BatchInput> pending_;  // taken from the source, not yet started
     std::optional<TorrentWalk> walk_;
 };

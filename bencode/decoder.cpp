@@ -586,6 +586,12 @@ bool DecodeDocumentStream(int fd, DecodedDocument& document, Expected expected) 
     return document.bytes.ReadStream(fd, document.status, expected) && DecodeHeldBytes(document);
 }
 
+bool DecodeDocumentSource(ByteSource source, DecodedDocument& document, Expected expected) noexcept
+{
+    ClearDocument(document);
+    return document.bytes.ReadSource(source, document.status, expected) && DecodeHeldBytes(document);
+}
+
 CAtom* Decode(const char* buf, uint32_t len, uint32_t pos)
 {
     return DecodeWith(DecodeAt, buf, len, pos);

@@ -41,3 +41,6 @@ struct DecodedDocument {
 // The same for the bytes of the open stream `fd`, read to its end (FileBytes::ReadStream).
 [[nodiscard]] bool DecodeDocumentStream(int fd, DecodedDocument& document,
                                         Expected expected = Expected::AnyValue) noexcept;
+// The same for the bytes `source` gives (FileBytes::ReadSource).
+[[nodiscard]] bool DecodeDocumentSource(ByteSource source, DecodedDocument& document,
+                                        Expected expected = Expected::AnyValue) noexcept;

@@ -36,6 +36,21 @@ bool Fail(DecodeStatus& status, DecodeError error, int systemError = 0)
 std::atomic<void (*)(int)> readSeam{nullptr};
 std::atomic<timespec (*)()> clockSeam{nullptr};
 
+// The ByteSource of a descriptor (`context` points to it), which waits for the bytes of one left
+// non-blocking by whoever opened it.
+ssize_t ReadDescriptor(void* context, char* buffer, size_t size)
+{
+    const int fd = *static_cast<const int*>(context);
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, size);
+        if (n >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
+            return n;
+        pollfd ready{fd, POLLIN, 0};
+        if (::poll(&ready, 1, -1) < 0 && errno != EINTR)
+            return -1;
+    }
+}
+
 class FileDescriptor {
 public:
     explicit FileDescriptor(int fd) : fd_(fd) {}
@@ -356,22 +371,16 @@ bool FileBytes::Grow(size_t size, DecodeStatus& status) noexcept
     return true;
 }
 
-bool FileBytes::ReadStreamUpTo(int fd, size_t size, bool& ended, DecodeStatus& status) noexcept
+bool FileBytes::ReadStreamUpTo(ByteSource source, size_t size, bool& ended, DecodeStatus& status) noexcept
 {
     // One byte past the bound tells a stream that is too long from one that just fits.
     constexpr size_t kMostRead = static_cast<size_t>(kMaxFileSize) + 1;
     while (size_ < size) {
         if (size_ == capacity_ && !Grow(capacity_ * 2 < kMostRead ? capacity_ * 2 : kMostRead, status))
             return false;
-        const ssize_t n = ::read(fd, data_.get() + size_, capacity_ - size_);
+        const ssize_t n = source.read(source.context, data_.get() + size_, capacity_ - size_);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            // A descriptor left non-blocking by whoever opened it: wait for its bytes.
-            pollfd ready{fd, POLLIN, 0};
-            if (::poll(&ready, 1, -1) >= 0 || errno == EINTR)
-                continue;
-        }
         if (n < 0)
             return Fail(status, DecodeError::ReadError, errno);
         if (n == 0) {
@@ -387,14 +396,19 @@ bool FileBytes::ReadStreamUpTo(int fd, size_t size, bool& ended, DecodeStatus& s
 
 bool FileBytes::ReadStream(int fd, DecodeStatus& status, Expected expected) noexcept
 {
+    return ReadSource({ReadDescriptor, &fd}, status, expected);
+}
+
+bool FileBytes::ReadSource(ByteSource source, DecodeStatus& status, Expected expected) noexcept
+{
     status = {};
     size_ = 0;
     constexpr size_t kFirstBlock = 64 * 1024;
     bool ended = false;
     // The head first, as for a file: what it refuses is refused before the rest is read.
-    const bool read = Reserve(kFirstBlock, status) && ReadStreamUpTo(fd, kHeadSize, ended, status) &&
+    const bool read = Reserve(kFirstBlock, status) && ReadStreamUpTo(source, kHeadSize, ended, status) &&
                       CheckFirstBytes({data_.get(), size_ < kHeadSize ? size_ : kHeadSize}, size_, expected, status) &&
-                      (ended || ReadStreamUpTo(fd, SIZE_MAX, ended, status));
+                      (ended || ReadStreamUpTo(source, SIZE_MAX, ended, status));
     if (!read)
         size_ = 0;
     return read;

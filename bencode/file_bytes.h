@@ -1,6 +1,8 @@
 #pragma once
 // The bytes of one file read whole into memory, and why reading failed.
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -52,6 +54,14 @@ struct DecodeStatus {
 // DecodeFile refuses a larger file before reading it.
 inline constexpr int64_t kMaxFileSize = 100 * 1024 * 1024;
 
+// Where FileBytes::ReadSource takes a stream's bytes from: `read(context, buffer, size)` puts up
+// to `size` bytes into `buffer` and gives their count, 0 at the stream's end, or -1 with errno
+// set (EINTR is tried again). An archive's member, for one.
+struct ByteSource {
+    ssize_t (*read)(void* context, char* buffer, size_t size) = nullptr;
+    void* context = nullptr;
+};
+
 // A buffer of file bytes. Its storage goes back to a per-thread spare when it is destroyed, and
 // the next read on that thread takes it again: converting many files then reads into memory
 // that is already mapped instead of fresh pages for every file.
@@ -91,6 +101,10 @@ public:
     // kMaxFileSize: a longer one is TooLarge, and its rest stays unread. False, with the reason
     // in `status`, otherwise.
     [[nodiscard]] bool ReadStream(int fd, DecodeStatus& status, Expected expected = Expected::AnyValue) noexcept;
+    // ReadStream for the bytes `source` gives, with the same bound: at most one byte past
+    // kMaxFileSize is asked of it.
+    [[nodiscard]] bool ReadSource(ByteSource source, DecodeStatus& status,
+                                  Expected expected = Expected::AnyValue) noexcept;
 
 private:
     void GiveBackStorage() noexcept;
@@ -104,8 +118,8 @@ private:
                                            DecodeStatus& status) noexcept;
     // Room for `size` bytes in data_, keeping the size_ bytes it holds.
     [[nodiscard]] bool Grow(size_t size, DecodeStatus& status) noexcept;
-    // Reads on from the stream `fd` until size_ reaches `size` or the stream ends (`ended`).
-    [[nodiscard]] bool ReadStreamUpTo(int fd, size_t size, bool& ended, DecodeStatus& status) noexcept;
+    // Reads on from `source` until size_ reaches `size` or the stream ends (`ended`).
+    [[nodiscard]] bool ReadStreamUpTo(ByteSource source, size_t size, bool& ended, DecodeStatus& status) noexcept;
 
     std::unique_ptr<char[]> data_;
     size_t size_ = 0;

@@ -4,6 +4,7 @@
 
 #include <new>
 
+#include "cli/archive_input.h"
 #include "cli/diagnostic.h"
 #include "cli/file_input.h"
 #include "cli/report_format.h"
@@ -18,18 +19,6 @@ void Write(const std::string& text, std::FILE* stream)
         std::fwrite(text.data(), 1, text.size(), stream);
 }
 
-OutputLines LinesOf(FileReport&& report, const CliOptions& options)
-{
-    OutputLines lines;
-    lines.out = OutputLine(report, options.format, options.fullLinks);
-    lines.converted = report.Converted();
-    if (!options.quiet)
-        lines.err = ErrorLine(report);
-    if (lines.converted)
-        lines.link = std::move(report.link);
-    return lines;
-}
-
 }  // namespace
 
 std::unique_ptr<FileResult> ConvertToLines(const FileToConvert& file, const CliOptions& options)
@@ -39,10 +28,17 @@ std::unique_ptr<FileResult> ConvertToLines(const FileToConvert& file, const CliO
         lines->inShard = false;
         return lines;
     }
+    const bool archiveFirst = options.archives && NamedAsArchive(file);
+    if (archiveFirst)
+        if (std::unique_ptr<ArchiveToRead> archive = ArchiveOf(file); archive || file.standardInput)
+            return archive;
     // The one place where the command line loads a file.
     FileReport report = ReportInput(file, options.report);
     if (report.outcome().failure == LoadFailure::OutOfMemory)
         throw std::bad_alloc();
+    if (options.archives && !archiveFirst && MayBeArchive(report))
+        if (std::unique_ptr<ArchiveToRead> archive = ArchiveOf(file))
+            return archive;
     return std::make_unique<OutputLines>(LinesOf(std::move(report), options));
 }
 
@@ -74,6 +70,10 @@ void OutputSink::KernelFolderSkipped(const std::string& folder)
 
 void OutputSink::FileDone(std::string path, std::unique_ptr<FileResult> result)
 {
+    if (auto* archive = dynamic_cast<ArchiveToRead*>(result.get())) {
+        TakeArchive(path, *archive);
+        return;
+    }
     if (result != nullptr) {
         Take(path, std::move(static_cast<OutputLines&>(*result)));
         return;
@@ -124,6 +124,17 @@ void OutputSink::Take(const std::string& path, OutputLines&& lines)
         WriteError(lines.err);
     progress_.FileDone();
     progress_.Update();
+}
+
+void OutputSink::TakeArchive(const std::string& path, ArchiveToRead& archive)
+{
+    const std::string damage =
+        ReadArchive(path, archive, options_,
+                    [this](const std::string& memberPath, OutputLines&& lines) { Take(memberPath, std::move(lines)); });
+    if (!damage.empty()) {
+        ++failures_;
+        WriteError(damage);
+    }
 }
 
 void OutputSink::WriteError(const std::string& line)

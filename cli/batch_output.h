@@ -9,19 +9,16 @@
 
 #include "batch/batch.h"
 #include "cli/command_line.h"
+#include "cli/file_lines.h"
 #include "cli/progress_line.h"
 #include "cli/run_summary.h"
+#include "report/file_report.h"
 
-// What one file gives the program's output.
-struct OutputLines final : FileResult {
-    std::string out;   // for standard output
-    std::string err;   // for standard error
-    std::string link;  // when it converted
-    bool converted = true;
-    bool inShard = true;  // false: another process's share (--shard), which this run leaves out
-};
+struct ArchiveToRead;
 
-// Loads the file (ReportInput) and makes its lines; a file of another shard is not loaded.
+// Loads the file (ReportInput) and makes its lines; a file of another shard is not loaded. With
+// --archives, an archive gives an ArchiveToRead (cli/archive_input.h) instead, whose members
+// the sink converts when its turn comes; an archive is in a shard, or not, as a whole.
 // Throws std::bad_alloc when the file ran out of memory, so that the batch converts it again
 // alone, or hands it back null.
 [[nodiscard]] std::unique_ptr<FileResult> ConvertToLines(const FileToConvert& file, const CliOptions& options);
@@ -49,6 +46,8 @@ public:
 
 private:
     void Take(const std::string& path, OutputLines&& lines);
+    // Converts and writes the members of an archive whose turn has come.
+    void TakeArchive(const std::string& path, ArchiveToRead& archive);
     void WriteError(const std::string& line);
 
     const CliOptions& options_;

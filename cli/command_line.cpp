@@ -28,6 +28,14 @@ folder is searched); FILE "-" is standard input. Its entries end in a line feed,
 in a zero byte (find -print0); each keeps its bytes, empty ones are passed over. The list is
 read as the run goes, so its length costs no memory.
 
+--archives reads a PATH that is an archive (tar, zip, 7z, cpio, rar... under gzip, bzip2, xz,
+zstd...), and a file of a walk named as one, as a folder: its members named "*.torrent" are
+converted in the archive's order, each as ARCHIVE!/MEMBER (JSON also gives "archive" and
+"member"); "-" is one archive on standard input. A member over 100 MiB fails alone, an archive
+in an archive is not opened, a damaged archive keeps the lines read before the damage and gets
+"btmagnet-cli: ARCHIVE: damaged archive: reason". With --shard an archive falls to a share
+whole, by its own path.
+
 --shard K/N keeps the files whose path, the bytes the tsv path column shows before
 escaping (as given, or as the search made it), has an FNV-1a 64-bit hash that is K-1 modulo
 N: N runs with K = 1..N, on one machine or many, share no file and together give the run.
@@ -52,7 +60,9 @@ PATH with characters a shell or a terminal would misread is quoted as a shell wo
 "btmagnet-cli: N files, S converted, F failed, D duplicates", duplicates being converted files
 whose link an earlier converted file already had. Exit status: 0 when every file converted, 1
 when any did not or may be cut short (the warning "truncated"), or a list or the output could
-not be read or written, 2 for a usage error.)help";
+not be read or written, 2 for a usage error. With --partial-ok files that did not convert (and
+folders or archives that could not be read) leave it 0: their lines record them, and only a
+failure of the run itself (a list, the output, memory outside any file) gives 1.)help";
 
 // A usage error: the message, then the line pointing to --help; exit status 2.
 CliExit UsageError(const std::string& message)
@@ -168,6 +178,10 @@ void DeclareOptions(CLI::App& app, CliOptions& options, GivenOptions& given)
         ->option_text("NAME");
     app.add_flag("--verbose", options.verbose,
                  "Also note each folder of a kernel file system (/proc, /sys...) that is not searched");
+    app.add_flag("--partial-ok", options.partialOk,
+                 "Exit 0 when only files failed (each still has its lines); the run's own failures still exit 1");
+    app.add_flag("--archives", options.archives,
+                 "Read an archive (tar, zip, 7z...; '-': from standard input) as a folder of its .torrent members");
     app.add_option("PATH", options.paths, "Metainfo files and folders ('-': standard input)");
 }
 

@@ -22,6 +22,8 @@ struct CliOptions {
     Shard shard;                            // --shard K/N: the files of this share only
     bool unique = false;                    // --unique: nothing for a file whose link came before
     bool verbose = false;                   // --verbose: a note for each kernel folder not searched
+    bool partialOk = false;                 // --partial-ok: files that fail leave the exit status 0
+    bool archives = false;                  // --archives: an archive is read as a folder of its members
     // --no-trackers, --tracker, --hash and --encoding: the links' options and the code page of
     // texts that are not UTF-8 in torrents that name none.
     ReportOptions report;

@@ -22,6 +22,7 @@
 #include "cli/path_list.h"
 #include "cli/run_summary.h"
 #include "torrent/host_heap.h"
+#include "walk/name_order.h"
 
 namespace {
 
@@ -117,6 +118,8 @@ int main(int argc, char** argv)  // NOLINT(bugprone-exception-escape)
     BatchOptions batchOptions;
     batchOptions.threads = options.jobs;
     batchOptions.largestFileRead = kMaxFileSize;
+    if (options.archives)
+        batchOptions.takesFile = IsTorrentOrArchiveFileName;
     Batch batch(
         CommandLineInputs(options.paths, list.get()),
         [&options](const FileToConvert& file) { return ConvertToLines(file, options); }, batchOptions);
@@ -147,5 +150,8 @@ int main(int argc, char** argv)  // NOLINT(bugprone-exception-escape)
         Write(summary.Line(), stderr);
     if (zeroByteLine != 0)
         return 2;  // a usage error
-    return walked && listRead && written && !sink.AnyFailed() ? 0 : 1;
+    // With --partial-ok a file that failed is a line of the output like any other: an engine
+    // that retries a task on a non-zero status then retries only what a retry can mend.
+    const bool filesOk = options.partialOk || !sink.AnyFailed();
+    return walked && listRead && written && filesOk ? 0 : 1;
 }

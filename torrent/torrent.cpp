@@ -102,8 +102,20 @@ LoadOutcome CTorrent::Load(int dirFd, const ByteString& name) noexcept
 bool CTorrent::LoadStream(int fd)
 {
     DecodedDocument document;
-    const LoadOutcome outcome =
-        DecodeDocumentStream(fd, document, Expected::Dictionary) ? Take(document) : OutcomeOf(document.status);
+    const bool decoded = DecodeDocumentStream(fd, document, Expected::Dictionary);
+    return TakeDecoded(decoded, document);
+}
+
+bool CTorrent::LoadSource(ByteSource source)
+{
+    DecodedDocument document;
+    const bool decoded = DecodeDocumentSource(source, document, Expected::Dictionary);
+    return TakeDecoded(decoded, document);
+}
+
+bool CTorrent::TakeDecoded(bool decoded, DecodedDocument& document) noexcept
+{
+    const LoadOutcome outcome = decoded ? Take(document) : OutcomeOf(document.status);
     SetLastLoadOutcome(outcome);
     return outcome.Loaded();
 }

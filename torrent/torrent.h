@@ -72,6 +72,8 @@ public:
     // LoadFile for the bytes of the open stream `fd` (standard input, a pipe, a FIFO), read to
     // its end and at most kMaxFileSize of them; `fd` stays open.
     [[nodiscard]] bool LoadStream(int fd);
+    // LoadStream for the bytes `source` gives (an archive's member).
+    [[nodiscard]] bool LoadSource(ByteSource source);
 
     // SHA-1 of the canonical encoding of infoDict (the empty dictionary when there is none):
     // 40 lowercase hex digits, or with asHex false the 20 digest bytes through EscapeBytes.
@@ -141,6 +143,8 @@ private:
     LoadOutcome Load(int dirFd, const ByteString& name) noexcept;
     // Takes over a document that decoded.
     LoadOutcome Take(DecodedDocument& document) noexcept;
+    // Takes over the document when it `decoded`, and sets LastLoadOutcome(); true when it loaded.
+    bool TakeDecoded(bool decoded, DecodedDocument& document) noexcept;
     // The SHA-1 of the info dictionary's canonical encoding; false when memory ran out.
     bool InfoDigest(uint8_t digest[20]) const;
 

@@ -180,6 +180,11 @@ TorrentFacts LoadFactsFromStream(int fd)
     return LoadFacts([fd](CTorrent& torrent) { return torrent.LoadStream(fd); });
 }
 
+TorrentFacts LoadFactsFromSource(ByteSource source)
+{
+    return LoadFacts([source](CTorrent& torrent) { return torrent.LoadSource(source); });
+}
+
 bool TorrentFacts::operator==(const TorrentFacts& other) const
 {
     return SameOutcome(outcome, other.outcome) && Members(*this) == Members(other);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bencode/file_bytes.h"
 #include "torrent/content_files.h"
 #include "torrent/digests.h"
 #include "torrent/load_failure.h"
@@ -74,3 +75,5 @@ TorrentFacts FactsOf(const CTorrent& torrent);
 TorrentFacts LoadFactsAt(int dirFd, const char* name);
 // The same for the bytes of the open stream `fd`, as CTorrent::LoadStream reads them.
 TorrentFacts LoadFactsFromStream(int fd);
+// The same for the bytes `source` gives, as CTorrent::LoadSource reads them.
+TorrentFacts LoadFactsFromSource(ByteSource source);

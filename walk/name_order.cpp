@@ -26,13 +26,36 @@ bool NameOrderLess(std::string_view a, std::string_view b)
     return a < b;  // same letters but for case: the bytes decide ("A" before "a")
 }
 
-bool IsTorrentFileName(std::string_view name)
+namespace {
+
+// Whether `name` ends in `upperSuffix`, ASCII letters in any case.
+bool EndsInFolded(std::string_view name, std::string_view upperSuffix)
 {
-    constexpr std::string_view kSuffix = ".TORRENT";
-    if (name.size() < kSuffix.size())
+    if (name.size() < upperSuffix.size())
         return false;
-    const std::string_view tail = name.substr(name.size() - kSuffix.size());
-    return std::equal(tail.begin(), tail.end(), kSuffix.begin(), [](char c, char upper) {
+    const std::string_view tail = name.substr(name.size() - upperSuffix.size());
+    return std::equal(tail.begin(), tail.end(), upperSuffix.begin(), [](char c, char upper) {
         return FoldCase(static_cast<unsigned char>(c)) == static_cast<unsigned char>(upper);
     });
+}
+
+}  // namespace
+
+bool IsTorrentFileName(std::string_view name)
+{
+    return EndsInFolded(name, ".TORRENT");
+}
+
+bool IsArchiveFileName(std::string_view name)
+{
+    constexpr std::string_view kSuffixes[] = {".TAR",     ".TAR.GZ", ".TGZ",     ".TAR.BZ2", ".TBZ",    ".TBZ2",
+                                              ".TAR.XZ",  ".TXZ",    ".TAR.ZST", ".TZST",    ".TAR.LZ", ".TAR.LZMA",
+                                              ".TAR.LZ4", ".TAR.Z",  ".ZIP",     ".7Z",      ".CPIO",   ".RAR"};
+    return std::any_of(std::begin(kSuffixes), std::end(kSuffixes),
+                       [name](std::string_view suffix) { return EndsInFolded(name, suffix); });
+}
+
+bool IsTorrentOrArchiveFileName(std::string_view name)
+{
+    return IsTorrentFileName(name) || IsArchiveFileName(name);
 }

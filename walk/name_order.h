@@ -9,3 +9,12 @@
 // Whether a file name ends in ".torrent", ASCII letters in any case: "a.TORRENT" and ".torrent"
 // do, "a.torrent.part" does not. Other bytes compare as they are.
 [[nodiscard]] bool IsTorrentFileName(std::string_view name);
+
+// Whether a file name ends as an archive's does (".tar", ".tar.gz", ".tgz", ".zip", ".7z",
+// ".rar", ...), ASCII letters in any case.
+[[nodiscard]] bool IsArchiveFileName(std::string_view name);
+
+// Which files a walk takes, by name.
+using FileNameRule = bool (*)(std::string_view name);
+// IsTorrentFileName or IsArchiveFileName: the files of a walk that reads archives as folders.
+[[nodiscard]] bool IsTorrentOrArchiveFileName(std::string_view name);

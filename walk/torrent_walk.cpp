@@ -107,13 +107,15 @@ struct OwnedFd {
 
 }  // namespace
 
-TorrentWalk::TorrentWalk(std::string rootFolder) : path_(std::move(rootFolder))
+TorrentWalk::TorrentWalk(std::string rootFolder, FileNameRule takesFile)
+    : path_(std::move(rootFolder)), takesFile_(takesFile)
 {
     if (!path_.empty() && path_.back() != '/')
         path_.push_back('/');  // the root, "/", keeps its one separator
 }
 
-TorrentWalk::TorrentWalk(std::string rootFolder, int rootFd, int openError) : TorrentWalk(std::move(rootFolder))
+TorrentWalk::TorrentWalk(std::string rootFolder, int rootFd, int openError, FileNameRule takesFile)
+    : TorrentWalk(std::move(rootFolder), takesFile)
 {
     rootFd_ = rootFd;
     rootError_ = rootFd >= 0 ? 0 : openError;
@@ -257,7 +259,7 @@ TorrentWalk::Entered TorrentWalk::Enter(const std::string& name, int fd, int err
     return Entered::Yes;
 }
 
-int TorrentWalk::List(Folder& folder)
+int TorrentWalk::List(Folder& folder) const
 {
     const int fd = folder.open->Fd();
     const int listingFd = dup(fd);
@@ -290,7 +292,7 @@ int TorrentWalk::List(Folder& folder)
     return 0;
 }
 
-void TorrentWalk::ReadListing(DIR* listing, int fd, Folder& folder)
+void TorrentWalk::ReadListing(DIR* listing, int fd, Folder& folder) const
 {
     for (;;) {
         errno = 0;  // tells the end of the listing from a failed read
@@ -300,13 +302,13 @@ void TorrentWalk::ReadListing(DIR* listing, int fd, Folder& folder)
         const std::string_view name = entry->d_name;
         if (name == "." || name == "..")
             continue;
-        const bool torrentName = IsTorrentFileName(name);
+        const bool takenName = takesFile_(name);
         const bool folderName = name.front() != '.';
         const unsigned char type = entry->d_type;
-        if (!torrentName && !folderName)
+        if (!takenName && !folderName)
             continue;
         if (type == DT_REG) {
-            if (torrentName)
+            if (takenName)
                 folder.files.emplace_back(name);
             continue;
         }
@@ -315,7 +317,7 @@ void TorrentWalk::ReadListing(DIR* listing, int fd, Folder& folder)
         struct stat target {};
         if (fstatat(fd, entry->d_name, &target, 0) != 0)  // follows symbolic links
             continue;
-        if (S_ISREG(target.st_mode) && torrentName)
+        if (S_ISREG(target.st_mode) && takenName)
             folder.files.emplace_back(name);
         else if (S_ISDIR(target.st_mode) && folderName)
             folder.subfolders.push_back({std::string(name), target.st_dev, target.st_ino});

@@ -32,6 +32,7 @@
 #include <utility>
 #include <vector>
 
+#include "walk/name_order.h"
 #include "walk/open_folder.h"
 
 struct WalkStep {
@@ -54,10 +55,11 @@ struct WalkStep {
 class TorrentWalk final {
 public:
     // `rootFolder` gets a trailing "/" unless it ends in one; an empty one gives an empty walk.
-    explicit TorrentWalk(std::string rootFolder);
+    // `takesFile` picks the files by name (IsTorrentFileName: "*.torrent").
+    explicit TorrentWalk(std::string rootFolder, FileNameRule takesFile = IsTorrentFileName);
     // The same walk over `rootFd`, the root folder already open (the walk owns it from here);
     // -1 with `openError` when it could not be opened.
-    TorrentWalk(std::string rootFolder, int rootFd, int openError);
+    TorrentWalk(std::string rootFolder, int rootFd, int openError, FileNameRule takesFile = IsTorrentFileName);
     ~TorrentWalk();
     TorrentWalk(const TorrentWalk&) = delete;
     TorrentWalk& operator=(const TorrentWalk&) = delete;
@@ -96,8 +98,8 @@ private:
     Entered Enter(const std::string& name, int fd, int error);
     // Reads the folder's files and subfolders; 0, or the errno that stopped the listing (it then
     // gives nothing).
-    static int List(Folder& folder);
-    static void ReadListing(DIR* listing, int fd, Folder& folder);
+    int List(Folder& folder) const;
+    void ReadListing(DIR* listing, int fd, Folder& folder) const;
     // The open descriptor of the folder on top of the stack, opened again if it was closed.
     int TopFd();
     // Deep trees keep only the first and the last few folders of the stack open.
@@ -105,6 +107,7 @@ private:
     void Pop();
 
     std::string path_;  // the folder on top, ending in "/"
+    FileNameRule takesFile_;
     bool started_ = false;
     int rootFd_ = -1;  // given open, until the walk starts
     int rootError_ = 0;

@@ -140,4 +140,47 @@ TEST(StreamBytes, AReadErrorSaysItsErrno)
     ::close(folder);
 }
 
+// A source that never ends (an archive member that expands without bound, a zip bomb): it is
+// asked for one byte past the bound, and no more.
+TEST(SourceBytes, AnEndlessSourceIsAskedForTheBoundAndOneByteMore)
+{
+    struct Endless {
+        size_t given = 0;
+        static ssize_t Read(void* context, char* buffer, size_t size)
+        {
+            std::fill_n(buffer, size, 'd');
+            static_cast<Endless*>(context)->given += size;
+            return static_cast<ssize_t>(size);
+        }
+    } endless;
+    FileBytes bytes;
+    DecodeStatus status;
+    EXPECT_FALSE(bytes.ReadSource({Endless::Read, &endless}, status));
+    EXPECT_EQ(status.error, DecodeError::TooLarge);
+    EXPECT_EQ(endless.given, static_cast<size_t>(kMaxFileSize) + 1);
+}
+
+TEST(SourceBytes, AFailedReadSaysItsErrnoAndAnInterruptedOneIsTriedAgain)
+{
+    struct Failing {
+        int calls = 0;
+        static ssize_t Read(void* context, char* buffer, size_t /*size*/)
+        {
+            auto* self = static_cast<Failing*>(context);
+            errno = ++self->calls == 1 ? EINTR : EIO;
+            if (self->calls == 2) {
+                buffer[0] = 'd';
+                return 1;
+            }
+            return -1;
+        }
+    } failing;
+    FileBytes bytes;
+    DecodeStatus status;
+    EXPECT_FALSE(bytes.ReadSource({Failing::Read, &failing}, status));
+    EXPECT_EQ(status.error, DecodeError::ReadError);
+    EXPECT_EQ(status.systemError, EIO);
+    EXPECT_EQ(failing.calls, 3);
+}
+
 }  // namespace

@@ -313,6 +313,45 @@ TEST(CliDiagnostics, NoNameCanDriveTheTerminal)
     EXPECT_EQ(json.out.find("\xe2\x80\xae"), std::string::npos);
 }
 
+// --partial-ok: a file that fails or may be cut short is a line of the output and leaves the
+// status 0; what fails the run itself (the list, the output, a usage error) does not.
+TEST(CliExit, PartialOkLeavesFileFailuresAtZeroButNotTheRunsOwn)
+{
+    TempTree tree;
+    tree.File("good.torrent", TorrentBytes("good"));
+    tree.File("bad.torrent", "i1e");
+    const std::string whole = TorrentBytes("cut");
+    tree.File("cut.torrent", whole.substr(0, whole.size() - 1));
+    const std::string good = tree.Path("good.torrent");
+    const std::string bad = tree.Path("bad.torrent");
+    const std::string cut = tree.Path("cut.torrent");
+    const std::string badError = "btmagnet-cli: " + bad + ": the top level is not a dictionary\n";
+    const std::string badTsv = bad + "\t\t\tthe top level is not a dictionary\t\n";
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        std::string outPart;  // a line the output holds
+        std::string errPart;  // a line standard error holds
+    };
+    const Case cases[] = {
+        {{"--format=tsv", good, bad}, 1, badTsv, badError},
+        {{"--partial-ok", "--format=tsv", good, bad}, 0, badTsv, badError},
+        {{"--partial-ok", "--format=json", bad}, 0, "\"failure\":{\"code\":\"not-dictionary\"", badError},
+        {{"--partial-ok", cut}, 0, "magnet:?xt=urn:btih:", ": warning: the file ends inside an unfinished value"},
+        {{"--partial-ok", tree.Path("missing.torrent")}, 0, "", ": cannot open: No such file or directory\n"},
+        {{"--partial-ok", "--files-from", tree.Path("no-list"), good}, 1, "", "no-list: cannot open"},
+        {{"--partial-ok", "-o", tree.Path("no-folder/out.txt"), good}, 1, "", "no-folder/out.txt: "},
+        {{"--partial-ok", "--bogus", good}, 2, "", "unrecognized option '--bogus'"},
+    };
+    for (const Case& c : cases) {
+        const ProgramResult result = RunProgram(kCli, c.arguments);
+        const std::string label = c.arguments[0] + " " + c.arguments[1];
+        EXPECT_EQ(result.status, c.status) << label;
+        EXPECT_NE(result.out.find(c.outPart), std::string::npos) << label << "\n" << result.out;
+        EXPECT_NE(result.err.find(c.errPart), std::string::npos) << label << "\n" << result.err;
+    }
+}
+
 // The walk reaches folders whose paths pass PATH_MAX, and each file is opened by its name in its
 // open folder: every one converts, however long its path.
 TEST(CliExit, FilesPastPathMaxConvertThroughTheirFolder)

@@ -33,6 +33,24 @@ TEST(IsTorrentFileName, TheSuffixInAnyAsciiCase)
         EXPECT_EQ(IsTorrentFileName(c.name), c.matches) << c.name;
 }
 
+TEST(IsArchiveFileName, TheArchiveSuffixesInAnyAsciiCase)
+{
+    struct Case {
+        const char* name;
+        bool archive;
+    };
+    const Case cases[] = {
+        {"pack.tar", true},       {"pack.TAR.GZ", true}, {"pack.tgz", true},
+        {"pack.tar.zst", true},   {"pack.Zip", true},    {"pack.7z", true},
+        {"pack.rar", true},       {"a.torrent", false},  {"pack.gz", false},  // one compressed file, no archive
+        {"pack.zip.part", false}, {"zip", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsArchiveFileName(c.name), c.archive) << c.name;
+        EXPECT_EQ(IsTorrentOrArchiveFileName(c.name), c.archive || IsTorrentFileName(c.name)) << c.name;
+    }
+}
+
 TEST(NameOrderLess, LettersWithoutCaseThenBytes)
 {
     std::vector<std::string> names = {"_x", "b2", "a", "B10", "A", "b", "\xe7\xa7\x8d", "1"};
