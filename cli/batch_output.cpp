@@ -17,6 +17,8 @@ void Write(const std::string& text, std::FILE* stream)
         std::fwrite(text.data(), 1, text.size(), stream);
 }
 
+}  // namespace
+
 OutputLines LinesOf(FileReport&& report, const CliOptions& options)
 {
     OutputLines lines;
@@ -28,8 +30,6 @@ OutputLines LinesOf(FileReport&& report, const CliOptions& options)
         lines.link = std::move(report.link);
     return lines;
 }
-
-}  // namespace
 
 std::unique_ptr<FileResult> ConvertToLines(const FileToConvert& file, const CliOptions& options)
 {

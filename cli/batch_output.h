@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "batch/batch.h"
+#include "catalog/catalog.h"
 #include "cli/command_line.h"
 #include "cli/progress_line.h"
 #include "cli/run_summary.h"
@@ -19,7 +21,13 @@ struct OutputLines final : FileResult {
     std::string link;  // when it converted
     bool converted = true;
     bool inShard = true;  // false: another process's share (--shard), which this run leaves out
+    // With --catalog: the file's entry, read from the file just now and still as it was, to store.
+    std::optional<CatalogEntry> toStore;
+    bool fromCatalog = false;  // made from the catalog's entry, without opening the file
 };
+
+// The lines of a file's report with the options.
+[[nodiscard]] OutputLines LinesOf(FileReport&& report, const CliOptions& options);
 
 // Loads the file (ReportInput) and makes its lines; a file of another shard is not loaded.
 // Throws std::bad_alloc when the file ran out of memory, so that the batch converts it again

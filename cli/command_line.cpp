@@ -26,6 +26,13 @@ folder is searched); FILE "-" is standard input. Its entries end in a line feed,
 in a zero byte (find -print0); each keeps its bytes, empty ones are passed over. The list is
 read as the run goes, so its length costs no memory.
 
+--catalog FILE keeps each file's identity (device, inode, size, modification and
+status-change times) and its result in the SQLite database FILE, made when missing; a later
+run prints a file whose identity has not changed from there, without opening it, with the
+same output. A file changed within 2 s of its storing is read again. --list prints what the
+catalog holds in the order of a search, --match TEXT only the files whose path, name, info
+hash or link holds TEXT (ASCII letters in any case).
+
 --shard K/N keeps the files whose path, the bytes the tsv path column shows before
 escaping (as given, or as the search made it), has an FNV-1a 64-bit hash that is K-1 modulo
 N: N runs with K = 1..N, on one machine or many, share no file and together give the run.
@@ -50,7 +57,7 @@ PATH with characters a shell or a terminal would misread is quoted as a shell wo
 "btmagnet-cli: N files, S converted, F failed, D duplicates", duplicates being converted files
 whose link an earlier converted file already had. Exit status: 0 when every file converted, 1
 when any did not or may be cut short (the warning "truncated"), or a list or the output could
-not be read or written, 2 for a usage error.)help";
+not be read or written, 2 for a usage error or a catalog that cannot be used.)help";
 
 // A usage error: the message, then the line pointing to --help; exit status 2.
 CliExit UsageError(const std::string& message)
@@ -107,7 +114,13 @@ std::optional<std::string> InputFault(const CliOptions& options)
         return "'-' (standard input) given more than once";
     if (options.nullSeparated && !options.filesFrom)
         return "option '--null' needs a list (--files-from FILE)";
-    if (options.paths.empty() && !options.filesFrom)
+    if (options.list && (!options.paths.empty() || options.filesFrom))
+        return "option '--list' lists the catalog: no PATH or '--files-from' with it";
+    if (options.list && !options.catalog)
+        return "option '--list' needs a catalog (--catalog FILE)";
+    if (options.match && !options.list)
+        return "option '--match' needs '--list'";
+    if (options.paths.empty() && !options.filesFrom && !options.list)
         return "missing PATH operand";
     return std::nullopt;
 }
@@ -163,6 +176,14 @@ std::variant<CliOptions, CliExit> ParseCommandLine(int argc, const char* const* 
         ->option_text("NAME");
     app.add_flag("--verbose", options.verbose,
                  "Also note each folder of a kernel file system (/proc, /sys...) that is not searched");
+    std::string catalog;
+    app.add_option("--catalog", catalog,
+                   "Keep each file's result in the catalog FILE; a file unchanged since is not opened again")
+        ->option_text("FILE");
+    app.add_flag("--list", options.list, "Print what the catalog holds, without searching or opening any file");
+    std::string match;
+    app.add_option("--match", match, "With --list: only the files whose path, name, info hash or link holds TEXT")
+        ->option_text("TEXT");
     app.add_option("PATH", options.paths, "Metainfo files and folders ('-': standard input)");
     if (const std::optional<std::string> flag = FlagGivenAValue(app, argc, argv))
         return UsageError("option " + QuotedArgument(*flag) + " doesn't allow an argument");
@@ -220,6 +241,10 @@ std::variant<CliOptions, CliExit> ParseCommandLine(int argc, const char* const* 
     options.report.codePage = encoding;
     if (app.count("--files-from") > 0)
         options.filesFrom = filesFrom;
+    if (app.count("--catalog") > 0)
+        options.catalog = catalog;
+    if (app.count("--match") > 0)
+        options.match = match;
     if (const std::optional<std::string> fault = InputFault(options))
         return UsageError(*fault);
     if (app.count("--output") > 0)

@@ -22,6 +22,9 @@ struct CliOptions {
     Shard shard;                            // --shard K/N: the files of this share only
     bool unique = false;                    // --unique: nothing for a file whose link came before
     bool verbose = false;                   // --verbose: a note for each kernel folder not searched
+    std::optional<std::string> catalog;     // --catalog: files unchanged since it stored them are not opened
+    bool list = false;                      // --list: the catalog's files, without walking or opening any
+    std::optional<std::string> match;       // --match: with --list, the rows holding this text
     // --no-trackers, --tracker, --hash and --encoding: the links' options and the code page of
     // texts that are not UTF-8 in torrents that name none.
     ReportOptions report;

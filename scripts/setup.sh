@@ -10,6 +10,8 @@ packages=(
   clang libclang-rt-14-dev          # libFuzzer and the sanitizer runtimes for clang
   libgtest-dev libgmock-dev         # tests
   libcli11-dev                      # btmagnet-cli's argument parsing
+  libsqlite3-dev                    # the catalog (--catalog) keeps each file's facts in SQLite
+  sqlite3 strace                    # the catalogs' merge recipe; tests: strace counts the files a run opens
   parallel                          # tests: the README's shard recipe with GNU parallel
   desktop-file-utils groff-base     # tests: desktop-file-validate, and groff reading the man pages
   dpkg-dev file                     # the Debian package: dpkg-shlibdeps for its Depends; its tests

@@ -9,3 +9,8 @@
 // Whether a file name ends in ".torrent", ASCII letters in any case: "a.TORRENT" and ".torrent"
 // do, "a.torrent.part" does not. Other bytes compare as they are.
 [[nodiscard]] bool IsTorrentFileName(std::string_view name);
+
+// Whether a walk meets the file at path `a` before the one at `b`: compared folder by folder
+// from the start, a folder's own files come before its subfolders, and names go by
+// NameOrderLess. Paths under different roots go by the roots' names.
+[[nodiscard]] bool WalkOrderLess(std::string_view a, std::string_view b);
