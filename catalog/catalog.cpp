@@ -106,9 +106,14 @@ bool IsTrusted(const FileIdentity& stored, int64_t storedAtNs, const FileIdentit
            current.changedNs < storedAtNs - kTimestampResolutionNs;
 }
 
+// Lookups a reader makes in one read transaction: each transaction of its own would take and
+// drop the file's locks every time; a long one would keep a checkpoint from freeing the log.
+constexpr int kLookupsPerReadTransaction = 4096;
+
 struct Catalog::Reader {
     sqlite3* db = nullptr;
     sqlite3_stmt* lookup = nullptr;
+    int lookupsLeft = 0;  // in the read transaction open, or 0: none open
     ~Reader()
     {
         sqlite3_finalize(lookup);
@@ -210,7 +215,9 @@ std::unique_ptr<Catalog::Reader> Catalog::TakeReader()
     }
     auto reader = std::make_unique<Reader>();
     reader->db = OpenConnection(file_, SQLITE_OPEN_READONLY);
+    // Pages read through a mapping, not copied by read(): a warm run reads every entry.
     if (reader->db == nullptr ||
+        sqlite3_exec(reader->db, "PRAGMA mmap_size = 1099511627776", nullptr, nullptr, nullptr) != SQLITE_OK ||
         sqlite3_prepare_v3(
             reader->db, "SELECT device, inode, size, mtime_ns, ctime_ns, stored_at_ns, facts FROM files WHERE path = ?",
             -1, SQLITE_PREPARE_PERSISTENT, &reader->lookup, nullptr) != SQLITE_OK) {
@@ -231,6 +238,8 @@ std::optional<std::string> Catalog::TrustedFacts(std::string_view path, const Fi
     std::unique_ptr<Reader> reader = TakeReader();
     if (reader == nullptr)
         return std::nullopt;
+    if (reader->lookupsLeft == 0 && sqlite3_exec(reader->db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK)
+        reader->lookupsLeft = kLookupsPerReadTransaction;
     sqlite3_stmt* lookup = reader->lookup;
     BindText(lookup, 1, path);
     std::optional<std::string> facts;
@@ -243,6 +252,8 @@ std::optional<std::string> Catalog::TrustedFacts(std::string_view path, const Fi
     }
     sqlite3_reset(lookup);
     sqlite3_clear_bindings(lookup);
+    if (reader->lookupsLeft > 0 && --reader->lookupsLeft == 0)
+        sqlite3_exec(reader->db, "COMMIT", nullptr, nullptr, nullptr);
     GiveBack(std::move(reader));
     return facts;
 }

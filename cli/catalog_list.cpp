@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/batch_output.h"
+#include "cli/catalog_run.h"
 #include "report/file_report.h"
 #include "torrent/facts_bytes.h"
 #include "walk/name_order.h"
@@ -41,7 +42,7 @@ bool ListCatalog(Catalog& catalog, const CliOptions& options, BatchSink& sink)
     std::stable_sort(entries.begin(), entries.end(),
                      [](const auto& a, const auto& b) { return WalkOrderLess(a.first, b.first); });
     for (auto& [path, bytes] : entries) {
-        std::optional<TorrentFacts> facts = FactsFromBytes(bytes);
+        std::optional<TorrentFacts> facts = FactsFromBytes(bytes, ReadingFor(options));
         if (!facts)
             continue;  // facts of a later format: a run over the file stores them anew
         FileReport report = ReportOf(path, std::move(*facts), options.report);

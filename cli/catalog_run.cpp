@@ -1,5 +1,7 @@
 #include "cli/catalog_run.h"
 
+#include <algorithm>
+#include <functional>
 #include <new>
 
 #include "cli/file_input.h"
@@ -22,12 +24,22 @@ bool Storable(const LoadOutcome& outcome)
     }
 }
 
+uint64_t PathHash(std::string_view path)
+{
+    return std::hash<std::string_view>{}(path);
+}
+
 bool StartsWith(std::string_view text, std::string_view prefix)
 {
     return text.substr(0, prefix.size()) == prefix;
 }
 
 }  // namespace
+
+FactsReading ReadingFor(const CliOptions& options)
+{
+    return options.format == OutputFormat::Json ? FactsReading::Whole : FactsReading::WithoutFiles;
+}
 
 std::unique_ptr<FileResult> ConvertThroughCatalog(const FileToConvert& file, const CliOptions& options,
                                                   Catalog& catalog)
@@ -40,7 +52,7 @@ std::unique_ptr<FileResult> ConvertThroughCatalog(const FileToConvert& file, con
         return ConvertToLines(file, options);  // no regular file: says why, or reads the FIFO
     std::string path(file.path);
     if (const std::optional<std::string> stored = catalog.TrustedFacts(path, *before)) {
-        if (std::optional<TorrentFacts> facts = FactsFromBytes(*stored)) {
+        if (std::optional<TorrentFacts> facts = FactsFromBytes(*stored, ReadingFor(options))) {
             auto lines =
                 std::make_unique<OutputLines>(LinesOf(ReportOf(path, std::move(*facts), options.report), options));
             lines->fromCatalog = true;
@@ -77,7 +89,7 @@ void CatalogSink::FolderUnreadable(const std::string& folder, int error)
 void CatalogSink::FileDone(std::string path, std::unique_ptr<FileResult> result)
 {
     if (auto* lines = dynamic_cast<OutputLines*>(result.get()); lines != nullptr && lines->inShard) {
-        met_.insert(path);
+        met_.push_back(PathHash(path));
         if (lines->toStore)
             catalog_.Store(std::move(*lines->toStore));
         else if (!lines->fromCatalog)
@@ -88,7 +100,7 @@ void CatalogSink::FileDone(std::string path, std::unique_ptr<FileResult> result)
 
 bool CatalogSink::Kept(std::string_view path) const
 {
-    if (!shard_.Holds(path) || met_.count(std::string(path)) > 0)
+    if (!shard_.Holds(path) || std::binary_search(met_.begin(), met_.end(), PathHash(path)))
         return true;
     for (const std::string& folder : unreadable_)
         if (StartsWith(path, folder))
@@ -98,6 +110,7 @@ bool CatalogSink::Kept(std::string_view path) const
 
 bool CatalogSink::Finish(bool walkedWhole)
 {
+    std::sort(met_.begin(), met_.end());
     if (walkedWhole)
         for (const std::string& root : roots_)
             catalog_.DropUnder(root, [this](std::string_view path) { return Kept(path); });

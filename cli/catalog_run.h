@@ -5,13 +5,16 @@
 
 #include <memory>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "batch/batch.h"
 #include "catalog/catalog.h"
 #include "cli/batch_output.h"
 #include "cli/command_line.h"
+#include "torrent/facts_bytes.h"
+
+// What of the stored facts the output needs: the content's files for JSON only.
+[[nodiscard]] FactsReading ReadingFor(const CliOptions& options);
 
 // ConvertToLines through the catalog: the stored facts when the file's identity is the one they
 // were stored with (and can be trusted), else the file converted, with the entry to store when
@@ -51,5 +54,7 @@ private:
     std::string root_;                     // the folder walked now, ending in "/"
     std::vector<std::string> roots_;       // every folder walked from the inputs
     std::vector<std::string> unreadable_;  // folders whose entries are kept: they may come back
-    std::unordered_set<std::string> met_;  // the files met
+    // The files met, by a 64-bit hash of their paths: 8 bytes a file, and a collision at worst
+    // keeps an entry that should have gone. Sorted by Finish.
+    std::vector<uint64_t> met_;
 };
