@@ -17,12 +17,14 @@ Output goes to files; the warm and touched runs' output must be the plain run's,
 (the touched files' lines are compared against a plain run after the touch). After the rounds,
 one warm run under `strace -f -e trace=openat` counts the torrent files it opened (0 is the goal),
 and the catalog's entries stored by each touched run are counted (K is the goal). The table gives
-the median and best wall time of each, and the goals' ratios: warm/find (<= 1.5), first/plain
-(<= 1.15).
+the median and best wall time of each and the median CPU time (user + system), and the goals'
+ratios: warm/find (<= 1.5), first/plain (<= 1.15). The machine may be shared: the wall times of
+one round share its load, the CPU times hardly depend on it.
 """
 import hashlib
 import os
 import random
+import resource
 import sqlite3
 import statistics
 import subprocess
@@ -33,11 +35,18 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
-def timed(command, out_path):
+CPU = {}  # CPU seconds (user + system) of each kind of run, as timed() adds them
+
+
+def timed(command, out_path, name=None):
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
     start = time.perf_counter()
     with open(out_path, "wb") as out, open(os.devnull, "wb") as null:
         status = subprocess.run(command, stdout=out, stderr=null).returncode
     wall = time.perf_counter() - start
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    if name:
+        CPU.setdefault(name, []).append(after.ru_utime - before.ru_utime + after.ru_stime - before.ru_stime)
     if status not in (0, 1):
         sys.exit(f"{' '.join(command)} exited with {status}")
     return wall
@@ -74,6 +83,7 @@ def main():
     cli = os.path.join(build, "cli", "btmagnet-cli")
     maker = os.environ.get("MAKER", os.path.join(HERE, "..", "..", "shared", "bench", "make_corpus.py"))
     tree = os.path.join(os.path.dirname(os.path.abspath(build)), f"catalog-corpus-{count}")
+    tree = os.path.realpath(tree)  # find does not enter a root that is a link
     if not os.path.isdir(tree):
         print(f"writing {count} files into {tree} ...", flush=True)
         subprocess.run([sys.executable, maker, tree, "--count", str(count), "--seed", "1"], check=True,
@@ -90,19 +100,19 @@ def main():
     same = True
     rng = random.Random(1)
     for r in range(rounds):
-        walls["find"].append(timed(["find", tree, "-name", "*.torrent", "-printf", "%i %s %T@ %C@ %p\\n"], out["find"]))
-        walls["plain"].append(timed([cli, "--jobs", jobs, tree], out["plain"]))
+        walls["find"].append(timed(["find", tree, "-name", "*.torrent", "-printf", "%i %s %T@ %C@ %p\\n"], out["find"], "find"))
+        walls["plain"].append(timed([cli, "--jobs", jobs, tree], out["plain"], "plain"))
         for suffix in ("", "-wal", "-shm"):
             if os.path.exists(catalog + suffix):
                 os.remove(catalog + suffix)
-        walls["first"].append(timed([cli, "--jobs", jobs, "--catalog", catalog, tree], out["first"]))
+        walls["first"].append(timed([cli, "--jobs", jobs, "--catalog", catalog, tree], out["first"], "first"))
         time.sleep(2.1)  # past the 2 s rule for the entries the first run stored
-        walls["warm"].append(timed([cli, "--jobs", jobs, "--catalog", catalog, tree], out["warm"]))
+        walls["warm"].append(timed([cli, "--jobs", jobs, "--catalog", catalog, tree], out["warm"], "warm"))
         same &= digest(out["first"]) == digest(out["plain"]) == digest(out["warm"])
         for path in rng.sample(files, k):
             touch_keeping_time(path)
         since = time.time_ns()
-        walls["touched"].append(timed([cli, "--jobs", jobs, "--catalog", catalog, tree], out["touched"]))
+        walls["touched"].append(timed([cli, "--jobs", jobs, "--catalog", catalog, tree], out["touched"], "touched"))
         reconverted.append(stored_since(catalog, since))
         timed([cli, "--jobs", jobs, tree], out["check"])
         same &= digest(out["touched"]) == digest(out["check"])
@@ -118,13 +128,14 @@ def main():
 
     size = os.path.getsize(catalog)
     print(f"\n{len(files)} files in {tree}, --jobs {jobs}, {rounds} rounds, k = {k}; catalog {size / 1e6:.0f} MB")
-    print(f"{'run':<10}{'median s':>10}{'best s':>10}")
+    print(f"{'run':<10}{'median s':>10}{'best s':>10}{'CPU s':>10}")
     for name, values in walls.items():
-        print(f"{name:<10}{statistics.median(values):>10.3f}{min(values):>10.3f}")
+        print(f"{name:<10}{statistics.median(values):>10.3f}{min(values):>10.3f}{statistics.median(CPU[name]):>10.3f}")
     median = {name: statistics.median(values) for name, values in walls.items()}
-    print(f"warm / find:    {median['warm'] / median['find']:.2f}  (goal <= 1.5)")
-    print(f"first / plain:  {median['first'] / median['plain']:.2f}  (goal <= 1.15)")
-    print(f"warm / plain:   {median['warm'] / median['plain']:.2f}")
+    cpu = {name: statistics.median(values) for name, values in CPU.items()}
+    print(f"warm / find:    {median['warm'] / median['find']:.2f} wall, {cpu['warm'] / cpu['find']:.2f} CPU  (goal <= 1.5)")
+    print(f"first / plain:  {median['first'] / median['plain']:.2f} wall, {cpu['first'] / cpu['plain']:.2f} CPU  (goal <= 1.15)")
+    print(f"warm / plain:   {median['warm'] / median['plain']:.2f} wall")
     print(f"stored again after touching {k}: {reconverted}  (goal: exactly {k})")
     print(f"torrent files opened by a warm run (strace): {opened}  (goal: 0)")
     print(f"output of first, warm and touched runs the same as without the catalog: {same}")

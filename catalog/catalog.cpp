@@ -162,7 +162,9 @@ std::unique_ptr<Catalog> Catalog::Open(const std::string& file, std::string& err
     }
     // WAL is kept in the file once set; NORMAL synchronisation keeps the database whole through
     // a crash, though the last groups may go with a power loss.
-    if (!catalog->Exec("PRAGMA journal_mode = WAL") || !catalog->Exec("PRAGMA synchronous = NORMAL")) {
+    // A checkpoint every 64 MiB of log rather than 4: each one waits for the disk twice.
+    if (!catalog->Exec("PRAGMA journal_mode = WAL") || !catalog->Exec("PRAGMA synchronous = NORMAL") ||
+        !catalog->Exec("PRAGMA wal_autocheckpoint = 16384")) {
         error = "cannot open catalog: " + catalog->Error();
         return nullptr;
     }

@@ -241,6 +241,23 @@ TEST(CliCatalog, UsageErrorsOfListAndMatch)
     }
 }
 
+// The merge recipe of the documentation: one shard's catalog copied, the others' rows added.
+TEST(CliCatalog, ShardCatalogsMergeIntoTheCatalogOfTheWholeTree)
+{
+    if (access("/usr/bin/sqlite3", X_OK) != 0)
+        GTEST_SKIP() << "sqlite3 is not installed";
+    TempTree tree;
+    for (const char* name : {"a", "b", "c", "d", "e", "sub/f", "sub/g"})
+        tree.File(std::string("t/") + name + ".torrent", TorrentBytes(name));
+    for (const char* shard : {"1/3", "2/3", "3/3"})
+        RunProgram(kCli, {"--catalog", tree.Path(std::string("part") + shard[0]), "--shard", shard, tree.Path("t")});
+    const std::string recipe = "cd '" + tree.Root() +
+                               "' && cp part1 all && for part in part2 part3; do sqlite3 all \"ATTACH '$part' AS part; "
+                               "INSERT OR REPLACE INTO files SELECT * FROM part.files; DETACH part;\"; done";
+    ASSERT_EQ(RunProgram("/bin/sh", {"-c", recipe}).status, 0);
+    EXPECT_EQ(RunProgram(kCli, {"--catalog", tree.Path("all"), "--list"}).out, RunProgram(kCli, {tree.Path("t")}).out);
+}
+
 // A tree big enough that a run is still going a few milliseconds after it starts.
 void ManyFiles(const TempTree& tree)
 {
