@@ -178,6 +178,14 @@ Catalog::Catalog(std::string file, sqlite3* db) : file_(std::move(file)), db_(db
 Catalog::~Catalog()
 {
     Flush();
+    if (writer_.joinable()) {
+        {
+            std::lock_guard lock(mutex_);
+            closing_ = true;
+        }
+        groupsChanged_.notify_all();
+        writer_.join();
+    }
     readers_.clear();
     sqlite3_close_v2(db_);
 }
@@ -265,24 +273,60 @@ void Catalog::Store(CatalogEntry entry)
     std::string path = entry.path;
     pending_.push_back({std::move(entry), std::move(path)});
     if (pending_.size() >= kGroupSize)
-        Flush();
+        HandOver();
 }
 
 void Catalog::Forget(std::string path)
 {
     pending_.push_back({std::nullopt, std::move(path)});
     if (pending_.size() >= kGroupSize)
-        Flush();
+        HandOver();
+}
+
+void Catalog::HandOver()
+{
+    if (pending_.empty())
+        return;
+    {
+        std::lock_guard lock(mutex_);
+        groups_.push_back(std::move(pending_));
+        if (!writer_.joinable())
+            writer_ = std::thread([this] { WriteGroups(); });
+    }
+    pending_.clear();
+    groupsChanged_.notify_all();
+}
+
+void Catalog::WriteGroups()
+{
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        groupsChanged_.wait(lock, [this] { return closing_ || !groups_.empty(); });
+        if (groups_.empty())
+            return;  // closing, with everything written
+        std::vector<Change> changes = std::move(groups_.front());
+        groups_.pop_front();
+        writing_ = true;
+        lock.unlock();
+        WriteGroup(changes);
+        lock.lock();
+        writing_ = false;
+        groupsChanged_.notify_all();
+    }
 }
 
 bool Catalog::Flush()
 {
-    if (pending_.empty())
-        return Error().empty();
-    std::vector<Change> changes = std::move(pending_);
-    pending_.clear();
+    HandOver();
+    std::unique_lock lock(mutex_);
+    groupsChanged_.wait(lock, [this] { return groups_.empty() && !writing_; });
+    return error_.empty();
+}
+
+void Catalog::WriteGroup(std::vector<Change>& changes)
+{
     if (!Exec("BEGIN IMMEDIATE"))
-        return false;
+        return;
     Statement insert(db_,
                      "INSERT OR REPLACE INTO files(path, device, inode, size, mtime_ns, ctime_ns, stored_at_ns, facts)"
                      " VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
@@ -308,9 +352,9 @@ bool Catalog::Flush()
     if (!written) {
         NoteError(Message(db_));
         Exec("ROLLBACK");
-        return false;
+        return;
     }
-    return Exec("COMMIT");
+    Exec("COMMIT");
 }
 
 bool Catalog::DropUnder(std::string_view folder, const std::function<bool(std::string_view path)>& met)
@@ -349,6 +393,8 @@ bool Catalog::DropUnder(std::string_view folder, const std::function<bool(std::s
 
 bool Catalog::ForEach(const std::function<void(CatalogEntry&& entry)>& each)
 {
+    if (!Flush())
+        return false;
     Statement select(
         db_, "SELECT path, device, inode, size, mtime_ns, ctime_ns, stored_at_ns, facts FROM files ORDER BY path");
     if (select.handle == nullptr) {

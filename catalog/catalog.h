@@ -10,13 +10,16 @@
 // rest. The file carries an application id, so that another SQLite database is refused rather
 // than changed, and its format in user_version.
 
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "catalog/file_identity.h"
@@ -60,16 +63,18 @@ public:
     [[nodiscard]] std::optional<std::string> TrustedFacts(std::string_view path, const FileIdentity& identity);
 
     // The writer's calls, from one thread at a time. An entry stored or forgotten is written
-    // with its group (a transaction of up to kGroupSize changes), or by Flush.
+    // with its group (a transaction of up to kGroupSize changes), or by Flush. Groups are
+    // written on a thread of the catalog's own, so that the caller does not wait for the disk.
     void Store(CatalogEntry entry);
     void Forget(std::string path);
-    // Writes the changes not written yet; false on an error (Error).
+    // Writes the changes not written yet and waits until they are; false on an error (Error).
     bool Flush();
     // Removes the entries whose paths begin with `folder` (which ends in "/") and that `met`
     // turns down. Flushes first.
     bool DropUnder(std::string_view folder, const std::function<bool(std::string_view path)>& met);
 
-    // Every entry, in the byte order of the paths; false on an error.
+    // Every entry, in the byte order of the paths, once the changes are written; false on an
+    // error.
     bool ForEach(const std::function<void(CatalogEntry&& entry)>& each);
 
     // The first error met by any call, with the database's words; empty while none.
@@ -85,6 +90,10 @@ private:
 
     Catalog(std::string file, sqlite3* db);
     bool Exec(const char* sql);
+    // Hands the pending changes to the writing thread (started on the first group).
+    void HandOver();
+    void WriteGroups();
+    void WriteGroup(std::vector<Change>& changes);
     void NoteError(const std::string& what);
     std::unique_ptr<Reader> TakeReader();
     void GiveBack(std::unique_ptr<Reader> reader);
@@ -92,7 +101,13 @@ private:
     const std::string file_;
     sqlite3* db_;  // the writer's connection
     std::vector<Change> pending_;
-    mutable std::mutex mutex_;  // guards readers_ and error_
+    mutable std::mutex mutex_;  // guards readers_, error_ and the groups handed over
     std::vector<std::unique_ptr<Reader>> readers_;
     std::string error_;
+    // The groups for the writing thread, which alone uses db_ while it has any or writes one.
+    std::deque<std::vector<Change>> groups_;
+    bool writing_ = false;
+    bool closing_ = false;
+    std::condition_variable groupsChanged_;
+    std::thread writer_;
 };

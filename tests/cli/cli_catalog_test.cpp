@@ -87,12 +87,8 @@ TEST(CliCatalog, EachChangeToAFileIsSeenAndTheOutputIsTheSameAsWithout)
 {
     TempTree tree;
     const std::string catalog = tree.Path("c.catalog");
-    tree.File("t/unchanged.torrent", TorrentBytes("unchanged"));
-    tree.File("t/restored.torrent", TorrentBytes("restored"));
-    tree.File("t/renamed.torrent", TorrentBytes("renamed"));
-    tree.File("t/replaced.torrent", TorrentBytes("replaced"));
-    tree.File("t/deleted.torrent", TorrentBytes("deleted"));
-    tree.File("t/truncated.torrent", TorrentBytes("truncated"));
+    for (const std::string name : {"unchanged", "restored", "renamed", "replaced", "deleted", "truncated"})
+        tree.File("t/" + name + ".torrent", TorrentBytes(name));
     tree.File("t/broken.torrent", "not bencode");
     tree.File("t/sub/linked.torrent", TorrentBytes("linked"));
     link(tree.Path("t/sub/linked.torrent").c_str(), tree.Path("t/linked.torrent").c_str());
