@@ -12,7 +12,7 @@ packages=(
   libcli11-dev                      # btmagnet-cli's argument parsing
   libsqlite3-dev                    # the catalog (--catalog) keeps each file's facts in SQLite
   sqlite3 strace                    # the catalogs' merge recipe; tests: strace counts the files a run opens
-  parallel                          # tests: the README's shard recipe with GNU parallel
+  parallel                          # tests: the shard recipe of docs/usage.md with GNU parallel
   desktop-file-utils groff-base     # tests: desktop-file-validate, and groff reading the man pages
   dpkg-dev file                     # the Debian package: dpkg-shlibdeps for its Depends; its tests
   appstream lintian                 # tests of the package: its AppStream metadata, lintian
