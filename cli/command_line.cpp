@@ -34,7 +34,14 @@ converted in the archive's order, each as ARCHIVE!/MEMBER (JSON also gives "arch
 "member"); "-" is one archive on standard input. A member over 100 MiB fails alone, an archive
 in an archive is not opened, a damaged archive keeps the lines read before the damage and gets
 "btmagnet-cli: ARCHIVE: damaged archive: reason". With --shard an archive falls to a share
-whole, by its own path.
+whole, by its own path. It cannot be combined with --catalog.
+
+--catalog FILE keeps each file's identity (device, inode, size, modification and
+status-change times) and its result in the SQLite database FILE, made when missing; a later
+run prints a file whose identity has not changed from there, without opening it, with the
+same output. A file changed within 2 s of its storing is read again. --list prints what the
+catalog holds in the order of a search, --match TEXT only the files whose path, name, info
+hash or link holds TEXT (ASCII letters in any case).
 
 --shard K/N keeps the files whose path, the bytes the tsv path column shows before
 escaping (as given, or as the search made it), has an FNV-1a 64-bit hash that is K-1 modulo
@@ -62,7 +69,8 @@ whose link an earlier converted file already had. Exit status: 0 when every file
 when any did not or may be cut short (the warning "truncated"), or a list or the output could
 not be read or written, 2 for a usage error. With --partial-ok files that did not convert (and
 folders or archives that could not be read) leave it 0: their lines record them, and only a
-failure of the run itself (a list, the output, memory outside any file) gives 1.)help";
+failure of the run itself (a list, the output, memory outside any file) gives 1. A catalog that
+cannot be used gives 2.)help";
 
 // A usage error: the message, then the line pointing to --help; exit status 2.
 CliExit UsageError(const std::string& message)
@@ -119,7 +127,15 @@ std::optional<std::string> InputFault(const CliOptions& options)
         return "'-' (standard input) given more than once";
     if (options.nullSeparated && !options.filesFrom)
         return "option '--null' needs a list (--files-from FILE)";
-    if (options.paths.empty() && !options.filesFrom)
+    if (options.list && (!options.paths.empty() || options.filesFrom))
+        return "option '--list' lists the catalog: no PATH or '--files-from' with it";
+    if (options.list && !options.catalog)
+        return "option '--list' needs a catalog (--catalog FILE)";
+    if (options.match && !options.list)
+        return "option '--match' needs '--list'";
+    if (options.catalog && options.archives)  // a member has no identity of its own to keep
+        return "options '--catalog' and '--archives' cannot be used together";
+    if (options.paths.empty() && !options.filesFrom && !options.list)
         return "missing PATH operand";
     return std::nullopt;
 }
@@ -136,6 +152,8 @@ struct GivenOptions {
     std::vector<std::string> trackers;
     std::string hash = "canonical";
     std::string encoding{kDefaultCodePage};
+    std::string catalog;
+    std::string match;
 };
 
 // Declares every option on `app`: the plain flags set `options` directly, the rest `given`.
@@ -182,6 +200,12 @@ void DeclareOptions(CLI::App& app, CliOptions& options, GivenOptions& given)
                  "Exit 0 when only files failed (each still has its lines); the run's own failures still exit 1");
     app.add_flag("--archives", options.archives,
                  "Read an archive (tar, zip, 7z...; '-': from standard input) as a folder of its .torrent members");
+    app.add_option("--catalog", given.catalog,
+                   "Keep each file's result in the catalog FILE; a file unchanged since is not opened again")
+        ->option_text("FILE");
+    app.add_flag("--list", options.list, "Print what the catalog holds, without searching or opening any file");
+    app.add_option("--match", given.match, "With --list: only the files whose path, name, info hash or link holds TEXT")
+        ->option_text("TEXT");
     app.add_option("PATH", options.paths, "Metainfo files and folders ('-': standard input)");
 }
 
@@ -251,6 +275,10 @@ std::optional<CliExit> TakeGivenOptions(const CLI::App& app, GivenOptions given,
     options.report.codePage = given.encoding;
     if (app.count("--files-from") > 0)
         options.filesFrom = given.filesFrom;
+    if (app.count("--catalog") > 0)
+        options.catalog = given.catalog;
+    if (app.count("--match") > 0)
+        options.match = given.match;
     if (const std::optional<std::string> fault = InputFault(options))
         return UsageError(*fault);
     if (app.count("--output") > 0)

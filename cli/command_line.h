@@ -24,6 +24,9 @@ struct CliOptions {
     bool verbose = false;                   // --verbose: a note for each kernel folder not searched
     bool partialOk = false;                 // --partial-ok: files that fail leave the exit status 0
     bool archives = false;                  // --archives: an archive is read as a folder of its members
+    std::optional<std::string> catalog;     // --catalog: files unchanged since it stored them are not opened
+    bool list = false;                      // --list: the catalog's files, without walking or opening any
+    std::optional<std::string> match;       // --match: with --list, the rows holding this text
     // --no-trackers, --tracker, --hash and --encoding: the links' options and the code page of
     // texts that are not UTF-8 in torrents that name none.
     ReportOptions report;

@@ -15,7 +15,10 @@
 
 #include "batch/batch.h"
 #include "bencode/file_bytes.h"
+#include "catalog/catalog.h"
 #include "cli/batch_output.h"
+#include "cli/catalog_list.h"
+#include "cli/catalog_run.h"
 #include "cli/command_line.h"
 #include "cli/diagnostic.h"
 #include "cli/output_file.h"
@@ -91,6 +94,14 @@ int main(int argc, char** argv)  // NOLINT(bugprone-exception-escape)
         return exit->status;
     }
     const auto& options = std::get<CliOptions>(parsed);
+    std::unique_ptr<Catalog> catalog;
+    if (options.catalog) {
+        std::string error;
+        if (!(catalog = Catalog::Open(*options.catalog, error))) {
+            Write(DiagnosticLine(*options.catalog, error), stderr);
+            return 2;
+        }
+    }
     std::unique_ptr<OutputFile> outputFile;
     if (options.outputPath) {
         std::string error;
@@ -122,15 +133,31 @@ int main(int argc, char** argv)  // NOLINT(bugprone-exception-escape)
         batchOptions.takesFile = IsTorrentOrArchiveFileName;
     Batch batch(
         CommandLineInputs(options.paths, list.get()),
-        [&options](const FileToConvert& file) { return ConvertToLines(file, options); }, batchOptions);
+        [&options, &catalog](const FileToConvert& file) {
+            return catalog != nullptr ? ConvertThroughCatalog(file, options, *catalog) : ConvertToLines(file, options);
+        },
+        batchOptions);
     OutputSink sink(options, counted, stdout, stderr);
     bool walked = true;
-    try {
-        batch.Run(sink);
-    } catch (const std::bad_alloc&) {
-        // Not a file's conversion (each fails alone) but the walk itself, with nothing in flight
-        // to give memory back: what was written stays, and the run ends here.
-        walked = false;
+    bool catalogKept = true;
+    if (options.list) {
+        catalogKept = ListCatalog(*catalog, options, sink);
+    } else if (catalog != nullptr) {
+        CatalogSink catalogSink(sink, *catalog, options.shard);
+        try {
+            batch.Run(catalogSink);
+        } catch (const std::bad_alloc&) {
+            walked = false;  // as below; the entries of files not met are kept
+        }
+        catalogKept = catalogSink.Finish(walked);
+    } else {
+        try {
+            batch.Run(sink);
+        } catch (const std::bad_alloc&) {
+            // Not a file's conversion (each fails alone) but the walk itself, with nothing in
+            // flight to give memory back: what was written stays, and the run ends here.
+            walked = false;
+        }
     }
     sink.Done();
     if (!walked)
@@ -150,6 +177,10 @@ int main(int argc, char** argv)  // NOLINT(bugprone-exception-escape)
         Write(summary.Line(), stderr);
     if (zeroByteLine != 0)
         return 2;  // a usage error
+    if (!catalogKept) {
+        Write(DiagnosticLine(*options.catalog, "catalog error: " + catalog->Error()), stderr);
+        return 2;
+    }
     // With --partial-ok a file that failed is a line of the output like any other: an engine
     // that retries a task on a non-zero status then retries only what a retry can mend.
     const bool filesOk = options.partialOk || !sink.AnyFailed();

@@ -42,7 +42,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Check(read.has_value() && *read == facts && FactsToBytes(*read) == written);
     Check(JsonLine(ReportOf("x", *read, OtherOptions())) == JsonLine(ReportOf("x", facts, OtherOptions())));
 
+    // Read without the files, any bytes give facts whose lines are made without fault; bytes
+    // that are read whole are read the same but for the files.
+    const std::optional<TorrentFacts> withoutFiles = FactsFromBytes(bytes, FactsReading::WithoutFiles);
+    if (withoutFiles)
+        Check(!TsvLine(ReportOf("x", *withoutFiles, OtherOptions()), true).empty() && withoutFiles->files.empty());
     if (const std::optional<TorrentFacts> stored = FactsFromBytes(bytes)) {
+        Check(withoutFiles.has_value());
+        TorrentFacts partial = *withoutFiles;
+        partial.files = stored->files;
+        Check(partial == *stored);
         Check(FactsToBytes(*stored) == bytes);
         for (const ReportOptions& options : {ReportOptions(), OtherOptions()}) {
             const FileReport report = ReportOf("x", *stored, options);

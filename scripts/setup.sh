@@ -12,6 +12,8 @@ packages=(
   libcli11-dev                      # btmagnet-cli's argument parsing
   libarchive-dev                    # btmagnet-cli --archives: tar, zip, 7z... read member by member (archive/)
   python3-dask python3-distributed  # contrib/dask: the shards on a Dask cluster, and its test on a local one
+  libsqlite3-dev                    # the catalog (--catalog) keeps each file's facts in SQLite
+  sqlite3 strace                    # the catalogs' merge recipe; tests: strace counts the files a run opens
   parallel                          # tests: the shard recipe of docs/usage.md with GNU parallel
   desktop-file-utils groff-base     # tests: desktop-file-validate, and groff reading the man pages
   dpkg-dev file                     # the Debian package: dpkg-shlibdeps for its Depends; its tests

@@ -294,7 +294,7 @@ bool ReadDigests(Reader& in, uint8_t flags, TorrentFacts& facts)
     return !StoredIsCanonical(facts);
 }
 
-bool ReadLoaded(Reader& in, TorrentFacts& facts)
+bool ReadLoaded(Reader& in, TorrentFacts& facts, FactsReading reading)
 {
     uint8_t versionByte = 0;
     uint8_t flags = 0;
@@ -311,7 +311,7 @@ bool ReadLoaded(Reader& in, TorrentFacts& facts)
         return false;
     return in.Text(facts.name) && in.Text(facts.encoding) && in.Texts(facts.trackers) && in.Texts(facts.webSeeds) &&
            in.SignedIn(facts.contentLength, 0) && in.SignedIn(facts.pieceLength, std::numeric_limits<int32_t>::min()) &&
-           in.SignedIn(facts.pieceCount, 0) && ReadFiles(in, facts.files);
+           in.SignedIn(facts.pieceCount, 0) && (reading == FactsReading::WithoutFiles || ReadFiles(in, facts.files));
 }
 
 }  // namespace
@@ -351,16 +351,16 @@ std::string FactsToBytes(const TorrentFacts& facts)
     return out.Take();
 }
 
-std::optional<TorrentFacts> FactsFromBytes(std::string_view bytes)
+std::optional<TorrentFacts> FactsFromBytes(std::string_view bytes, FactsReading reading)
 {
     Reader in(bytes);
     uint8_t format = 0;
     TorrentFacts facts;
     if (!in.Byte(format) || format != kFactsFormat || !ReadOutcome(in, facts.outcome))
         return std::nullopt;
-    if (facts.outcome.Loaded() && !ReadLoaded(in, facts))
+    if (facts.outcome.Loaded() && !ReadLoaded(in, facts, reading))
         return std::nullopt;
-    if (in.Left() != 0)
+    if (in.Left() != 0 && !(reading == FactsReading::WithoutFiles && facts.outcome.Loaded()))
         return std::nullopt;
     // The hash the warning not-canonical names is that of the stored bytes, of the link's kind.
     if (facts.outcome.warnings.Has(LoadWarning::NotCanonical)) {

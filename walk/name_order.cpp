@@ -59,3 +59,21 @@ bool IsTorrentOrArchiveFileName(std::string_view name)
 {
     return IsTorrentFileName(name) || IsArchiveFileName(name);
 }
+
+bool WalkOrderLess(std::string_view a, std::string_view b)
+{
+    for (;;) {
+        const size_t aEnd = a.find('/');
+        const size_t bEnd = b.find('/');
+        const std::string_view aPart = a.substr(0, aEnd);
+        const std::string_view bPart = b.substr(0, bEnd);
+        const bool aFile = aEnd == std::string_view::npos;
+        const bool bFile = bEnd == std::string_view::npos;
+        if (aFile != bFile)
+            return aFile;  // a folder's own files first
+        if (aFile || aPart != bPart)
+            return NameOrderLess(aPart, bPart);
+        a.remove_prefix(aEnd + 1);
+        b.remove_prefix(bEnd + 1);
+    }
+}

@@ -18,3 +18,8 @@
 using FileNameRule = bool (*)(std::string_view name);
 // IsTorrentFileName or IsArchiveFileName: the files of a walk that reads archives as folders.
 [[nodiscard]] bool IsTorrentOrArchiveFileName(std::string_view name);
+
+// Whether a walk meets the file at path `a` before the one at `b`: compared folder by folder
+// from the start, a folder's own files come before its subfolders, and names go by
+// NameOrderLess. Paths under different roots go by the roots' names.
+[[nodiscard]] bool WalkOrderLess(std::string_view a, std::string_view b);

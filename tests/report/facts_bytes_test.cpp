@@ -65,6 +65,15 @@ TEST(FactsBytes, EveryFixtureComesBackWithTheSameLines)
         EXPECT_EQ(FactsToBytes(*back), bytes);
         for (const ReportOptions& options : SomeOptions())
             EXPECT_EQ(Lines(ReportOf(path, *back, options)), Lines(ReportFile(path, options)));
+        // Without the files: the same facts but an empty file table, the same TSV lines.
+        std::optional<TorrentFacts> withoutFiles = FactsFromBytes(bytes, FactsReading::WithoutFiles);
+        ASSERT_TRUE(withoutFiles.has_value());
+        EXPECT_TRUE(withoutFiles->files.empty());
+        withoutFiles->files = facts.files;
+        EXPECT_TRUE(*withoutFiles == facts);
+        const FileReport whole = ReportOf(path, *back);
+        const FileReport partial = ReportOf(path, *FactsFromBytes(bytes, FactsReading::WithoutFiles));
+        EXPECT_EQ(TsvLine(partial, true) + TsvLine(partial, false), TsvLine(whole, true) + TsvLine(whole, false));
     }
 }
 
