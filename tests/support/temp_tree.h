@@ -6,10 +6,10 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -18,8 +18,10 @@ public:
     TempTree()
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "btmagnet-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("cannot make a temporary folder in " + pattern);
+        if (!mkdtemp(pattern.data())) {
+            std::perror("cannot make a temporary folder");  // no test can go on without it
+            std::abort();
+        }
         root_ = pattern;
         chmod(root_.c_str(), 0755);  // reachable by a process that dropped its privileges
     }
