@@ -156,7 +156,11 @@ void MainWindow::OpenWithDefaultProgram(int row)
 {
     if (!RowLoaded(row))
         return;
-    if (!OpenWithDesktopHandler(QUrl(m_linkList->GetCell(row, 2))))
+    // The full link, as 复制当前完整链接 makes it: a client needs its trackers, name and size to
+    // start before it has the metadata (a private torrent can start from nothing else). Its
+    // bytes are percent-encoded already, and are handed on as they are.
+    const QUrl fullLink = QUrl::fromEncoded(LinkOf(row, LinkKind::Full).toUtf8(), QUrl::StrictMode);
+    if (!OpenWithDesktopHandler(fullLink))
         MessageBox::Show(QStringLiteral(
             "没有找到能打开磁力链接的程序。\r\n请先安装一个 BT 下载工具，并把它设为磁力链接的默认程序。"));
 }

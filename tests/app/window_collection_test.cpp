@@ -217,10 +217,35 @@ TEST_F(Collection, RowCommandsActOnTheRowUnderThePointerAndNotOnAFailedRow)
     Click(1, Qt::ControlModifier);
     Choose(2, 9);  // not selected: the right-click selects it, and the item opens its link
     EXPECT_EQ(enabled.mid(8), (QList<bool>{true, true}));
-    EXPECT_EQ(DesktopOpen::TakeOpenedForTest(), QList<QUrl>{QUrl(Q(Link('c')))});
+    EXPECT_EQ(DesktopOpen::TakeOpenedForTest(), QList<QUrl>{QUrl(Q(Link('c') + "&dn=n"))});
 
     window->OpenWithDefaultProgram(1);  // a failed row: nothing
     EXPECT_TRUE(DesktopOpen::TakeOpenedForTest().isEmpty());
+}
+
+// The client gets the full link byte for byte, as 复制当前完整链接 copies it: its trackers (a
+// private torrent's with their key), name, size and web seeds, still percent-encoded.
+TEST_F(Collection, TheDesktopsProgramGetsTheFullLink)
+{
+    const std::string full = Link('d') + "&dn=Links%20%26%20Names%20%E9%93%BE%E6%8E%A5&xl=45000"
+                                         "&tr=http%3A%2F%2Ft1.example.org%2Fannounce%3Fpasskey%3D0a1b"
+                                         "&ws=http%3A%2F%2Fseed.example.org%2Ffiles%2F";
+    const int row = lower->AppendRow();
+    lower->SetCellBytes(row, 0, "/t/private.torrent");
+    lower->SetCellBytes(row, 2, Link('d'));
+    lower->SetRowDetails(row, {full, "", 45000, false});
+    QApplication::processEvents();
+    Click(row);
+    MessageBox::SetNextAnswer();
+    window->CopyCurrentFullLink();
+    (void)MessageBox::TakeAnsweredTexts();
+
+    DesktopOpen::SetAnswerForTest(true);
+    window->OpenWithDefaultProgram(row);
+    const QList<QUrl> opened = DesktopOpen::TakeOpenedForTest();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.front().toEncoded().toStdString(), full);
+    EXPECT_EQ(opened.front().toEncoded(), Clipboard().toUtf8());
 }
 
 TEST_F(Collection, WithoutAProgramForMagnetLinksAMessageSaysSo)
@@ -229,7 +254,7 @@ TEST_F(Collection, WithoutAProgramForMagnetLinksAMessageSaysSo)
     DesktopOpen::SetAnswerForTest(false);
     MessageBox::SetNextAnswer();
     window->OpenWithDefaultProgram(0);
-    EXPECT_EQ(DesktopOpen::TakeOpenedForTest(), QList<QUrl>{QUrl(Q(Link('a')))});
+    EXPECT_EQ(DesktopOpen::TakeOpenedForTest(), QList<QUrl>{QUrl(Q(Link('a') + "&dn=n"))});
     EXPECT_EQ(MessageBox::TakeAnsweredTexts(),
               QStringList{QStringLiteral("没有找到能打开磁力链接的程序。\r\n请先安装一个 BT "
                                          "下载工具，并把它设为磁力链接的默认程序。")});
