@@ -16,7 +16,7 @@ constexpr int kMaxJobs = 1024;
 constexpr char kFooter[] =
     R"help(Each PATH is a metainfo file, converted whatever its name, or a folder, searched with its
 subfolders for "*.torrent" files (any letter case; folders whose names begin with "." are not
-entered; no folder twice). "-" is standard input, read as one torrent (at most 100 MiB); a
+entered; no folder twice, also when given twice or inside another one given). "-" is standard input, read as one torrent (at most 100 MiB); a
 pipe or FIFO given by name ("<(...)", /dev/stdin) is read the same way. Output follows the
 order of the arguments and, inside a folder, the folder's own files in name order before its
 subfolders, whatever the number of jobs.
@@ -112,6 +112,19 @@ std::optional<std::string> InputFault(const CliOptions& options)
     return std::nullopt;
 }
 
+// The help's option names without the parser's note of the value a negated flag sets
+// ("--no-summary{false}"): the options as they are typed.
+class HelpFormatter final : public CLI::Formatter {
+public:
+    std::string make_option_name(const CLI::Option* option, bool positional) const override
+    {
+        std::string name = CLI::Formatter::make_option_name(option, positional);
+        for (size_t open; (open = name.find('{')) != std::string::npos;)
+            name.erase(open, name.find('}', open) - open + 1);
+        return name;
+    }
+};
+
 }  // namespace
 
 std::variant<CliOptions, CliExit> ParseCommandLine(int argc, const char* const* argv, int defaultJobs)
@@ -119,6 +132,7 @@ std::variant<CliOptions, CliExit> ParseCommandLine(int argc, const char* const* 
     CliOptions options;
     CLI::App app{"Turns .torrent files into magnet links, one line per file.", "btmagnet-cli"};
     app.footer(kFooter);
+    app.formatter(std::make_shared<HelpFormatter>());
     // Unknown options are kept for the message below rather than refused with the parser's own.
     app.allow_extras();
     // As the GNU tools do, an option given twice takes its last value.
@@ -163,7 +177,7 @@ std::variant<CliOptions, CliExit> ParseCommandLine(int argc, const char* const* 
         ->option_text("NAME");
     app.add_flag("--verbose", options.verbose,
                  "Also note each folder of a kernel file system (/proc, /sys...) that is not searched");
-    app.add_option("PATH", options.paths, "Metainfo files and folders ('-': standard input)");
+    app.add_option("PATH", options.paths, "Metainfo files and folders ('-': standard input)")->option_text("...");
     if (const std::optional<std::string> flag = FlagGivenAValue(app, argc, argv))
         return UsageError("option " + QuotedArgument(*flag) + " doesn't allow an argument");
     try {
