@@ -279,11 +279,33 @@ void ListView::contextMenuEvent(QContextMenuEvent* event)
     // Only the rows' area sends this here; the header keeps its right-clicks to itself.
     if (event->reason() == QContextMenuEvent::Mouse)
         emit RightClicked(indexAt(event->pos()).row());
+    else
+        RequestMenuFromKeyboard();
     event->accept();
+}
+
+void ListView::RequestMenuFromKeyboard()
+{
+    const int row = currentIndex().isValid() ? currentIndex().row() : SelectedRow();
+    if (row < 0 || row >= rows_->rowCount())
+        return;
+    const QModelIndex index = rows_->index(row, 0);
+    if (!selectionModel()->isRowSelected(row, QModelIndex()))
+        selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    scrollTo(index);
+    const int bottom = std::clamp(rowViewportPosition(row) + rowHeight(row), 0, viewport()->height());
+    emit MenuKeyPressed(row, viewport()->mapToGlobal(QPoint(0, bottom)));
 }
 
 void ListView::keyPressEvent(QKeyEvent* event)
 {
+    // The keys of a context menu: Menu, and Shift+F10 where a keyboard has no Menu key.
+    const bool menuKey = event->key() == Qt::Key_Menu && event->modifiers() == Qt::NoModifier;
+    if (menuKey || (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)) {
+        RequestMenuFromKeyboard();
+        event->accept();
+        return;
+    }
     if (event == QKeySequence::Copy && isSignalConnected(QMetaMethod::fromSignal(&ListView::CopyRequested))) {
         emit CopyRequested();
         event->accept();

@@ -79,6 +79,10 @@ signals:
     // list has handled the click itself (a click on a row selects it). `row` is the row under
     // the pointer, -1 for none.
     void RightClicked(int row);
+    // The Menu key or Shift+F10, with a current row (else the first selected one): that row,
+    // selected alone first unless it is selected already and scrolled into view, and `at`, the
+    // point under its left end where the menu opens (global).
+    void MenuKeyPressed(int row, QPoint at);
     // Ctrl+C, when something is connected here; otherwise the list copies its current cell.
     void CopyRequested();
     // What the shown rows hold has changed (ListModel::RowsChanged).
@@ -96,6 +100,8 @@ protected:
 
 private:
     void Stretch();
+    // Emits MenuKeyPressed for the current row, if any.
+    void RequestMenuFromKeyboard();
     // Every row takes the height the first row's cells ask for, as soon as there is one.
     void FitRowHeight();
 

@@ -36,13 +36,25 @@ QString FromUtf8(std::string_view text)
 
 void MainWindow::OnLinkListRightClick(int row)
 {
+    if (PrepareLinkMenu(row))
+        m_linkMenu->ShowPopupMenu();
+}
+
+void MainWindow::OnLinkListMenuKey(int row, QPoint at)
+{
+    if (PrepareLinkMenu(row))
+        m_linkMenu->ShowPopupMenu(at);
+}
+
+bool MainWindow::PrepareLinkMenu(int row)
+{
     if (m_linkList->SelectedRow() == -1)
-        return;
+        return false;
     m_menuRow = RowToActOn(row);
     const bool loaded = RowLoaded(m_menuRow);
     m_qrCodeItem->setEnabled(loaded);
     m_openItem->setEnabled(loaded);
-    m_linkMenu->ShowPopupMenu();
+    return true;
 }
 
 int MainWindow::RowToActOn(int pointerRow) const

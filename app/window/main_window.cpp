@@ -128,6 +128,7 @@ MainWindow::MainWindow() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint
     connect(m_caption, &DrawPanel::LeftDown, this, &MainWindow::OnCaptionLeftDown);
     connect(m_caption, &DrawPanel::LeftDoubleClick, this, &MainWindow::OnCaptionDoubleClick);
     connect(m_linkList, &ListView::RightClicked, this, &MainWindow::OnLinkListRightClick);
+    connect(m_linkList, &ListView::MenuKeyPressed, this, &MainWindow::OnLinkListMenuKey);
     connect(m_linkList, &ListView::CopyRequested, this, &MainWindow::CopySelectedLinks);
     connect(m_linkList, &ListView::RowsChanged, this, &MainWindow::UpdateSummary);
     new QShortcut(QKeySequence(Qt::Key_Escape), this, this, [this] {

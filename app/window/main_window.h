@@ -65,6 +65,8 @@ public:
     void OnCaptionDoubleClick(int x, int y, int keys);
     // `row`: the row under the pointer, -1 for none.
     void OnLinkListRightClick(int row);
+    // The Menu key or Shift+F10 on the lower list: the same menu for `row`, opened at `at`.
+    void OnLinkListMenuKey(int row, QPoint at);
     void CopyCurrentLink();
     void CopyAllLinks();
     void CopyCurrentFullLink();
@@ -111,6 +113,9 @@ private:
     // The row the row commands (QR code, open) act on: the one under the pointer, else the one
     // selected row; -1 when neither.
     int RowToActOn(int pointerRow) const;
+    // Readies the lower list's menu for `row` (as RowToActOn); false when no row is selected,
+    // and so there is no menu.
+    bool PrepareLinkMenu(int row);
     bool RowLoaded(int row) const;
 
     DrawPanel* m_caption = nullptr;

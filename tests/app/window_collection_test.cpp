@@ -248,6 +248,55 @@ TEST_F(Collection, TheDesktopsProgramGetsTheFullLink)
     EXPECT_EQ(opened.front().toEncoded(), Clipboard().toUtf8());
 }
 
+// The Menu key and Shift+F10 open the right-click menu on the current row, just under it: a
+// current row that is not selected is selected alone first, and the row commands act on it.
+TEST_F(Collection, TheMenuKeyAndShiftF10OpenTheMenuOnTheCurrentRow)
+{
+    AddRows({{Link('a')}, {Link('b')}, {Link('c')}});
+    lower->setFocus();
+    QPoint menuAt;
+    const auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers, int item) {
+        ModalWatcher chooser([&](QWidget* open) {
+            auto* menu = qobject_cast<QMenu*>(open);
+            ASSERT_NE(menu, nullptr);
+            menuAt = menu->pos();
+            QAction* action = menu->actions().value(item);
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+        });
+        QTest::keyClick(lower, key, modifiers);
+        QApplication::processEvents();
+        return chooser.Seen();
+    };
+    const auto under = [&](int row) {
+        const QRect cell = lower->visualRect(lower->model()->index(row, 0));
+        return lower->viewport()->mapToGlobal(QPoint(0, cell.bottom() + 1));
+    };
+
+    Click(1);
+    MessageBox::SetNextAnswer();
+    EXPECT_EQ(press(Qt::Key_Menu, Qt::NoModifier, 0), 1);  // 复制当前链接
+    EXPECT_EQ(Clipboard(), Q(Link('b')));
+    EXPECT_EQ(MessageBox::TakeAnsweredTexts(), QStringList{kCopied + Q(Link('b'))});
+    EXPECT_EQ(menuAt, under(1));
+
+    QTest::keyClick(lower, Qt::Key_Down);
+    DesktopOpen::SetAnswerForTest(true);
+    EXPECT_EQ(press(Qt::Key_F10, Qt::ShiftModifier, 9), 1);  // 用默认程序打开
+    EXPECT_EQ(DesktopOpen::TakeOpenedForTest(), QList<QUrl>{QUrl(Q(Link('c') + "&dn=n"))});
+    EXPECT_EQ(menuAt, under(2));
+
+    Click(0);
+    Click(0, Qt::ControlModifier);  // row 0 stays current, and nothing is selected
+    ASSERT_EQ(lower->SelectedRows(), std::vector<int>{});
+    MessageBox::SetNextAnswer();
+    EXPECT_EQ(press(Qt::Key_Menu, Qt::NoModifier, 0), 1);
+    EXPECT_EQ(lower->SelectedRows(), std::vector<int>{0});
+    EXPECT_EQ(Clipboard(), Q(Link('a')));
+    EXPECT_EQ(MessageBox::TakeAnsweredTexts(), QStringList{kCopied + Q(Link('a'))});
+
+    EXPECT_EQ(press(Qt::Key_F10, Qt::NoModifier, 0), 0);  // F10 alone opens nothing
+}
+
 TEST_F(Collection, WithoutAProgramForMagnetLinksAMessageSaysSo)
 {
     AddRows({{Link('a')}});
