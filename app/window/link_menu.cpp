@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QUrl>
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -179,5 +180,28 @@ void MainWindow::OpenWithDefaultProgram(int row)
 
 void MainWindow::UpdateSummary()
 {
-    m_summaryLabel->setText(FromUtf8(SummaryText(m_linkList->Rows().Count())));
+    const auto unreadable = int(m_unreadableFolders.size());
+    m_summaryLabel->setText(FromUtf8(SummaryText(m_linkList->Rows().Count(), unreadable)));
+    // The first folders, one a line: enough to find them, however many there are.
+    constexpr int kFoldersListed = 40;
+    QString folders;
+    for (int i = 0; i < std::min(unreadable, kFoldersListed); ++i)
+        folders += (i > 0 ? QStringLiteral("\n") : QString()) + m_unreadableFolders[i];
+    if (unreadable > kFoldersListed)
+        folders += QStringLiteral("\n…");
+    m_summaryLabel->setToolTip(unreadable > 0 ? QStringLiteral("无法读取的文件夹：\n") + folders : QString());
+}
+
+void MainWindow::AddUnreadableFolder(const QString& folder)
+{
+    m_unreadableFolders.append(folder);
+    UpdateSummary();
+}
+
+void MainWindow::ClearUnreadableFolders()
+{
+    if (m_unreadableFolders.isEmpty())
+        return;
+    m_unreadableFolders.clear();
+    UpdateSummary();
 }

@@ -78,8 +78,13 @@ public:
     // On the row's link; nothing for a row whose file did not load.
     void ShowQrCode(int row);
     void OpenWithDefaultProgram(int row);
-    // The summary line from the lower list's rows.
+    // The summary line from the lower list's rows and the folders the batch could not read;
+    // its tooltip lists those folders.
     void UpdateSummary();
+    // A folder the batch could not read, as it is shown; the summary line counts it until the
+    // folders are cleared (when the lists are emptied).
+    void AddUnreadableFolder(const QString& folder);
+    void ClearUnreadableFolders();
 
 signals:
     // The tool is to end with exit code 0: the close box was pressed or the window was closed.
@@ -134,4 +139,5 @@ private:
     QAction* m_openItem = nullptr;
     int m_menuRow = -1;  // the row the last menu's row commands act on
     bool m_batchRunning = false;
+    QList<QString> m_unreadableFolders;
 };

@@ -52,6 +52,9 @@ public:
     virtual void SetRowDetails(int linkRow, const LinkRowDetails& details) = 0;
     // Shows the tool's text followed by a path (which may be empty).
     virtual void SetStatusText(StatusLine line, std::string_view text, std::string_view path) = 0;
+    // A folder of the batch (ending in "/") could not be opened or listed: the summary line
+    // counts it. The folders told are forgotten when the Links list is emptied.
+    virtual void FolderUnreadable(std::string_view path) = 0;
 
     // The message box (caption "信息：", OK only, modal); returns when the user closes it.
     virtual void ShowMessageBox(std::string_view text) = 0;

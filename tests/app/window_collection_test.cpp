@@ -10,6 +10,7 @@
 #include "app/toolkit/text_label.h"
 #include "app/window/main_window.h"
 #include "app/window/qr_window.h"
+#include "app/window/window_environment.h"
 #include "tests/app/qt_test_support.h"
 #include "tests/walk/temp_tree.h"
 
@@ -295,6 +296,26 @@ TEST_F(Collection, TheMenuKeyAndShiftF10OpenTheMenuOnTheCurrentRow)
     EXPECT_EQ(MessageBox::TakeAnsweredTexts(), QStringList{kCopied + Q(Link('a'))});
 
     EXPECT_EQ(press(Qt::Key_F10, Qt::NoModifier, 0), 0);  // F10 alone opens nothing
+}
+
+// The folders a batch could not read, as the workflow tells the window: the summary line counts
+// them and its tooltip lists them, until the lists are emptied for the next command.
+TEST_F(Collection, TheSummaryCountsAndListsTheFoldersThatCouldNotBeRead)
+{
+    WindowEnvironment environment(*window);
+    AddRows({{Link('a')}, {kBare, true}});
+    EXPECT_EQ(window->SummaryLabel()->toolTip(), QString());
+    environment.FolderUnreadable("/t/locked/");
+    environment.FolderUnreadable("/t/\xbc\xcd\xc2\xbc\xc6\xac/");  // 纪录片 in GBK
+    EXPECT_EQ(Summary(), QStringLiteral("共 2 个文件：成功 1 个，失败 1 个，重复 0 个，2 个文件夹无法读取"));
+    EXPECT_EQ(window->SummaryLabel()->toolTip(), QStringLiteral("无法读取的文件夹：\n/t/locked/\n/t/纪录片/"));
+
+    environment.DeleteAllRows(ResultList::Files);
+    environment.DeleteAllRows(ResultList::Links);
+    EXPECT_EQ(Summary(), QString());
+    EXPECT_EQ(window->SummaryLabel()->toolTip(), QString());
+    environment.FolderUnreadable("/t/locked/");  // a batch of nothing but that folder
+    EXPECT_EQ(Summary(), QStringLiteral("共 0 个文件：成功 0 个，失败 0 个，重复 0 个，1 个文件夹无法读取"));
 }
 
 TEST_F(Collection, WithoutAProgramForMagnetLinksAMessageSaysSo)
