@@ -203,21 +203,26 @@ std::vector<int> ListView::SelectedRows() const
     return rows;
 }
 
-void ListView::SetStretchColumn(int column)
+void ListView::SetGrowingColumns(const QList<int>& columns)
 {
-    stretchColumn_ = column;
+    growingColumns_.clear();
+    for (int column : columns)
+        if (column >= 0 && column < widths_.size())
+            growingColumns_.append(column);
+    startWidth_ = width();
     Stretch();
 }
 
 void ListView::Stretch()
 {
-    if (stretchColumn_ < 0 || stretchColumn_ >= widths_.size())
+    const auto count = int(growingColumns_.size());
+    if (count == 0)
         return;
-    int others = 0;
-    for (int i = 0; i < widths_.size(); ++i)
-        if (i != stretchColumn_)
-            others += header()->sectionSize(i);
-    header()->resizeSection(stretchColumn_, std::max(widths_[stretchColumn_], viewport()->width() - others));
+    const int extra = std::max(0, width() - startWidth_);
+    for (int i = 0; i < count; ++i) {
+        const int column = growingColumns_[i];
+        header()->resizeSection(column, widths_[column] + extra / count + (i < extra % count ? 1 : 0));
+    }
 }
 
 void ListView::resizeEvent(QResizeEvent* event)

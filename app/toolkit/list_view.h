@@ -64,8 +64,9 @@ public:
     // Lets the next repaint show the rows added so far; without it they reach the view at the
     // list's next round of events, which may come after that repaint.
     void ShowNewRows();
-    // The column takes the list's width beyond the other columns, but never less than its own.
-    void SetStretchColumn(int column);
+    // The columns share what the list grows beyond its width now (its starting width), in equal
+    // parts: at that width and below every column has the width it was made with.
+    void SetGrowingColumns(const QList<int>& columns);
 
     // The column titles.
     QHeaderView* header() const { return horizontalHeader(); }
@@ -107,5 +108,6 @@ private:
 
     ListModel* rows_;  // owned by the list
     QList<int> widths_;
-    int stretchColumn_ = -1;
+    QList<int> growingColumns_;
+    int startWidth_ = 0;  // the list's width when SetGrowingColumns was called
 };
