@@ -17,6 +17,24 @@ struct ReportOptions {
     std::string codePage = std::string(kDefaultCodePage);
 };
 
+// The one rule of how a file counts, in both programs: converted when its link names a torrent
+// for certain; failed when the file did not load, has no info dictionary (its link names no
+// torrent) or may be cut short (the warning truncated: its link may name none). Both summary
+// lines, the command line's exit status, the JSON "failure" and TSV reason, and the window's
+// failed rows follow it. Warnings are told whichever way a file counts.
+[[nodiscard]] inline bool CountsAsConverted(const LoadOutcome& outcome)
+{
+    return outcome.failure == LoadFailure::None && !outcome.warnings.Has(LoadWarning::Truncated);
+}
+
+// Why a file counts as failed: its load failure, else the warning that makes it fail; both
+// empty for a file that counts as converted.
+struct CountedFailure {
+    std::string code;    // FailureCode, or WarningCode
+    std::string reason;  // DescribeFailure, or DescribeWarning
+};
+[[nodiscard]] CountedFailure FailureOf(const LoadOutcome& outcome);
+
 struct FileReport {
     std::string path;  // file-system bytes, as given or as the walk made it
     TorrentFacts facts;
@@ -30,10 +48,10 @@ struct FileReport {
     // The file has a link that names a torrent. A file without an info dictionary loads, but
     // its link names no torrent: for a program that prints links that is no link.
     bool HasLink() const { return facts.outcome.failure == LoadFailure::None; }
-    // It has a link that can be trusted: a file that may be cut short (the warning truncated)
-    // still shows its link, but counts as not converted, so that no run that met one ends as
-    // if all went well.
-    bool Converted() const { return HasLink() && !facts.outcome.warnings.Has(LoadWarning::Truncated); }
+    // It has a link that can be trusted (CountsAsConverted): a file that may be cut short (the
+    // warning truncated) still shows its link, but counts as failed, so that no run that met
+    // one ends as if all went well.
+    bool Converted() const { return CountsAsConverted(facts.outcome); }
 };
 
 // The report of a file named `path` from its facts, with `options`; a store that keeps the facts

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "app/workflow/load_problem.h"
+#include "report/file_report.h"
 #include "torrent/load_failure.h"
 #include "torrent/magnet_link.h"
 #include "torrent/torrent_facts.h"
@@ -33,7 +34,7 @@ ConvertedFile ConvertFile(const FileToConvert& file)
     converted.outOfMemory = outcome.failure == LoadFailure::OutOfMemory;
     if (!outcome.Loaded())
         converted.link = converted.fullLink = kBtihPrefix;
-    converted.failed = outcome.failure != LoadFailure::None;
+    converted.failed = !CountsAsConverted(outcome);  // the rule of both programs' counts
     converted.problem = LoadProblem(outcome);
     return converted;
 }

@@ -33,7 +33,7 @@ struct LinkRowDetails {
     std::string_view fullLink;  // for the full-link copy commands
     std::string_view problem;   // why the file did not load cleanly, one sentence; empty otherwise
     int64_t size = 0;           // bytes of content; 0 when unknown
-    bool failed = false;        // the file did not load, or loaded without an info dictionary
+    bool failed = false;        // counts as failed (CountsAsConverted, report/file_report.h)
     bool isPrivate = false;     // a private torrent: its own trackers only
 };
 

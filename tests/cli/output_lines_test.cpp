@@ -36,9 +36,17 @@ TEST(OutputLines, AFileCutShortPrintsItsLinkAndFails)
               "btmagnet-cli: " + cut.path() +
                   ": warning: the file ends inside an unfinished value: it may be cut short, and "
                   "its link may name no torrent\n");
+    // As it counts as failed, JSON and TSV say why, beside its link.
+    const std::string reason =
+        "the file ends inside an unfinished value: it may be cut short, and its link may name no torrent";
     const std::string json = OutputLine(report, OutputFormat::Json, false);
-    EXPECT_NE(json.find("\"failure\":null,\"warnings\":[\"truncated\"]}\n"), std::string::npos) << json;
-    EXPECT_EQ(OutputLine(report, OutputFormat::Tsv, false), cut.path() + "\tnotes.txt\t" + link + "\t\ttruncated\n");
+    EXPECT_NE(json.find("\"link\":\"" + link + "\""), std::string::npos) << json;
+    EXPECT_NE(
+        json.find("\"failure\":{\"code\":\"truncated\",\"reason\":\"" + reason + "\"},\"warnings\":[\"truncated\"]}\n"),
+        std::string::npos)
+        << json;
+    EXPECT_EQ(OutputLine(report, OutputFormat::Tsv, false),
+              cut.path() + "\tnotes.txt\t" + link + "\t" + reason + "\ttruncated\n");
 }
 
 TEST(OutputLines, AWholeFileAndOneThatDidNotLoad)
