@@ -17,16 +17,6 @@ struct ReportOptions {
     std::string codePage = std::string(kDefaultCodePage);
 };
 
-// The one rule of how a file counts, in both programs: converted when its link names a torrent
-// for certain; failed when the file did not load, has no info dictionary (its link names no
-// torrent) or may be cut short (the warning truncated: its link may name none). Both summary
-// lines, the command line's exit status, the JSON "failure" and TSV reason, and the window's
-// failed rows follow it. Warnings are told whichever way a file counts.
-[[nodiscard]] inline bool CountsAsConverted(const LoadOutcome& outcome)
-{
-    return outcome.failure == LoadFailure::None && !outcome.warnings.Has(LoadWarning::Truncated);
-}
-
 // Why a file counts as failed: its load failure, else the warning that makes it fail; both
 // empty for a file that counts as converted.
 struct CountedFailure {

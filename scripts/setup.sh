@@ -22,7 +22,7 @@ test_packages=(
   clang-tidy                        # ... and on any finding of .clang-tidy
   clang libclang-rt-14-dev          # libFuzzer and the sanitizer runtimes for clang
   libgtest-dev libgmock-dev         # tests
-  parallel                          # tests: the README's shard recipe with GNU parallel
+  parallel                          # tests: the shard recipe of docs/usage.md with GNU parallel
   desktop-file-utils groff-base     # tests: desktop-file-validate, and groff reading the man pages
   dpkg-dev file                     # the Debian package: dpkg-shlibdeps for its Depends; its tests
   appstream lintian                 # tests of the package: its AppStream metadata, lintian

@@ -6,6 +6,7 @@
 #include "app/rows/row_texts.h"
 #include "app/toolkit/colour.h"
 #include "app/toolkit/text_codec.h"
+#include "text/code_page.h"
 #include "text/utf8.h"
 
 namespace {

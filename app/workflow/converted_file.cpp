@@ -3,7 +3,6 @@
 #include <new>
 
 #include "app/workflow/load_problem.h"
-#include "report/file_report.h"
 #include "torrent/load_failure.h"
 #include "torrent/magnet_link.h"
 #include "torrent/torrent_facts.h"
