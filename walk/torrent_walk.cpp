@@ -142,12 +142,8 @@ bool TorrentWalk::Next(WalkStep& step)
             rootFd_ = open(path_.c_str(), kOpenFolderFlags);
             rootError_ = rootFd_ >= 0 ? 0 : errno;
         }
-        if (rootFd_ >= 0 && EnteredAlready(rootFd_)) {  // another walk of the batch took it
-            close(rootFd_);
-            rootFd_ = -1;
-            started_ = true;
+        if (SkipRootEnteredBefore())  // another walk of the batch took it
             return false;
-        }
         step.path.reserve(path_.size());
         const int fd = rootFd_;
         rootFd_ = -1;               // Enter owns it from here, and closes it if it throws
@@ -213,6 +209,16 @@ bool TorrentWalk::Next(WalkStep& step)
         Pop();
     }
     return false;
+}
+
+bool TorrentWalk::SkipRootEnteredBefore()
+{
+    if (rootFd_ < 0 || !EnteredAlready(rootFd_))
+        return false;
+    close(rootFd_);
+    rootFd_ = -1;
+    started_ = true;
+    return true;
 }
 
 bool TorrentWalk::EnteredAlready(int fd) const

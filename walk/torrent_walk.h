@@ -107,6 +107,8 @@ private:
     // gives nothing).
     static int List(Folder& folder);
     static void ReadListing(DIR* listing, int fd, Folder& folder);
+    // Closes the open root and ends the walk when the root was entered before; false otherwise.
+    bool SkipRootEnteredBefore();
     // Whether the folder open as `fd` was entered before.
     [[nodiscard]] bool EnteredAlready(int fd) const;
     // The open descriptor of the folder on top of the stack, opened again if it was closed.
