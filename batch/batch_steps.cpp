@@ -39,6 +39,7 @@ bool BatchSteps::Next(WalkStep& step, BatchInput::Kind& given)
         bool gives = false;
         if (pending_->kind == BatchInput::Kind::Folder) {
             walk_.emplace(pending_->path, takesFile_);
+            walk_->ShareEnteredFolders(entered_);
         } else if (pending_->kind == BatchInput::Kind::StandardInput) {
             FileStep(*pending_, step);
             gives = true;
@@ -61,6 +62,7 @@ bool BatchSteps::Start(const BatchInput& input, WalkStep& step)
     if (fd >= 0) {
         try {
             walk_.emplace(input.path, fd, 0, takesFile_);
+            walk_->ShareEnteredFolders(entered_);
         } catch (const std::bad_alloc&) {
             close(fd);
             throw;
@@ -72,6 +74,7 @@ bool BatchSteps::Start(const BatchInput& input, WalkStep& step)
     const bool found = (openError != ENOTDIR || passOverSpecialFiles_) && stat(input.path.c_str(), &status) == 0;
     if (found && S_ISDIR(status.st_mode)) {
         walk_.emplace(input.path, -1, openError, takesFile_);  // a folder that cannot be opened
+        walk_->ShareEnteredFolders(entered_);
         return false;
     }
     if (passOverSpecialFiles_ && found && !S_ISREG(status.st_mode))

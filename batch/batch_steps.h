@@ -32,4 +32,7 @@ private:
     const FileNameRule takesFile_;
     std::optional<BatchInput> pending_;  // taken from the source, not yet started
     std::optional<TorrentWalk> walk_;
+    // Every walk of the batch shares these: a folder given twice, or inside another one given,
+    // is walked once.
+    EnteredFolders entered_;
 };

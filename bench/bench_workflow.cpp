@@ -99,6 +99,7 @@ public:
     void SetCell(ResultList, int, int, std::string_view, TextOrigin) override {}
     void SetRowDetails(int, const LinkRowDetails&) override {}
     void SetStatusText(StatusLine, std::string_view, std::string_view) override {}
+    void FolderUnreadable(std::string_view) override {}
     void ShowMessageBox(std::string_view) override {}
     std::string BrowseForFolder(std::string_view) override { return folder; }
     bool ShowOpenFileDialog(std::string_view, std::string&) override { return false; }
@@ -186,6 +187,7 @@ public:
     {
         Time(Label, [&] { inner_.SetStatusText(label, text, path); });
     }
+    void FolderUnreadable(std::string_view path) override { inner_.FolderUnreadable(path); }
     void ShowMessageBox(std::string_view text) override { inner_.ShowMessageBox(text); }
     std::string BrowseForFolder(std::string_view title) override { return inner_.BrowseForFolder(title); }
     bool ShowOpenFileDialog(std::string_view filter, std::string& path) override

@@ -18,10 +18,11 @@ constexpr int kMaxJobs = 1024;
 constexpr char kFooter[] =
     R"help(Each PATH is a metainfo file, converted whatever its name, or a folder, searched with its
 subfolders for "*.torrent" files (any letter case; folders whose names begin with "." are not
-entered; no folder twice). "-" is standard input, read as one torrent (at most 100 MiB); a
-pipe or FIFO given by name ("<(...)", /dev/stdin) is read the same way. Output follows the
-order of the arguments and, inside a folder, the folder's own files in name order before its
-subfolders, whatever the number of jobs.
+entered; no folder twice, also when given twice or inside another one given). "-" is
+standard input, read as one torrent (at most 100 MiB); a pipe or FIFO given by name ("<(...)",
+/dev/stdin) is read the same way. Output follows the order of the arguments and, inside a
+folder, the folder's own files in name order before its subfolders, whatever the number of
+jobs.
 
 --files-from FILE adds the paths FILE lists after the PATHs, each taken like a PATH (a
 folder is searched); FILE "-" is standard input. Its entries end in a line feed, or with -0
@@ -140,6 +141,19 @@ std::optional<std::string> InputFault(const CliOptions& options)
     return std::nullopt;
 }
 
+// The help's option names without the parser's note of the value a negated flag sets
+// ("--no-summary{false}"): the options as they are typed.
+class HelpFormatter final : public CLI::Formatter {
+public:
+    std::string make_option_name(const CLI::Option* option, bool positional) const override
+    {
+        std::string name = CLI::Formatter::make_option_name(option, positional);
+        for (size_t open; (open = name.find('{')) != std::string::npos;)
+            name.erase(open, name.find('}', open) - open + 1);
+        return name;
+    }
+};
+
 // The options' texts as given, before they are checked and turned into CliOptions.
 struct GivenOptions {
     bool noTrackers = false;
@@ -160,6 +174,7 @@ struct GivenOptions {
 void DeclareOptions(CLI::App& app, CliOptions& options, GivenOptions& given)
 {
     app.footer(kFooter);
+    app.formatter(std::make_shared<HelpFormatter>());
     // Unknown options are kept for the message below rather than refused with the parser's own.
     app.allow_extras();
     // As the GNU tools do, an option given twice takes its last value.
@@ -206,7 +221,7 @@ void DeclareOptions(CLI::App& app, CliOptions& options, GivenOptions& given)
     app.add_flag("--list", options.list, "Print what the catalog holds, without searching or opening any file");
     app.add_option("--match", given.match, "With --list: only the files whose path, name, info hash or link holds TEXT")
         ->option_text("TEXT");
-    app.add_option("PATH", options.paths, "Metainfo files and folders ('-': standard input)");
+    app.add_option("PATH", options.paths, "Metainfo files and folders ('-': standard input)")->option_text("...");
 }
 
 // Runs the parser. The exit that help, the version or a usage error calls for; none when the

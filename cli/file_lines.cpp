@@ -10,7 +10,8 @@ OutputLines LinesOf(FileReport&& report, const CliOptions& options)
     lines.out = OutputLine(report, options.format, options.fullLinks);
     lines.converted = report.Converted();
     if (!options.quiet)
-        lines.err = ErrorLine(report);
+        lines.err =
+            ErrorLine(report, OutputShowsTrackers(options.format, options.fullLinks, options.report.links.trackers));
     if (lines.converted)
         lines.link = std::move(report.link);
     return lines;

@@ -23,12 +23,18 @@ void AddDuplicateOf(std::string& jsonLine, std::string_view firstPath)
     jsonLine.insert(jsonLine.size() - 2, ",\"duplicateOf\":" + JsonString(PathAsUtf8(firstPath)));
 }
 
-std::string ErrorLine(const FileReport& report)
+bool OutputShowsTrackers(OutputFormat format, bool fullLinks, bool torrentTrackers)
+{
+    return torrentTrackers && (fullLinks || format == OutputFormat::Json);
+}
+
+std::string ErrorLine(const FileReport& report, bool trackersShown)
 {
     if (!report.HasLink())
         return DiagnosticLine(report.path, DescribeFailure(report.outcome()));
     std::string lines;
     for (const LoadWarning warning : report.outcome().warnings)
-        lines += DiagnosticLine(report.path, std::string("warning: ") + DescribeWarning(warning, report.outcome()));
+        if (warning != LoadWarning::TrackerCredentials || trackersShown)
+            lines += DiagnosticLine(report.path, std::string("warning: ") + DescribeWarning(warning, report.outcome()));
     return lines;
 }

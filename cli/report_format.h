@@ -20,6 +20,12 @@ enum class OutputFormat {
 // as the last key of a JSON line of OutputLine.
 void AddDuplicateOf(std::string& jsonLine, std::string_view firstPath);
 
+// Whether the standard-output lines show the torrent's own trackers: full links in the Link
+// and TSV formats, and JSON (its "fullLink"), unless --no-trackers took them out.
+[[nodiscard]] bool OutputShowsTrackers(OutputFormat format, bool fullLinks, bool torrentTrackers);
+
 // "btmagnet-cli: PATH: reason\n" (DiagnosticLine) for a file without a link; for one with a
-// link, "btmagnet-cli: PATH: warning: sentence\n" for each of its warnings (none: empty).
-[[nodiscard]] std::string ErrorLine(const FileReport& report);
+// link, "btmagnet-cli: PATH: warning: sentence\n" for each of its warnings (none: empty). The
+// warning of a tracker's personal key only when `trackersShown`: where no tracker is printed
+// there is nothing to keep from others, and the line would drown real errors.
+[[nodiscard]] std::string ErrorLine(const FileReport& report, bool trackersShown);

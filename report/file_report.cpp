@@ -18,6 +18,15 @@ const char* VersionName(TorrentVersion version)
     return "";
 }
 
+CountedFailure FailureOf(const LoadOutcome& outcome)
+{
+    if (outcome.failure != LoadFailure::None)
+        return {FailureCode(outcome.failure), DescribeFailure(outcome)};
+    if (!CountsAsConverted(outcome))
+        return {WarningCode(LoadWarning::Truncated), DescribeWarning(LoadWarning::Truncated, outcome)};
+    return {};
+}
+
 FileReport FailedReport(std::string path, LoadFailure failure)
 {
     FileReport report;

@@ -17,6 +17,14 @@ struct ReportOptions {
     std::string codePage = std::string(kDefaultCodePage);
 };
 
+// Why a file counts as failed: its load failure, else the warning that makes it fail; both
+// empty for a file that counts as converted.
+struct CountedFailure {
+    std::string code;    // FailureCode, or WarningCode
+    std::string reason;  // DescribeFailure, or DescribeWarning
+};
+[[nodiscard]] CountedFailure FailureOf(const LoadOutcome& outcome);
+
 struct FileReport {
     std::string path;  // file-system bytes, as given or as the walk made it
     TorrentFacts facts;
@@ -30,10 +38,10 @@ struct FileReport {
     // The file has a link that names a torrent. A file without an info dictionary loads, but
     // its link names no torrent: for a program that prints links that is no link.
     bool HasLink() const { return facts.outcome.failure == LoadFailure::None; }
-    // It has a link that can be trusted: a file that may be cut short (the warning truncated)
-    // still shows its link, but counts as not converted, so that no run that met one ends as
-    // if all went well.
-    bool Converted() const { return HasLink() && !facts.outcome.warnings.Has(LoadWarning::Truncated); }
+    // It has a link that can be trusted (CountsAsConverted): a file that may be cut short (the
+    // warning truncated) still shows its link, but counts as failed, so that no run that met
+    // one ends as if all went well.
+    bool Converted() const { return CountsAsConverted(facts.outcome); }
 };
 
 // The report of a file named `path` from its facts, with `options`; a store that keeps the facts

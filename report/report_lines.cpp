@@ -11,16 +11,18 @@
 
 namespace {
 
+// null for a file that counts as converted; else why it counts as failed.
 void AppendJsonFailure(std::string& out, const LoadOutcome& outcome)
 {
-    if (outcome.failure == LoadFailure::None) {
+    if (CountsAsConverted(outcome)) {
         out += "null";
         return;
     }
+    const CountedFailure failure = FailureOf(outcome);
     out += "{\"code\":";
-    AppendJsonString(out, FailureCode(outcome.failure));
+    AppendJsonString(out, failure.code);
     out += ",\"reason\":";
-    AppendJsonString(out, DescribeFailure(outcome));
+    AppendJsonString(out, failure.reason);
     out += '}';
 }
 
@@ -137,7 +139,7 @@ std::string TsvLine(const FileReport& report, bool fullLinks)
         warnings += WarningCode(warning);
     }
     return EscapeTsvField(report.path) + '\t' + EscapeTsvField(report.name) + '\t' + EscapeTsvField(link) + '\t' +
-           EscapeTsvField(DescribeFailure(report.outcome())) + '\t' + warnings + '\n';
+           EscapeTsvField(FailureOf(report.outcome()).reason) + '\t' + warnings + '\n';
 }
 
 namespace {

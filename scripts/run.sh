@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Sets everything up, builds the tool and starts it.
+# Installs what building and running the programs needs, builds the two programs alone and
+# starts the window.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
-# The release preset, as the tests use it, so that running one after the other builds nothing twice.
-cmake --preset release >/dev/null
-cmake --build --preset release --target btmagnet -j "$(nproc)"
-exec build/release/app/btmagnet "$@"
+bash scripts/setup.sh run
+# The package preset: the programs without tests, benchmarks or developer tools, so that none of
+# their packages is needed.
+cmake --preset package >/dev/null
+cmake --build --preset package --target btmagnet btmagnet-cli -j "$(nproc)"
+exec build/package/app/btmagnet "$@"

@@ -87,6 +87,16 @@ struct LoadOutcome {
     bool Loaded() const { return failure == LoadFailure::None || failure == LoadFailure::NoInfoDictionary; }
 };
 
+// The one rule of how a file counts, in both programs: converted when its link names a torrent
+// for certain; failed when the file did not load, has no info dictionary (its link names no
+// torrent) or may be cut short (the warning truncated: its link may name none). Both summary
+// lines, the command line's exit status, the JSON "failure" and TSV reason, and the window's
+// failed rows follow it. Warnings are told whichever way a file counts.
+[[nodiscard]] inline bool CountsAsConverted(const LoadOutcome& outcome)
+{
+    return outcome.failure == LoadFailure::None && !outcome.warnings.Has(LoadWarning::Truncated);
+}
+
 // Stable short codes for programs: "cannot-open", "not-regular-file", "too-large",
 // "read-error", "changed-while-read", "empty-file", "html-page", "appledouble", "not-bencode",
 // "duplicate-key", "too-deep", "too-many-values", "over-budget", "out-of-memory",

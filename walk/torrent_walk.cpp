@@ -144,6 +144,8 @@ bool TorrentWalk::Next(WalkStep& step)
             rootFd_ = open(path_.c_str(), kOpenFolderFlags);
             rootError_ = rootFd_ >= 0 ? 0 : errno;
         }
+        if (SkipRootEnteredBefore())  // another walk of the batch took it
+            return false;
         step.path.reserve(path_.size());
         const int fd = rootFd_;
         rootFd_ = -1;               // Enter owns it from here, and closes it if it throws
@@ -181,7 +183,7 @@ bool TorrentWalk::Next(WalkStep& step)
         while (stack_[topIndex].nextSubfolder < stack_[topIndex].subfolders.size()) {
             const Subfolder& subfolder = stack_[topIndex].subfolders[stack_[topIndex].nextSubfolder];
             // A folder entered since this listing was read (through another link) is passed over.
-            if (entered_.count({subfolder.device, subfolder.inode}) != 0) {
+            if (entered_->count({subfolder.device, subfolder.inode}) != 0) {
                 ++stack_[topIndex].nextSubfolder;
                 continue;
             }
@@ -209,6 +211,22 @@ bool TorrentWalk::Next(WalkStep& step)
         Pop();
     }
     return false;
+}
+
+bool TorrentWalk::SkipRootEnteredBefore()
+{
+    if (rootFd_ < 0 || !EnteredAlready(rootFd_))
+        return false;
+    close(rootFd_);
+    rootFd_ = -1;
+    started_ = true;
+    return true;
+}
+
+bool TorrentWalk::EnteredAlready(int fd) const
+{
+    struct stat self {};
+    return fstat(fd, &self) == 0 && entered_->count({self.st_dev, self.st_ino}) != 0;
 }
 
 TorrentWalk::Entered TorrentWalk::Enter(const std::string& name, int fd, int error)
@@ -239,7 +257,7 @@ TorrentWalk::Entered TorrentWalk::Enter(const std::string& name, int fd, int err
         try {
             folder.open = std::make_shared<const OpenFolder>(owned.fd);
             owned.fd = -1;
-            entered_.emplace(self.st_dev, self.st_ino);
+            entered_->emplace(self.st_dev, self.st_ino);
             error = List(folder);
         } catch (const std::bad_alloc&) {
             error = ENOMEM;  // a folder that cannot be listed for want of memory

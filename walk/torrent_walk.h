@@ -10,7 +10,9 @@
 //   order.
 // - Subfolders whose names begin with "." are not entered; symbolic links to folders are.
 // - No folder is entered twice (device and inode): a link loop ends. A subfolder entered since
-//   its parent was listed is passed over when its turn comes.
+//   its parent was listed is passed over when its turn comes. Walks that share their entered
+//   folders (ShareEnteredFolders) enter none twice between them: a root one of them entered
+//   already gives no step at all.
 // - Folders of the kernel's virtual file systems (proc, sysfs, devtmpfs, cgroup...) hold no
 //   user files and are not entered: KernelFolderSkipped says so, and nothing else comes from
 //   them. A root folder of that kind is entered first, with nothing in it.
@@ -52,6 +54,9 @@ struct WalkStep {
     [[nodiscard]] std::string_view Name() const { return std::string_view(path).substr(nameOffset); }
 };
 
+// The folders walks have entered, by device and inode.
+using EnteredFolders = std::set<std::pair<dev_t, ino_t>>;
+
 class TorrentWalk final {
 public:
     // `rootFolder` gets a trailing "/" unless it ends in one; an empty one gives an empty walk.
@@ -68,6 +73,10 @@ public:
     // makes the same step again; a folder that cannot be listed for want of memory is
     // unreadable with ENOMEM.
     bool Next(WalkStep& step);
+
+    // Keeps the entered folders in `entered` (which outlives the walk) rather than in a set of
+    // its own, so that the walks of one batch share them; before the first step.
+    void ShareEnteredFolders(EnteredFolders& entered) { entered_ = &entered; }
 
 private:
     struct Subfolder {
@@ -100,6 +109,10 @@ private:
     // gives nothing).
     int List(Folder& folder) const;
     void ReadListing(DIR* listing, int fd, Folder& folder) const;
+    // Closes the open root and ends the walk when the root was entered before; false otherwise.
+    bool SkipRootEnteredBefore();
+    // Whether the folder open as `fd` was entered before.
+    [[nodiscard]] bool EnteredAlready(int fd) const;
     // The open descriptor of the folder on top of the stack, opened again if it was closed.
     int TopFd();
     // Deep trees keep only the first and the last few folders of the stack open.
@@ -112,5 +125,6 @@ private:
     int rootFd_ = -1;  // given open, until the walk starts
     int rootError_ = 0;
     std::vector<Folder> stack_;
-    std::set<std::pair<dev_t, ino_t>> entered_;
+    EnteredFolders ownEntered_;
+    EnteredFolders* entered_ = &ownEntered_;
 };

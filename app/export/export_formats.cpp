@@ -32,15 +32,25 @@ bool SameIgnoringAsciiCase(std::string_view a, std::string_view b)
     return true;
 }
 
-// One field of a record: quoted, with its quotes doubled, when it holds a comma, a quote or a
-// line break.
+// A field a spreadsheet would run as a formula (it begins with =, +, -, @, a tab or a carriage
+// return) gets a leading ' so that it stays text: torrent names and paths come from files
+// anyone can make.
+bool ReadsAsFormula(std::string_view field)
+{
+    return !field.empty() && std::string_view("=+-@\t\r").find(field.front()) != std::string_view::npos;
+}
+
+// One field of a record: defended against formulas, then quoted, with its quotes doubled, when
+// it holds a comma, a quote or a line break.
 void AppendCsvField(std::string& out, std::string_view field)
 {
+    const std::string_view defence = ReadsAsFormula(field) ? "'" : "";
     if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
-        out.append(field);
+        out.append(defence).append(field);
         return;
     }
     out.push_back('"');
+    out.append(defence);
     for (char c : field) {
         if (c == '"')
             out.push_back('"');

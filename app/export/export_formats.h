@@ -3,7 +3,8 @@
 // 1 and 2):
 // - .txt: the links of "复制有效链接（去重）", LF after each;
 // - .csv: UTF-8 with a byte-order mark, RFC 4180 quoting, the header
-//   路径,名称,磁力链接,完整链接,大小,状态 and one record per row in row order;
+//   路径,名称,磁力链接,完整链接,大小,状态 and one record per row in row order; a field that
+//   begins with =, +, -, @, a tab or a carriage return gets a leading ' (no formulas);
 // - .jsonl: one object per row in row order, the line `btmagnet-cli --format=json` writes for
 //   the row's file, which is read again for it (the library's host heap must be registered).
 

@@ -25,14 +25,14 @@ struct LinkDetails {
     std::string_view fullLink;
     std::string_view problem;  // why the file did not load cleanly, one sentence; empty otherwise
     int64_t size = 0;          // bytes of content; 0 when unknown
-    bool failed = false;       // the file did not load, or loaded without an info dictionary
+    bool failed = false;       // counts as failed: did not load, no info dictionary, cut short
     bool isPrivate = false;    // a private torrent: its own trackers only
 };
 
 // The counts of the summary line.
 struct Tally {
     int rows = 0;
-    int failed = 0;      // rows whose file did not load, or loaded without an info dictionary
+    int failed = 0;      // failed rows (LinkDetails::failed)
     int duplicates = 0;  // loaded rows whose link an earlier loaded row has
     int Succeeded() const { return rows - failed; }
 };

@@ -1,11 +1,15 @@
 #include "app/rows/row_texts.h"
 
-std::string SummaryText(const Tally& tally)
+std::string SummaryText(const Tally& tally, int unreadableFolders)
 {
-    if (tally.rows == 0)
+    if (tally.rows == 0 && unreadableFolders == 0)
         return {};
-    return "共 " + std::to_string(tally.rows) + " 个文件：成功 " + std::to_string(tally.Succeeded()) + " 个，失败 " +
-           std::to_string(tally.failed) + " 个，重复 " + std::to_string(tally.duplicates) + " 个";
+    std::string text = "共 " + std::to_string(tally.rows) + " 个文件：成功 " + std::to_string(tally.Succeeded()) +
+                       " 个，失败 " + std::to_string(tally.failed) + " 个，重复 " + std::to_string(tally.duplicates) +
+                       " 个";
+    if (unreadableFolders > 0)
+        text += "，" + std::to_string(unreadableFolders) + " 个文件夹无法读取";
+    return text;
 }
 
 std::string RowNotes(const RowTable& rows, int row)

@@ -7,8 +7,10 @@
 
 #include "app/rows/row_table.h"
 
-// "共 N 个文件：成功 S 个，失败 F 个，重复 D 个"; empty when there are no rows.
-[[nodiscard]] std::string SummaryText(const Tally& tally);
+// "共 N 个文件：成功 S 个，失败 F 个，重复 D 个", followed by "，N 个文件夹无法读取" when the batch
+// met `unreadableFolders` > 0 folders it could not read; empty when there are neither rows nor
+// such folders.
+[[nodiscard]] std::string SummaryText(const Tally& tally, int unreadableFolders = 0);
 
 // What the tooltip of a row's link says before the link, one line each, LF between: that it is
 // a copy ("重复：与第 N 行的链接相同", N counted from 1), that it is private, then the row's

@@ -5,6 +5,9 @@
 #include <QColor>
 #include <cstdint>
 
+// The text of a failed row of the lower list: dark red.
+inline constexpr uint32_t kFailedRowText = 0x2020B0;
+
 inline QColor ColorFromBgr(uint32_t bgr)
 {
     return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));

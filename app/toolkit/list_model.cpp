@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "app/rows/row_texts.h"
+#include "app/toolkit/colour.h"
 #include "app/toolkit/text_codec.h"
 #include "text/code_page.h"
 #include "text/utf8.h"
@@ -219,6 +220,11 @@ QVariant ListModel::data(const QModelIndex& index, int role) const
         return QVariant();
     if (role == Qt::ToolTipRole)
         return ToolTip(index.row(), index.column());
+    if (role == Qt::ForegroundRole) {
+        if (table_.LinkColumn() >= 0 && table_.Details(index.row()).failed)
+            return ColorFromBgr(kFailedRowText);
+        return QVariant();
+    }
     if (role != Qt::DisplayRole)
         return QVariant();
     const QString text = Text(index.row(), index.column(), kShownCellLength);

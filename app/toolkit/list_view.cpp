@@ -203,21 +203,26 @@ std::vector<int> ListView::SelectedRows() const
     return rows;
 }
 
-void ListView::SetStretchColumn(int column)
+void ListView::SetGrowingColumns(const QList<int>& columns)
 {
-    stretchColumn_ = column;
+    growingColumns_.clear();
+    for (int column : columns)
+        if (column >= 0 && column < widths_.size())
+            growingColumns_.append(column);
+    startWidth_ = width();
     Stretch();
 }
 
 void ListView::Stretch()
 {
-    if (stretchColumn_ < 0 || stretchColumn_ >= widths_.size())
+    const auto count = int(growingColumns_.size());
+    if (count == 0)
         return;
-    int others = 0;
-    for (int i = 0; i < widths_.size(); ++i)
-        if (i != stretchColumn_)
-            others += header()->sectionSize(i);
-    header()->resizeSection(stretchColumn_, std::max(widths_[stretchColumn_], viewport()->width() - others));
+    const int extra = std::max(0, width() - startWidth_);
+    for (int i = 0; i < count; ++i) {
+        const int column = growingColumns_[i];
+        header()->resizeSection(column, widths_[column] + extra / count + (i < extra % count ? 1 : 0));
+    }
 }
 
 void ListView::resizeEvent(QResizeEvent* event)
@@ -279,11 +284,33 @@ void ListView::contextMenuEvent(QContextMenuEvent* event)
     // Only the rows' area sends this here; the header keeps its right-clicks to itself.
     if (event->reason() == QContextMenuEvent::Mouse)
         emit RightClicked(indexAt(event->pos()).row());
+    else
+        RequestMenuFromKeyboard();
     event->accept();
+}
+
+void ListView::RequestMenuFromKeyboard()
+{
+    const int row = currentIndex().isValid() ? currentIndex().row() : SelectedRow();
+    if (row < 0 || row >= rows_->rowCount())
+        return;
+    const QModelIndex index = rows_->index(row, 0);
+    if (!selectionModel()->isRowSelected(row, QModelIndex()))
+        selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    scrollTo(index);
+    const int bottom = std::clamp(rowViewportPosition(row) + rowHeight(row), 0, viewport()->height());
+    emit MenuKeyPressed(row, viewport()->mapToGlobal(QPoint(0, bottom)));
 }
 
 void ListView::keyPressEvent(QKeyEvent* event)
 {
+    // The keys of a context menu: Menu, and Shift+F10 where a keyboard has no Menu key.
+    const bool menuKey = event->key() == Qt::Key_Menu && event->modifiers() == Qt::NoModifier;
+    if (menuKey || (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)) {
+        RequestMenuFromKeyboard();
+        event->accept();
+        return;
+    }
     if (event == QKeySequence::Copy && isSignalConnected(QMetaMethod::fromSignal(&ListView::CopyRequested))) {
         emit CopyRequested();
         event->accept();

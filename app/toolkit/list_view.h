@@ -64,8 +64,9 @@ public:
     // Lets the next repaint show the rows added so far; without it they reach the view at the
     // list's next round of events, which may come after that repaint.
     void ShowNewRows();
-    // The column takes the list's width beyond the other columns, but never less than its own.
-    void SetStretchColumn(int column);
+    // The columns share what the list grows beyond its width now (its starting width), in equal
+    // parts: at that width and below every column has the width it was made with.
+    void SetGrowingColumns(const QList<int>& columns);
 
     // The column titles.
     QHeaderView* header() const { return horizontalHeader(); }
@@ -79,6 +80,10 @@ signals:
     // list has handled the click itself (a click on a row selects it). `row` is the row under
     // the pointer, -1 for none.
     void RightClicked(int row);
+    // The Menu key or Shift+F10, with a current row (else the first selected one): that row,
+    // selected alone first unless it is selected already and scrolled into view, and `at`, the
+    // point under its left end where the menu opens (global).
+    void MenuKeyPressed(int row, QPoint at);
     // Ctrl+C, when something is connected here; otherwise the list copies its current cell.
     void CopyRequested();
     // What the shown rows hold has changed (ListModel::RowsChanged).
@@ -96,10 +101,13 @@ protected:
 
 private:
     void Stretch();
+    // Emits MenuKeyPressed for the current row, if any.
+    void RequestMenuFromKeyboard();
     // Every row takes the height the first row's cells ask for, as soon as there is one.
     void FitRowHeight();
 
     ListModel* rows_;  // owned by the list
     QList<int> widths_;
-    int stretchColumn_ = -1;
+    QList<int> growingColumns_;
+    int startWidth_ = 0;  // the list's width when SetGrowingColumns was called
 };

@@ -20,8 +20,13 @@ void PopupMenu::AddSeparator()
 
 void PopupMenu::ShowPopupMenu()
 {
+    ShowPopupMenu(QCursor::pos() + QPoint(3, 3));
+}
+
+void PopupMenu::ShowPopupMenu(QPoint globalTopLeft)
+{
     // exec() returns once the menu has closed, so the chosen handler runs outside it.
-    QAction* chosen = m_menu->exec(QCursor::pos() + QPoint(3, 3));
+    QAction* chosen = m_menu->exec(globalTopLeft);
     for (const auto& [action, handler] : m_items) {
         if (action == chosen) {
             handler();

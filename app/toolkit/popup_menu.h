@@ -22,6 +22,8 @@ public:
     // the pointer. An item is chosen with either mouse button (or the keyboard); its handler
     // runs after the menu has closed. Dismissing the menu runs nothing.
     void ShowPopupMenu();
+    // The same with the top-left corner at `globalTopLeft` (a menu opened from the keyboard).
+    void ShowPopupMenu(QPoint globalTopLeft);
 
     QMenu* Menu() const { return m_menu; }
 

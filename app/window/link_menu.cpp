@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QUrl>
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -36,13 +37,25 @@ QString FromUtf8(std::string_view text)
 
 void MainWindow::OnLinkListRightClick(int row)
 {
+    if (PrepareLinkMenu(row))
+        m_linkMenu->ShowPopupMenu();
+}
+
+void MainWindow::OnLinkListMenuKey(int row, QPoint at)
+{
+    if (PrepareLinkMenu(row))
+        m_linkMenu->ShowPopupMenu(at);
+}
+
+bool MainWindow::PrepareLinkMenu(int row)
+{
     if (m_linkList->SelectedRow() == -1)
-        return;
+        return false;
     m_menuRow = RowToActOn(row);
     const bool loaded = RowLoaded(m_menuRow);
     m_qrCodeItem->setEnabled(loaded);
     m_openItem->setEnabled(loaded);
-    m_linkMenu->ShowPopupMenu();
+    return true;
 }
 
 int MainWindow::RowToActOn(int pointerRow) const
@@ -156,12 +169,39 @@ void MainWindow::OpenWithDefaultProgram(int row)
 {
     if (!RowLoaded(row))
         return;
-    if (!OpenWithDesktopHandler(QUrl(m_linkList->GetCell(row, 2))))
+    // The full link, as 复制当前完整链接 makes it: a client needs its trackers, name and size to
+    // start before it has the metadata (a private torrent can start from nothing else). Its
+    // bytes are percent-encoded already, and are handed on as they are.
+    const QUrl fullLink = QUrl::fromEncoded(LinkOf(row, LinkKind::Full).toUtf8(), QUrl::StrictMode);
+    if (!OpenWithDesktopHandler(fullLink))
         MessageBox::Show(QStringLiteral(
             "没有找到能打开磁力链接的程序。\r\n请先安装一个 BT 下载工具，并把它设为磁力链接的默认程序。"));
 }
 
 void MainWindow::UpdateSummary()
 {
-    m_summaryLabel->setText(FromUtf8(SummaryText(m_linkList->Rows().Count())));
+    const auto unreadable = int(m_unreadableFolders.size());
+    m_summaryLabel->setText(FromUtf8(SummaryText(m_linkList->Rows().Count(), unreadable)));
+    // The first folders, one a line: enough to find them, however many there are.
+    constexpr int kFoldersListed = 40;
+    QString folders;
+    for (int i = 0; i < std::min(unreadable, kFoldersListed); ++i)
+        folders += (i > 0 ? QStringLiteral("\n") : QString()) + m_unreadableFolders[i];
+    if (unreadable > kFoldersListed)
+        folders += QStringLiteral("\n…");
+    m_summaryLabel->setToolTip(unreadable > 0 ? QStringLiteral("无法读取的文件夹：\n") + folders : QString());
+}
+
+void MainWindow::AddUnreadableFolder(const QString& folder)
+{
+    m_unreadableFolders.append(folder);
+    UpdateSummary();
+}
+
+void MainWindow::ClearUnreadableFolders()
+{
+    if (m_unreadableFolders.isEmpty())
+        return;
+    m_unreadableFolders.clear();
+    UpdateSummary();
 }

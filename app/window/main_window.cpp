@@ -104,7 +104,10 @@ MainWindow::MainWindow() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint
                                      {QStringLiteral("磁力链接地址"), 570, ListModel::CellKind::Link}},
                                     ListView::Selection::Rows, this),
                        QStringLiteral("超级列表框2"), QRect(5, 244, 672, 132));
-    m_linkList->SetStretchColumn(2);
+    // A bigger window shows more of the paths and the links: the columns that are cut at the
+    // starting size take the extra width.
+    m_fileList->SetGrowingColumns({0});
+    m_linkList->SetGrowingColumns({0, 2});
     m_linkList->ShareTextsWith(*m_fileList);  // each file's path kept once for both lists
     m_summaryLabel = Named(new TextLabel(QString(), TextLabel::Lines::One, this), QStringLiteral("透明标签5"),
                            QRect(5, 377, 672, 21));
@@ -128,6 +131,7 @@ MainWindow::MainWindow() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint
     connect(m_caption, &DrawPanel::LeftDown, this, &MainWindow::OnCaptionLeftDown);
     connect(m_caption, &DrawPanel::LeftDoubleClick, this, &MainWindow::OnCaptionDoubleClick);
     connect(m_linkList, &ListView::RightClicked, this, &MainWindow::OnLinkListRightClick);
+    connect(m_linkList, &ListView::MenuKeyPressed, this, &MainWindow::OnLinkListMenuKey);
     connect(m_linkList, &ListView::CopyRequested, this, &MainWindow::CopySelectedLinks);
     connect(m_linkList, &ListView::RowsChanged, this, &MainWindow::UpdateSummary);
     new QShortcut(QKeySequence(Qt::Key_Escape), this, this, [this] {

@@ -65,6 +65,8 @@ public:
     void OnCaptionDoubleClick(int x, int y, int keys);
     // `row`: the row under the pointer, -1 for none.
     void OnLinkListRightClick(int row);
+    // The Menu key or Shift+F10 on the lower list: the same menu for `row`, opened at `at`.
+    void OnLinkListMenuKey(int row, QPoint at);
     void CopyCurrentLink();
     void CopyAllLinks();
     void CopyCurrentFullLink();
@@ -76,8 +78,13 @@ public:
     // On the row's link; nothing for a row whose file did not load.
     void ShowQrCode(int row);
     void OpenWithDefaultProgram(int row);
-    // The summary line from the lower list's rows.
+    // The summary line from the lower list's rows and the folders the batch could not read;
+    // its tooltip lists those folders.
     void UpdateSummary();
+    // A folder the batch could not read, as it is shown; the summary line counts it until the
+    // folders are cleared (when the lists are emptied).
+    void AddUnreadableFolder(const QString& folder);
+    void ClearUnreadableFolders();
 
 signals:
     // The tool is to end with exit code 0: the close box was pressed or the window was closed.
@@ -111,6 +118,9 @@ private:
     // The row the row commands (QR code, open) act on: the one under the pointer, else the one
     // selected row; -1 when neither.
     int RowToActOn(int pointerRow) const;
+    // Readies the lower list's menu for `row` (as RowToActOn); false when no row is selected,
+    // and so there is no menu.
+    bool PrepareLinkMenu(int row);
     bool RowLoaded(int row) const;
 
     DrawPanel* m_caption = nullptr;
@@ -129,4 +139,5 @@ private:
     QAction* m_openItem = nullptr;
     int m_menuRow = -1;  // the row the last menu's row commands act on
     bool m_batchRunning = false;
+    QList<QString> m_unreadableFolders;
 };

@@ -40,6 +40,13 @@ WindowEnvironment::WindowEnvironment(MainWindow& window, QObject* parent) : QObj
 void WindowEnvironment::DeleteAllRows(ResultList list)
 {
     List(window_, list)->DeleteAllRows();
+    if (list == ResultList::Links)
+        window_.ClearUnreadableFolders();
+}
+
+void WindowEnvironment::FolderUnreadable(std::string_view path)
+{
+    window_.AddUnreadableFolder(Decoded(path, TextOrigin::Path));
 }
 
 int WindowEnvironment::AppendRow(ResultList list)

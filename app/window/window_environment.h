@@ -25,6 +25,7 @@ public:
     void SetCell(ResultList list, int row, int column, std::string_view text, TextOrigin origin) override;
     void SetRowDetails(int linkRow, const LinkRowDetails& details) override;
     void SetStatusText(StatusLine line, std::string_view text, std::string_view path) override;
+    void FolderUnreadable(std::string_view path) override;
     void ShowMessageBox(std::string_view text) override;
     std::string BrowseForFolder(std::string_view title) override;
     bool ShowOpenFileDialog(std::string_view filter, std::string& chosenPath) override;

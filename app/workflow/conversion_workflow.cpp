@@ -148,6 +148,10 @@ void ConversionWorkflow::Show(BatchEvent& event)
         }
         break;
     case BatchEvent::Kind::FolderUnreadable:
+        // Told, as the command line tells it: its files are left out.
+        environment_.SetStatusText(StatusLine::Folder, kUnreadableFolderLabel, event.path);
+        environment_.FolderUnreadable(event.path);
+        break;
     case BatchEvent::Kind::KernelFolderSkipped:
         break;  // the folder status line showed the folder; it yields nothing
     case BatchEvent::Kind::Stopped:

@@ -27,6 +27,7 @@ inline constexpr std::string_view kSearchingFolderLabel = "正在搜索目录：
 inline constexpr std::string_view kConvertingFileLabel = "正在转换BT： ";
 inline constexpr std::string_view kFinishedLabel = "正在转换BT： 结束";
 inline constexpr std::string_view kStoppedLabel = "正在转换BT： 已停止";
+inline constexpr std::string_view kUnreadableFolderLabel = "无法读取文件夹： ";
 
 class ConversionWorkflow final {
 public:

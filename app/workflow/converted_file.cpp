@@ -33,7 +33,7 @@ ConvertedFile ConvertFile(const FileToConvert& file)
     converted.outOfMemory = outcome.failure == LoadFailure::OutOfMemory;
     if (!outcome.Loaded())
         converted.link = converted.fullLink = kBtihPrefix;
-    converted.failed = outcome.failure != LoadFailure::None;
+    converted.failed = !CountsAsConverted(outcome);  // the rule of both programs' counts
     converted.problem = LoadProblem(outcome);
     return converted;
 }

@@ -17,7 +17,7 @@ struct ConvertedFile {
     std::string problem;       // one Chinese sentence for the tooltip: why the file did not load, or
                                // the no-info warning; empty for a file that loaded cleanly
     int64_t size = 0;          // bytes of content, as the command line gives them; 0 when unknown
-    bool failed = false;       // did not load, or loaded without an info dictionary (a link to nothing)
+    bool failed = false;       // counts as failed (CountsAsConverted): no link that names a torrent for certain
     bool outOfMemory = false;  // the load ran out of memory
     bool isPrivate = false;    // "private" is the integer 1 in the info dictionary
 };

@@ -33,7 +33,7 @@ struct LinkRowDetails {
     std::string_view fullLink;  // for the full-link copy commands
     std::string_view problem;   // why the file did not load cleanly, one sentence; empty otherwise
     int64_t size = 0;           // bytes of content; 0 when unknown
-    bool failed = false;        // the file did not load, or loaded without an info dictionary
+    bool failed = false;        // counts as failed (CountsAsConverted, report/file_report.h)
     bool isPrivate = false;     // a private torrent: its own trackers only
 };
 
@@ -52,6 +52,9 @@ public:
     virtual void SetRowDetails(int linkRow, const LinkRowDetails& details) = 0;
     // Shows the tool's text followed by a path (which may be empty).
     virtual void SetStatusText(StatusLine line, std::string_view text, std::string_view path) = 0;
+    // A folder of the batch (ending in "/") could not be opened or listed: the summary line
+    // counts it. The folders told are forgotten when the Links list is emptied.
+    virtual void FolderUnreadable(std::string_view path) = 0;
 
     // The message box (caption "信息：", OK only, modal); returns when the user closes it.
     virtual void ShowMessageBox(std::string_view text) = 0;

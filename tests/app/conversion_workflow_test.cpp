@@ -171,7 +171,7 @@ TEST_F(ConversionWorkflowTest, AFolderGivenWithItsSeparatorGetsNoSecondOne)
     EXPECT_EQ(environment.files, FileRows({"a.torrent"}));
 }
 
-TEST_F(ConversionWorkflowTest, AFolderThatCannotBeReadIsShownButYieldsNothing)
+TEST_F(ConversionWorkflowTest, AFolderThatCannotBeReadIsToldAndYieldsNothing)
 {
     tree.File("a.torrent", TorrentBytes("alpha"));
     tree.File("locked/b.torrent", TorrentBytes("beta"));
@@ -189,12 +189,14 @@ TEST_F(ConversionWorkflowTest, AFolderThatCannotBeReadIsShownButYieldsNothing)
             "folder:正在转换BT： 结束",
             "file:正在转换BT： 结束",
             "folder:正在搜索目录： " + root + "locked/",  // no files, no "结束": it has no entries
+            "folder:无法读取文件夹： " + root + "locked/",
             "folder:正在搜索目录： " + root + "open/",
             "file:正在转换BT： " + root + "open/c.torrent",
             "folder:正在转换BT： 结束",
             "file:正在转换BT： 结束",
         };
         return environment.files == FileRows({"a.torrent", "open/c.torrent"}) && environment.labelHistory == labels &&
+               environment.unreadableFolders == std::vector<std::string>{root + "locked/"} &&
                CountingHeap::Outstanding() == 0;
     });
     if (result == 77)

@@ -81,6 +81,40 @@ TEST(ExportRows, CsvHoldsEveryRowWithItsStatusQuotedAsRfc4180Says)
     EXPECT_EQ(empty.bytes, "\xEF\xBB\xBF路径,名称,磁力链接,完整链接,大小,状态\r\n");
 }
 
+// A name or path a spreadsheet would run as a formula gets a leading ' in the CSV, before any
+// quoting; the other formats keep the exact text.
+TEST(ExportRows, CsvCellsThatReadAsFormulasStayText)
+{
+    struct Case {
+        std::string text;
+        std::string cell;
+    };
+    const Case cases[] = {
+        {"=HYPERLINK(\"http://evil.example/x\",\"click me\")",
+         "\"'=HYPERLINK(\"\"http://evil.example/x\"\",\"\"click me\"\")\""},
+        {"+1+1", "'+1+1"},
+        {"-2+3", "'-2+3"},
+        {"@SUM(1,2)", "\"'@SUM(1,2)\""},
+        {"\tcmd", "'\tcmd"},
+        {"\rcmd", "\"'\rcmd\""},
+        {"a=1+2", "a=1+2"},
+        {"'quoted", "'quoted"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        RowTable rows(3, 2);
+        const int row = rows.AppendRow();
+        rows.SetCell(row, 0, c.text);
+        rows.SetCell(row, 1, c.text);
+        rows.SetCell(row, 2, kLinkA);
+        rows.SetDetails(row, {kLinkA, "", 1, false});
+        const std::string csv = ExportRows(rows, ExportFormat::Csv).bytes;
+        const std::string record = csv.substr(csv.find("\r\n") + 2);
+        EXPECT_EQ(record, c.cell + "," + c.cell + "," + kLinkA + "," + kLinkA + ",1,成功\r\n");
+    }
+}
+
 // Row for row, the line `btmagnet-cli --format=json` writes for the row's file: loaded, named
 // in GBK, broken, missing, multi-file, v2-only, and the same file twice.
 TEST(ExportRows, JsonLinesAreTheCommandLinesLinesForEachRowsFile)

@@ -26,6 +26,7 @@ public:
         bool failed = false;
     };
     std::vector<RowDetails> linkDetails;  // beside `links`, row for row
+    std::vector<std::string> unreadableFolders;
     std::string folderLabel, fileLabel;
     std::vector<std::string> labelHistory;  // "folder:" or "file:" (the status line) and the text
     std::vector<std::string> log;           // the calls, in order
@@ -37,8 +38,10 @@ public:
     {
         log.emplace_back(list == ResultList::Files ? "DeleteAllRows 1" : "DeleteAllRows 2");
         Rows(list).clear();
-        if (list == ResultList::Links)
+        if (list == ResultList::Links) {
             linkDetails.clear();
+            unreadableFolders.clear();
+        }
     }
     int AppendRow(ResultList list) override
     {
@@ -67,6 +70,7 @@ public:
         (line == StatusLine::Folder ? folderLabel : fileLabel) = shown;
         labelHistory.push_back((line == StatusLine::Folder ? "folder:" : "file:") + shown);
     }
+    void FolderUnreadable(std::string_view path) override { unreadableFolders.emplace_back(path); }
     void ShowMessageBox(std::string_view text) override
     {
         log.push_back("MessageBox " + std::string(text));

@@ -173,6 +173,10 @@ TEST(SummaryText, SaysTheCountsOrNothing)
     EXPECT_EQ(SummaryText({}), "");
     EXPECT_EQ(SummaryText({3480, 12, 3294}), "共 3480 个文件：成功 3468 个，失败 12 个，重复 3294 个");
     EXPECT_EQ(SummaryText({1, 0, 0}), "共 1 个文件：成功 1 个，失败 0 个，重复 0 个");
+    // Folders the batch could not read are counted after the files, and only when there are some.
+    EXPECT_EQ(SummaryText({3, 1, 0}, 0), "共 3 个文件：成功 2 个，失败 1 个，重复 0 个");
+    EXPECT_EQ(SummaryText({3, 1, 0}, 2), "共 3 个文件：成功 2 个，失败 1 个，重复 0 个，2 个文件夹无法读取");
+    EXPECT_EQ(SummaryText({}, 1), "共 0 个文件：成功 0 个，失败 0 个，重复 0 个，1 个文件夹无法读取");
 }
 
 TEST(CollectValidLinks, TakesTheFirstRowOfEachLoadedLinkInRowOrder)

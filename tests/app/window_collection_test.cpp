@@ -10,6 +10,7 @@
 #include "app/toolkit/text_label.h"
 #include "app/window/main_window.h"
 #include "app/window/qr_window.h"
+#include "app/window/window_environment.h"
 #include "tests/app/qt_test_support.h"
 #include "tests/walk/temp_tree.h"
 
@@ -217,10 +218,104 @@ TEST_F(Collection, RowCommandsActOnTheRowUnderThePointerAndNotOnAFailedRow)
     Click(1, Qt::ControlModifier);
     Choose(2, 9);  // not selected: the right-click selects it, and the item opens its link
     EXPECT_EQ(enabled.mid(8), (QList<bool>{true, true}));
-    EXPECT_EQ(DesktopOpen::TakeOpenedForTest(), QList<QUrl>{QUrl(Q(Link('c')))});
+    EXPECT_EQ(DesktopOpen::TakeOpenedForTest(), QList<QUrl>{QUrl(Q(Link('c') + "&dn=n"))});
 
     window->OpenWithDefaultProgram(1);  // a failed row: nothing
     EXPECT_TRUE(DesktopOpen::TakeOpenedForTest().isEmpty());
+}
+
+// The client gets the full link byte for byte, as 复制当前完整链接 copies it: its trackers (a
+// private torrent's with their key), name, size and web seeds, still percent-encoded.
+TEST_F(Collection, TheDesktopsProgramGetsTheFullLink)
+{
+    const std::string full = Link('d') + "&dn=Links%20%26%20Names%20%E9%93%BE%E6%8E%A5&xl=45000"
+                                         "&tr=http%3A%2F%2Ft1.example.org%2Fannounce%3Fpasskey%3D0a1b"
+                                         "&ws=http%3A%2F%2Fseed.example.org%2Ffiles%2F";
+    const int row = lower->AppendRow();
+    lower->SetCellBytes(row, 0, "/t/private.torrent");
+    lower->SetCellBytes(row, 2, Link('d'));
+    lower->SetRowDetails(row, {full, "", 45000, false});
+    QApplication::processEvents();
+    Click(row);
+    MessageBox::SetNextAnswer();
+    window->CopyCurrentFullLink();
+    (void)MessageBox::TakeAnsweredTexts();
+
+    DesktopOpen::SetAnswerForTest(true);
+    window->OpenWithDefaultProgram(row);
+    const QList<QUrl> opened = DesktopOpen::TakeOpenedForTest();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.front().toEncoded().toStdString(), full);
+    EXPECT_EQ(opened.front().toEncoded(), Clipboard().toUtf8());
+}
+
+// The Menu key and Shift+F10 open the right-click menu on the current row, just under it: a
+// current row that is not selected is selected alone first, and the row commands act on it.
+TEST_F(Collection, TheMenuKeyAndShiftF10OpenTheMenuOnTheCurrentRow)
+{
+    AddRows({{Link('a')}, {Link('b')}, {Link('c')}});
+    lower->setFocus();
+    QPoint menuAt;
+    const auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers, int item) {
+        ModalWatcher chooser([&](QWidget* open) {
+            auto* menu = qobject_cast<QMenu*>(open);
+            ASSERT_NE(menu, nullptr);
+            menuAt = menu->pos();
+            QAction* action = menu->actions().value(item);
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+        });
+        QTest::keyClick(lower, key, modifiers);
+        QApplication::processEvents();
+        return chooser.Seen();
+    };
+    const auto under = [&](int row) {
+        const QRect cell = lower->visualRect(lower->model()->index(row, 0));
+        return lower->viewport()->mapToGlobal(QPoint(0, cell.bottom() + 1));
+    };
+
+    Click(1);
+    MessageBox::SetNextAnswer();
+    EXPECT_EQ(press(Qt::Key_Menu, Qt::NoModifier, 0), 1);  // 复制当前链接
+    EXPECT_EQ(Clipboard(), Q(Link('b')));
+    EXPECT_EQ(MessageBox::TakeAnsweredTexts(), QStringList{kCopied + Q(Link('b'))});
+    EXPECT_EQ(menuAt, under(1));
+
+    QTest::keyClick(lower, Qt::Key_Down);
+    DesktopOpen::SetAnswerForTest(true);
+    EXPECT_EQ(press(Qt::Key_F10, Qt::ShiftModifier, 9), 1);  // 用默认程序打开
+    EXPECT_EQ(DesktopOpen::TakeOpenedForTest(), QList<QUrl>{QUrl(Q(Link('c') + "&dn=n"))});
+    EXPECT_EQ(menuAt, under(2));
+
+    Click(0);
+    Click(0, Qt::ControlModifier);  // row 0 stays current, and nothing is selected
+    ASSERT_EQ(lower->SelectedRows(), std::vector<int>{});
+    MessageBox::SetNextAnswer();
+    EXPECT_EQ(press(Qt::Key_Menu, Qt::NoModifier, 0), 1);
+    EXPECT_EQ(lower->SelectedRows(), std::vector<int>{0});
+    EXPECT_EQ(Clipboard(), Q(Link('a')));
+    EXPECT_EQ(MessageBox::TakeAnsweredTexts(), QStringList{kCopied + Q(Link('a'))});
+
+    EXPECT_EQ(press(Qt::Key_F10, Qt::NoModifier, 0), 0);  // F10 alone opens nothing
+}
+
+// The folders a batch could not read, as the workflow tells the window: the summary line counts
+// them and its tooltip lists them, until the lists are emptied for the next command.
+TEST_F(Collection, TheSummaryCountsAndListsTheFoldersThatCouldNotBeRead)
+{
+    WindowEnvironment environment(*window);
+    AddRows({{Link('a')}, {kBare, true}});
+    EXPECT_EQ(window->SummaryLabel()->toolTip(), QString());
+    environment.FolderUnreadable("/t/locked/");
+    environment.FolderUnreadable("/t/\xbc\xcd\xc2\xbc\xc6\xac/");  // 纪录片 in GBK
+    EXPECT_EQ(Summary(), QStringLiteral("共 2 个文件：成功 1 个，失败 1 个，重复 0 个，2 个文件夹无法读取"));
+    EXPECT_EQ(window->SummaryLabel()->toolTip(), QStringLiteral("无法读取的文件夹：\n/t/locked/\n/t/纪录片/"));
+
+    environment.DeleteAllRows(ResultList::Files);
+    environment.DeleteAllRows(ResultList::Links);
+    EXPECT_EQ(Summary(), QString());
+    EXPECT_EQ(window->SummaryLabel()->toolTip(), QString());
+    environment.FolderUnreadable("/t/locked/");  // a batch of nothing but that folder
+    EXPECT_EQ(Summary(), QStringLiteral("共 0 个文件：成功 0 个，失败 0 个，重复 0 个，1 个文件夹无法读取"));
 }
 
 TEST_F(Collection, WithoutAProgramForMagnetLinksAMessageSaysSo)
@@ -229,7 +324,7 @@ TEST_F(Collection, WithoutAProgramForMagnetLinksAMessageSaysSo)
     DesktopOpen::SetAnswerForTest(false);
     MessageBox::SetNextAnswer();
     window->OpenWithDefaultProgram(0);
-    EXPECT_EQ(DesktopOpen::TakeOpenedForTest(), QList<QUrl>{QUrl(Q(Link('a')))});
+    EXPECT_EQ(DesktopOpen::TakeOpenedForTest(), QList<QUrl>{QUrl(Q(Link('a') + "&dn=n"))});
     EXPECT_EQ(MessageBox::TakeAnsweredTexts(),
               QStringList{QStringLiteral("没有找到能打开磁力链接的程序。\r\n请先安装一个 BT "
                                          "下载工具，并把它设为磁力链接的默认程序。")});

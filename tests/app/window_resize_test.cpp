@@ -57,12 +57,14 @@ TEST_F(Resized, ControlsFollowTheNewSize)
     for (const Place& p : places)
         EXPECT_EQ(Control<QWidget>(p.name)->geometry(), p.geometry) << p.name;
 
-    // The columns keep their widths; the link column takes the rest of the lower list.
+    // The 312 pixels the lists grew go to the columns that are cut: the paths and the links;
+    // the names keep their width.
     auto* lower = Control<ListView>("超级列表框2");
-    EXPECT_EQ(lower->header()->sectionSize(0), 100);
+    auto* upper = Control<ListView>("超级列表框1");
+    EXPECT_EQ(lower->header()->sectionSize(0), 100 + 156);
     EXPECT_EQ(lower->header()->sectionSize(1), 100);
-    EXPECT_EQ(lower->header()->sectionSize(2), lower->viewport()->width() - 200);
-    EXPECT_EQ(Control<ListView>("超级列表框1")->header()->sectionSize(0), 650);
+    EXPECT_EQ(lower->header()->sectionSize(2), 570 + 156);
+    EXPECT_EQ(upper->header()->sectionSize(0), 650 + 312);
 
     // The close box at W - 35 .. W - 6, drawn at rest; nothing left at its old place.
     EXPECT_SOON(Pixel(965, 20) == kWhite);
@@ -73,7 +75,11 @@ TEST_F(Resized, ControlsFollowTheNewSize)
     Resize(688, 403);  // back where it started: every control where it was made
     EXPECT_EQ(Control<QWidget>("超级列表框2")->geometry(), QRect(5, 244, 672, 132));
     EXPECT_EQ(Control<QWidget>("透明标签5")->geometry(), QRect(5, 377, 672, 21));
+    // ... and every column has its starting width again.
+    EXPECT_EQ(lower->header()->sectionSize(0), 100);
+    EXPECT_EQ(lower->header()->sectionSize(1), 100);
     EXPECT_EQ(lower->header()->sectionSize(2), 570);
+    EXPECT_EQ(upper->header()->sectionSize(0), 650);
 }
 
 // At W = 1000 the hover area begins at x = 913 (W - 88), the press area at x = 958 (W - 43), the

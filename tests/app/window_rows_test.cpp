@@ -124,8 +124,18 @@ TEST_F(WindowRowsTest, ALinksTooltipSaysWhatItsRowIs)
     }
     EXPECT_EQ(links->GetCell(8, 1), QStringLiteral("stub"));
     // The stub counts as loaded: in the summary, in the valid links (the copy and the .txt
-    // export), and for the QR code and the desktop's program, which go by the failed flag.
-    EXPECT_EQ(window->SummaryLabel()->text(), QStringLiteral("共 9 个文件：成功 8 个，失败 1 个，重复 2 个"));
+    // export), and for the QR code and the desktop's program, which go by the failed flag. The
+    // file cut short counts as failed, as in btmagnet-cli's summary: its link may name nothing.
+    EXPECT_EQ(window->SummaryLabel()->text(), QStringLiteral("共 9 个文件：成功 7 个，失败 2 个，重复 2 个"));
+    // A failed row, whether it shows a link (cut short) or the bare prefix, is in dark red; the
+    // others in the list's own colour.
+    for (int row = 0; row < int(std::size(cases)); ++row) {
+        const QVariant colour = links->model()->index(row, 2).data(Qt::ForegroundRole);
+        EXPECT_EQ(colour.isValid(), row == 6 || row == 7) << cases[row].file;
+        if (colour.isValid()) {
+            EXPECT_EQ(colour.value<QColor>(), QColor(0xB0, 0x20, 0x20));
+        }
+    }
     const QString stubLink = QStringLiteral("magnet:?xt=urn:btih:") + QStringLiteral("41").repeated(20);
     EXPECT_EQ(links->GetCell(8, 2), stubLink);
     EXPECT_FALSE(links->Rows().Details(8).failed);

@@ -377,6 +377,13 @@ TEST(CliUsage, HelpGoesToStandardOutputAndExitsZero)
     EXPECT_EQ(result.err, "");
     for (const char* part : {"Usage: btmagnet-cli [OPTIONS] [PATH...]", "--full", "--format", "--jobs", "--version",
                              "\"\\\" is written \"\\\\\"", "Exit status: 0"})
+        EXPECT_NE(result.out.find(part), std::string::npos)
+            << part;  // The option list shows the options as they are typed, without the parser's own notes.
+    for (const char* part : {"{false}", "TEXT", "{", "}"})
+        EXPECT_EQ(result.out.substr(0, result.out.find("\n\n", result.out.find("Options:"))).find(part),
+                  std::string::npos)
+            << part;
+    for (const char* part : {"\n  PATH ...  ", "\n  --summary,--no-summary  "})
         EXPECT_NE(result.out.find(part), std::string::npos) << part;
 }
 

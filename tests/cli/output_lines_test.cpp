@@ -32,12 +32,21 @@ TEST(OutputLines, AFileCutShortPrintsItsLinkAndFails)
     EXPECT_TRUE(report.HasLink());
     EXPECT_FALSE(report.Converted());
     EXPECT_EQ(OutputLine(report, OutputFormat::Link, false), link + "\n");
-    EXPECT_EQ(ErrorLine(report), "btmagnet-cli: " + cut.path() +
-                                     ": warning: the file ends inside an unfinished value: it may be cut short, and "
-                                     "its link may name no torrent\n");
+    EXPECT_EQ(ErrorLine(report, true),
+              "btmagnet-cli: " + cut.path() +
+                  ": warning: the file ends inside an unfinished value: it may be cut short, and "
+                  "its link may name no torrent\n");
+    // As it counts as failed, JSON and TSV say why, beside its link.
+    const std::string reason =
+        "the file ends inside an unfinished value: it may be cut short, and its link may name no torrent";
     const std::string json = OutputLine(report, OutputFormat::Json, false);
-    EXPECT_NE(json.find("\"failure\":null,\"warnings\":[\"truncated\"]}\n"), std::string::npos) << json;
-    EXPECT_EQ(OutputLine(report, OutputFormat::Tsv, false), cut.path() + "\tnotes.txt\t" + link + "\t\ttruncated\n");
+    EXPECT_NE(json.find("\"link\":\"" + link + "\""), std::string::npos) << json;
+    EXPECT_NE(
+        json.find("\"failure\":{\"code\":\"truncated\",\"reason\":\"" + reason + "\"},\"warnings\":[\"truncated\"]}\n"),
+        std::string::npos)
+        << json;
+    EXPECT_EQ(OutputLine(report, OutputFormat::Tsv, false),
+              cut.path() + "\tnotes.txt\t" + link + "\t" + reason + "\ttruncated\n");
 }
 
 TEST(OutputLines, AWholeFileAndOneThatDidNotLoad)
@@ -45,11 +54,12 @@ TEST(OutputLines, AWholeFileAndOneThatDidNotLoad)
     RegisterHostHeap(ProcessHostHeap());
     const FileReport whole = ReportFile(kFixtures + "/data/single_file.torrent");
     EXPECT_TRUE(whole.Converted());
-    EXPECT_EQ(ErrorLine(whole), "");
+    EXPECT_EQ(ErrorLine(whole, true), "");
     const FileReport missing = ReportFile("/nonexistent/x.torrent");
     EXPECT_FALSE(missing.HasLink());
     EXPECT_EQ(OutputLine(missing, OutputFormat::Link, true), "");
-    EXPECT_EQ(ErrorLine(missing), "btmagnet-cli: /nonexistent/x.torrent: cannot open: No such file or directory\n");
+    EXPECT_EQ(ErrorLine(missing, true),
+              "btmagnet-cli: /nonexistent/x.torrent: cannot open: No such file or directory\n");
 }
 
 }  // namespace

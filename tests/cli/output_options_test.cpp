@@ -498,6 +498,44 @@ TEST(CliLinkOptions, TrackersHashAndEncodingChangeTheLinksAsAsked)
         << json;
 }
 
+// The warning of a tracker's personal key reaches standard error only when the output prints
+// the torrent's trackers; the TSV and JSON warnings name it whatever is printed.
+TEST(CliLinkOptions, ThePersonalKeyWarningOnlyWhereItsTrackerIsPrinted)
+{
+    const std::string passkey = std::string(BTMAGNET_SOURCE_DIR) + "/tests/report/kinds/private_passkey.torrent";
+    const std::string warning = "btmagnet-cli: " + passkey + ": warning: ";
+    struct Case {
+        std::vector<std::string> options;
+        bool warned;
+    };
+    const Case cases[] = {
+        {{}, false},
+        {{"--no-trackers"}, false},
+        {{"--tracker", "udp://x.example:1/announce"}, false},
+        {{"--full"}, true},
+        {{"--full", "--no-trackers"}, false},
+        {{"--full", "--no-trackers", "--tracker", "udp://x.example:1/announce"}, false},
+        {{"--format=tsv"}, false},
+        {{"--format=tsv", "--full"}, true},
+        {{"--format=tsv", "--full", "--no-trackers"}, false},
+        {{"--format=json"}, true},
+        {{"--format=json", "--no-trackers"}, false},
+    };
+    for (const Case& c : cases) {
+        const ProgramResult result = RunProgram(kCli, Concat(c.options, {passkey}));
+        SCOPED_TRACE(testing::PrintToString(c.options));
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.err.rfind(warning, 0) == 0, c.warned) << result.err;
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), c.warned ? 1 : 0) << result.err;
+        EXPECT_EQ(result.out.find("passkey%3D") != std::string::npos, c.warned) << result.out;
+        if (!c.options.empty() && c.options.front() == "--format=tsv") {
+            EXPECT_NE(result.out.find("\ttracker-credentials\n"), std::string::npos);
+        } else if (!c.options.empty() && c.options.front() == "--format=json") {
+            EXPECT_NE(result.out.find("\"warnings\":[\"tracker-credentials\"]"), std::string::npos);
+        }
+    }
+}
+
 // Each long option that --help lists is in the man page and in the bash and zsh completions.
 TEST(CliDocumentation, EveryOptionIsInTheManPageAndBothCompletions)
 {

@@ -117,8 +117,14 @@ appstream)
     root=$out/root-appstream
     unpack "$deb" "$root"
     # The metadata alone, then the tree: the launchable desktop entry and the icons with it.
-    appstreamcli validate --no-net --pedantic "$root"/usr/share/metainfo/*.metainfo.xml
-    appstreamcli validate-tree --no-net --pedantic "$root"
+    # Without --no-net: any URL it gave would be fetched, so a placeholder cannot pass.
+    appstreamcli validate --pedantic "$root"/usr/share/metainfo/*.metainfo.xml
+    appstreamcli validate-tree --pedantic "$root"
+    # The licence the package's copyright file grants is the one the metadata names.
+    grep -q '<project_license>MIT</project_license>' "$root"/usr/share/metainfo/*.metainfo.xml ||
+        fail "the AppStream metadata names no MIT licence"
+    grep -qx 'License: Expat' "$root/usr/share/doc/btmagnet/copyright" ||
+        fail "the copyright file grants no Expat (MIT) licence"
     ;;
 
 lintian)
