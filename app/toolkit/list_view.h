@@ -12,6 +12,7 @@
 #include <QList>
 #include <QString>
 #include <QTableView>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -66,6 +67,13 @@ public:
     void ShowNewRows();
     // The column takes the list's width beyond the other columns, but never less than its own.
     void SetStretchColumn(int column);
+    // Shows only the rows in `kept` and the new rows `keepsNewRow` keeps (ListModel::Filter);
+    // no row is selected afterwards. Row numbers stay those of the whole list.
+    void Filter(std::vector<int> kept, std::function<bool(int row)> keepsNewRow);
+    // Shows every row again; no row is selected afterwards.
+    void ShowAll();
+    // The rows shown while a filter is on, in row order; null without a filter.
+    const std::vector<int>* FilteredRows() const;
 
     // The column titles.
     QHeaderView* header() const { return horizontalHeader(); }
