@@ -9,10 +9,16 @@ std::vector<int> MatchingRows(const RowTable& rows, const TextSearch& search)
             matching[row] = int(row);
         return matching;
     }
-    const std::vector<bool> found = search.FindAll(rows.Texts());
+    // Only the texts of cells are searched (not full links or problems), each once.
+    std::vector<char> wanted(rows.Texts().Count(), 0);
+    for (int row = 0; row < rows.RowCount(); ++row)
+        for (int column = 0; column < rows.ColumnCount(); ++column)
+            wanted[rows.CellText(row, column)] = 1;
+    wanted[0] = 0;
+    const std::vector<char> found = search.FindAll(rows.Texts(), wanted);
     for (int row = 0; row < rows.RowCount(); ++row) {
         for (int column = 0; column < rows.ColumnCount(); ++column) {
-            if (found[rows.CellText(row, column)]) {
+            if (found[rows.CellText(row, column)] != 0) {
                 matching.push_back(row);
                 break;
             }

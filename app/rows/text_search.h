@@ -24,20 +24,20 @@ public:
     // An empty needle is found in every text.
     bool Empty() const { return needle_.empty(); }
     [[nodiscard]] bool Finds(std::string_view text) const;
-    // By number: whether each text of the store holds the needle (index 0, the empty text,
-    // holds only the empty needle).
-    [[nodiscard]] std::vector<bool> FindAll(const TextStore& store) const;
-
-    // Whether a text needs `fold`: bytes that are not UTF-8, or a letter beyond ASCII that may
-    // have case.
-    [[nodiscard]] static bool NeedsFullFold(std::string_view text);
+    // By number: whether each text of the store that `wanted` marks (by number) holds the
+    // needle; 0 for the others. The store is searched by up to four threads at once, which
+    // only read it and the texts' folding.
+    [[nodiscard]] std::vector<char> FindAll(const TextStore& store, const std::vector<char>& wanted) const;
 
 private:
     // ASCII-folded `text` holds the needle.
     bool FoundFoldingAscii(std::string_view text) const;
-    // Marks the texts `first`..`last` of the store, which lie one after another in memory.
-    void FindInRun(const TextStore& store, TextId first, TextId last, std::vector<bool>& found) const;
+    // Marks in `found` the texts numbered `first` to `end` (not included) that `wanted` marks
+    // and that hold the needle.
+    void FindInRange(const TextStore& store, const std::vector<char>& wanted, TextId first, TextId end,
+                     std::vector<char>& found) const;
 
     std::string needle_;
     Fold fold_;
+    bool needleHasLetters_;  // of ASCII
 };

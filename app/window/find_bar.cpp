@@ -65,6 +65,7 @@ void FindBar::Close()
     if (!IsOpen())
         return;
     hide();
+    m_needle.clear();
     m_files->ShowAll();
     m_links->ShowAll();
     m_links->setFocus(Qt::OtherFocusReason);
@@ -96,13 +97,29 @@ void FindBar::Apply()
         return;
     const QString text = m_text->text();
     if (text.isEmpty()) {
+        m_needle.clear();
         m_files->ShowAll();
         m_links->ShowAll();
         ShowCount();
         return;
     }
-    const auto search = std::make_shared<const TextSearch>(text.toCaseFolded().toUtf8().toStdString(), &FoldedCell);
-    std::vector<int> kept = MatchingRows(m_links->Rows(), *search);
+    std::string needle = text.toCaseFolded().toUtf8().toStdString();
+    const auto search = std::make_shared<const TextSearch>(needle, &FoldedCell);
+    // The rows a filter so far has not seen are seen by it first, so that its rows are all.
+    m_files->ShowNewRows();
+    m_links->ShowNewRows();
+    const std::vector<int>* shown = m_links->FilteredRows();
+    std::vector<int> kept;
+    if (shown != nullptr && !m_needle.empty() && needle.find(m_needle) != std::string::npos &&
+        shown->size() < size_t(m_links->RowCount()) / kFewRows) {
+        // Typing on: only the few rows kept so far can hold the longer text.
+        for (int row : *shown)
+            if (RowMatches(m_links->Rows(), row, *search))
+                kept.push_back(row);
+    } else {
+        kept = MatchingRows(m_links->Rows(), *search);
+    }
+    m_needle = std::move(needle);
     // Rows that come later are matched one by one, by the lower list's cells for both lists.
     const RowTable* links = &m_links->Rows();
     const auto keepsNewRow = [search, links](int row) { return RowMatches(*links, row, *search); };

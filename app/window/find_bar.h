@@ -5,9 +5,11 @@
 // every row again. Rows that arrive while it is open are filtered as they come.
 //
 // A keystroke's search runs once the keystrokes already waiting are in: a burst of typing
-// costs one search, over the text as it stands.
+// costs one search, over the text as it stands. A text that holds the one before it is looked
+// for only in the rows kept so far when they are few.
 
 #include <QWidget>
+#include <string>
 
 class ListView;
 class QLineEdit;
@@ -50,4 +52,8 @@ private:
     TextLabel* m_count;
     QToolButton* m_close;
     bool m_applyPosted = false;
+    std::string m_needle;  // folded, of the filter on; empty without one
+    // A longer text is looked for in the rows kept so far, one by one, when they are fewer than
+    // this fraction of the list; otherwise the whole store is searched again.
+    static constexpr size_t kFewRows = 8;
 };
