@@ -54,6 +54,15 @@ void FindBar::Open()
     show();
     m_text->setFocus(Qt::ShortcutFocusReason);
     m_text->selectAll();
+    // Again once the events waiting are handled: a popup menu that just closed gives the focus
+    // back to the list it opened on.
+    QMetaObject::invokeMethod(
+        m_text,
+        [this] {
+            if (IsOpen())
+                m_text->setFocus(Qt::ShortcutFocusReason);
+        },
+        Qt::QueuedConnection);
     if (!wasOpen) {
         Apply();
         emit OpenChanged();
