@@ -15,10 +15,10 @@
 #include <QTest>
 
 #include <algorithm>
-#include <ctime>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -51,9 +51,9 @@ std::string Hex40(int row)
     return hex;
 }
 
-const char* const kWords[] = {"Ubuntu", "Season", "BluRay", "Complete", "Collection", "Linux", "Debian",
-                              "Album",  "Live",   "Remastered", "HDTV", "WEB-DL", "x264", "FLAC",
-                              "Documentary", "Anime", "Music", "Archive", "Backup", "Photos"};
+const char* const kWords[] = {"Ubuntu",      "Season", "BluRay",     "Complete", "Collection", "Linux", "Debian",
+                              "Album",       "Live",   "Remastered", "HDTV",     "WEB-DL",     "x264",  "FLAC",
+                              "Documentary", "Anime",  "Music",      "Archive",  "Backup",     "Photos"};
 const char* const kChinese[] = {"电影", "纪录片", "音乐", "合集", "高清", "动画", "中文字幕", "教程", "软件", "相册"};
 const char* const kAccented[] = {"Amélie", "Café Society", "Größe", "Ελληνικά", "Русский"};
 
@@ -64,7 +64,8 @@ std::string NameOf(int row)
     if (bits % 100 == 0)
         name = kAccented[(bits >> 8U) % std::size(kAccented)];
     else if (bits % 3 == 0)
-        name = std::string(kChinese[(bits >> 8U) % std::size(kChinese)]) + kChinese[(bits >> 16U) % std::size(kChinese)];
+        name =
+            std::string(kChinese[(bits >> 8U) % std::size(kChinese)]) + kChinese[(bits >> 16U) % std::size(kChinese)];
     else
         name = std::string(kWords[(bits >> 8U) % std::size(kWords)]) + "." + kWords[(bits >> 16U) % std::size(kWords)];
     return name + "." + std::to_string(row % 300000);

@@ -1,7 +1,7 @@
 #include "app/rows/text_search.h"
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -137,11 +137,13 @@ std::vector<char> TextSearch::FindAll(const TextStore& store, const std::vector<
         return found;
     // Parts of the numbers searched side by side, one a core, when there are enough texts.
     constexpr TextId kTextsForAThread = 200000;
-    const TextId parts = std::clamp<TextId>(std::min(std::thread::hardware_concurrency(), 4U), 1, 1 + count / kTextsForAThread);
+    const TextId parts =
+        std::clamp<TextId>(std::min(std::thread::hardware_concurrency(), 4U), 1, 1 + count / kTextsForAThread);
     const TextId part = count / parts + 1;
     std::vector<std::thread> helpers;
     for (TextId each = 1; each < parts; ++each)
-        helpers.emplace_back([&, each] { FindInRange(store, wanted, each * part, std::min(count, (each + 1) * part), found); });
+        helpers.emplace_back(
+            [&, each] { FindInRange(store, wanted, each * part, std::min(count, (each + 1) * part), found); });
     FindInRange(store, wanted, 1, std::min(count, part), found);
     for (std::thread& helper : helpers)
         helper.join();

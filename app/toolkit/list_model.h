@@ -104,7 +104,7 @@ private:
 
     const QList<Column> columns_;
     RowTable table_;
-    int shownRows_ = 0;               // the rows the views know of (seen or filtered out)
+    int shownRows_ = 0;  // the rows the views know of (seen or filtered out)
     bool filtered_ = false;
     std::vector<int> kept_;  // with a filter: the rows the views see
     std::function<bool(int)> keepsNewRow_;

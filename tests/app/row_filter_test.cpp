@@ -45,11 +45,11 @@ TEST(NeedsFullCaseFold, OnlyForLettersWithCaseBeyondAsciiAndBytesThatAreNotUtf8)
         {"Café", true},
         {"Ελληνικά", true},
         {"Русский", true},
-        {"ＡＢＣ", true},      // fullwidth Latin
-        {"Kelvin \xE2\x84\xAA", true},   // U+212A folds to 'k'
+        {"ＡＢＣ", true},                  // fullwidth Latin
+        {"Kelvin \xE2\x84\xAA", true},     // U+212A folds to 'k'
         {"emoji \xF0\x9F\x98\x80", true},  // beyond U+FFFF: decided by full folding
-        {"gbk \xD6\xD0\xCE\xC4", true},   // 中文 in GBK: not UTF-8
-        {"cut \xE4\xB8", true},           // a character cut short
+        {"gbk \xD6\xD0\xCE\xC4", true},    // 中文 in GBK: not UTF-8
+        {"cut \xE4\xB8", true},            // a character cut short
         {"overlong \xC0\xAF", true},
     };
     for (const Case& c : cases)
@@ -76,9 +76,8 @@ TEST(MatchingRows, FindsTheNeedleInOneCellAndAgreesWithRowByRow)
         std::vector<int> rows;
     };
     const Case cases[] = {
-        {"alpha", {0}},         {"été", {0}},       {"torrent", {0, 1, 2}},
-        {"torrentfirst", {}},   {"secondmag", {}},  {"btih:bbbb", {1}},
-        {"/c/", {2}},           {"", {0, 1, 2}},    {"t", {0, 1, 2}},
+        {"alpha", {0}},     {"été", {0}}, {"torrent", {0, 1, 2}}, {"torrentfirst", {}}, {"secondmag", {}},
+        {"btih:bbbb", {1}}, {"/c/", {2}}, {"", {0, 1, 2}},        {"t", {0, 1, 2}},
     };
     for (const Case& c : cases) {
         const TextSearch search = Search(c.needle);

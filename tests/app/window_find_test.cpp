@@ -121,15 +121,15 @@ TEST_F(Find, KeepsTheRowsWhosePathNameOrLinkHoldsTheTextInAnyCase)
         std::vector<int> rows;
     };
     const Case cases[] = {
-        {QStringLiteral("星际"), {0}},                           // Chinese, in the path and the name
-        {QStringLiteral("ubuntu"), {2}},                         // path and name in other cases
-        {QStringLiteral("DEBIAN 12"), {1, 5}},                   // a name, typed in capitals
-        {QStringLiteral("linux/"), {1, 2, 5}},                   // a part of the path
-        {QStringLiteral("3F8BB701A43A"), {0}},                   // a hash, in capitals
-        {QStringLiteral("café"), {3}},                           // "CAFÉ" and "Café": folded beyond ASCII
-        {QStringLiteral("音乐/caf"), {3}},                       // a path part across scripts
-        {QStringLiteral("torrent音"), {}},                       // not across two cells
-        {QStringLiteral("magnet:?xt"), {0, 1, 2, 3, 4, 5}},      // the link of every row
+        {QStringLiteral("星际"), {0}},                       // Chinese, in the path and the name
+        {QStringLiteral("ubuntu"), {2}},                     // path and name in other cases
+        {QStringLiteral("DEBIAN 12"), {1, 5}},               // a name, typed in capitals
+        {QStringLiteral("linux/"), {1, 2, 5}},               // a part of the path
+        {QStringLiteral("3F8BB701A43A"), {0}},               // a hash, in capitals
+        {QStringLiteral("café"), {3}},                       // "CAFÉ" and "Café": folded beyond ASCII
+        {QStringLiteral("音乐/caf"), {3}},                   // a path part across scripts
+        {QStringLiteral("torrent音"), {}},                   // not across two cells
+        {QStringLiteral("magnet:?xt"), {0, 1, 2, 3, 4, 5}},  // the link of every row
         {QStringLiteral("no such text"), {}},
         {QString(), {0, 1, 2, 3, 4, 5}},
     };
