@@ -290,7 +290,9 @@ TEST_F(Find, TheMenusItemOpensTheBar)
     QCursor::setPos(lower->viewport()->mapToGlobal(at));
     QTest::mouseClick(lower->viewport(), Qt::RightButton, {}, at);
     EXPECT_SOON(bar->IsOpen());
-    EXPECT_SOON(bar->TextBox()->hasFocus());
+    // The window's keyboard goes to the text box (once the window system gives the window the
+    // keyboard back from the menu).
+    EXPECT_SOON(window->focusWidget() == bar->TextBox());
 }
 
 }  // namespace
