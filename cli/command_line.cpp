@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/diagnostic.h"
 #include "text/code_page.h"
@@ -112,12 +114,23 @@ std::optional<std::string> InputFault(const CliOptions& options)
     return std::nullopt;
 }
 
-}  // namespace
+// The options' texts as given, before they are checked and turned into CliOptions.
+struct GivenOptions {
+    bool noTrackers = false;
+    std::string format = "link";
+    std::string jobs;
+    std::string output;
+    bool summary = false;
+    std::string filesFrom;
+    std::string shard;
+    std::vector<std::string> trackers;
+    std::string hash = "canonical";
+    std::string encoding{kDefaultCodePage};
+};
 
-std::variant<CliOptions, CliExit> ParseCommandLine(int argc, const char* const* argv, int defaultJobs)
+// Declares every option on `app`: the plain flags set `options` directly, the rest `given`.
+void DeclareOptions(CLI::App& app, CliOptions& options, GivenOptions& given)
 {
-    CliOptions options;
-    CLI::App app{"Turns .torrent files into magnet links, one line per file.", "btmagnet-cli"};
     app.footer(kFooter);
     // Unknown options are kept for the message below rather than refused with the parser's own.
     app.allow_extras();
@@ -125,45 +138,43 @@ std::variant<CliOptions, CliExit> ParseCommandLine(int argc, const char* const* 
     app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.set_version_flag("--version", "btmagnet-cli " BTMAGNET_VERSION);
     app.add_flag("--full", options.fullLinks, "Print the full link (name, length, trackers, web seeds)");
-    bool noTrackers = false;
-    std::string format = "link";
-    app.add_option("--format", format, "Output format: link (default), tsv or json")->option_text("FORMAT");
-    std::string jobs;
-    app.add_option("-j,--jobs", jobs, "Files converted at once (default: the number of cores)")->option_text("N");
-    std::string output;
-    app.add_option("-o,--output", output, "Write the lines into FILE, whole or not at all, instead of standard output")
+    app.add_option("--format", given.format, "Output format: link (default), tsv or json")->option_text("FORMAT");
+    app.add_option("-j,--jobs", given.jobs, "Files converted at once (default: the number of cores)")->option_text("N");
+    app.add_option("-o,--output", given.output,
+                   "Write the lines into FILE, whole or not at all, instead of standard output")
         ->option_text("FILE");
-    bool summary = false;
-    app.add_flag("--summary,!--no-summary", summary,
+    app.add_flag("--summary,!--no-summary", given.summary,
                  "End with a line of counts on standard error (default: when it is a terminal and not --quiet)");
     app.add_flag("-q,--quiet", options.quiet, "No error line for each file that does not convert");
-    std::string filesFrom;
-    app.add_option("--files-from", filesFrom,
+    app.add_option("--files-from", given.filesFrom,
                    "Also convert the paths listed in FILE, one per line ('-': standard input)")
         ->option_text("FILE");
     app.add_flag("-0,--null", options.nullSeparated,
                  "The list's paths end in a zero byte (find -print0), not a line feed");
-    std::string shard;
-    app.add_option("--shard", shard, "Only the files whose path falls to share K of N (1 <= K <= N)")
+    app.add_option("--shard", given.shard, "Only the files whose path falls to share K of N (1 <= K <= N)")
         ->option_text("K/N");
     app.add_flag("--unique", options.unique,
                  "Nothing for a file whose link an earlier file had (JSON: \"duplicateOf\")");
-    app.add_flag("--no-trackers", noTrackers, "Full links without the torrent's trackers (tr)");
-    std::vector<std::string> trackers;
-    app.add_option("--tracker", trackers, "Add URL to every full link's trackers, after its own (repeatable)")
+    app.add_flag("--no-trackers", given.noTrackers, "Full links without the torrent's trackers (tr)");
+    app.add_option("--tracker", given.trackers, "Add URL to every full link's trackers, after its own (repeatable)")
         ->option_text("URL")
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
         ->allow_extra_args(false);  // one URL each time: what follows is a PATH
-    std::string hash = "canonical";
-    app.add_option("--hash", hash, "The links' hash: canonical (default) or stored (the info bytes as they stand)")
+    app.add_option("--hash", given.hash,
+                   "The links' hash: canonical (default) or stored (the info bytes as they stand)")
         ->option_text("HOW");
-    std::string encoding(kDefaultCodePage);
-    app.add_option("--encoding", encoding,
+    app.add_option("--encoding", given.encoding,
                    "Code page of texts that are not UTF-8 in torrents that name none (default GB18030)")
         ->option_text("NAME");
     app.add_flag("--verbose", options.verbose,
                  "Also note each folder of a kernel file system (/proc, /sys...) that is not searched");
     app.add_option("PATH", options.paths, "Metainfo files and folders ('-': standard input)");
+}
+
+// Runs the parser. The exit that help, the version or a usage error calls for; none when the
+// arguments parse.
+std::optional<CliExit> Parse(CLI::App& app, int argc, const char* const* argv)
+{
     if (const std::optional<std::string> flag = FlagGivenAValue(app, argc, argv))
         return UsageError("option " + QuotedArgument(*flag) + " doesn't allow an argument");
     try {
@@ -185,47 +196,68 @@ std::variant<CliOptions, CliExit> ParseCommandLine(int argc, const char* const* 
         if (extra.size() > 1 && extra[0] == '-')
             return UsageError(UnknownOption(extra));
     }
+    return std::nullopt;
+}
 
-    if (format == "json")
+// Checks what was given and sets `options` from it: the usage error of the first text that is
+// wrong, in the order of the checks below.
+std::optional<CliExit> TakeGivenOptions(const CLI::App& app, GivenOptions given, int defaultJobs, CliOptions& options)
+{
+    if (given.format == "json")
         options.format = OutputFormat::Json;
-    else if (format == "tsv")
+    else if (given.format == "tsv")
         options.format = OutputFormat::Tsv;
-    else if (format != "link")
-        return UsageError("invalid argument " + QuotedArgument(format) +
+    else if (given.format != "link")
+        return UsageError("invalid argument " + QuotedArgument(given.format) +
                           " for '--format' (valid arguments: 'link', 'tsv', 'json')");
-    if (jobs.empty() && app.count("--jobs") == 0) {
+    if (given.jobs.empty() && app.count("--jobs") == 0) {
         options.jobs = defaultJobs;
-    } else if (const std::optional<int> count = ParseJobs(jobs)) {
+    } else if (const std::optional<int> count = ParseJobs(given.jobs)) {
         options.jobs = *count;
     } else {
-        return UsageError("invalid number of jobs: " + QuotedArgument(jobs));
+        return UsageError("invalid number of jobs: " + QuotedArgument(given.jobs));
     }
     if (app.count("--shard") > 0) {
-        const std::optional<Shard> share = ParseShard(shard);
+        const std::optional<Shard> share = ParseShard(given.shard);
         if (!share)
-            return UsageError("invalid shard: " + QuotedArgument(shard) + " (K/N with 1 <= K <= N)");
+            return UsageError("invalid shard: " + QuotedArgument(given.shard) + " (K/N with 1 <= K <= N)");
         options.shard = *share;
     }
-    if (hash != "canonical" && hash != "stored")
-        return UsageError("invalid argument " + QuotedArgument(hash) +
+    if (given.hash != "canonical" && given.hash != "stored")
+        return UsageError("invalid argument " + QuotedArgument(given.hash) +
                           " for '--hash' (valid arguments: 'canonical', 'stored')");
-    if (!IsKnownCodePage(encoding))
-        return UsageError("unknown encoding: " + QuotedArgument(encoding));
-    for (const std::string& url : trackers)
+    if (!IsKnownCodePage(given.encoding))
+        return UsageError("unknown encoding: " + QuotedArgument(given.encoding));
+    for (const std::string& url : given.trackers)
         if (url.empty())
             return UsageError("invalid tracker URL: ''");
-    options.report.links.trackers = !noTrackers;
-    options.report.links.extraTrackers = std::move(trackers);
-    options.report.links.storedHash = hash == "stored";
-    options.report.codePage = encoding;
+    options.report.links.trackers = !given.noTrackers;
+    options.report.links.extraTrackers = std::move(given.trackers);
+    options.report.links.storedHash = given.hash == "stored";
+    options.report.codePage = given.encoding;
     if (app.count("--files-from") > 0)
-        options.filesFrom = filesFrom;
+        options.filesFrom = given.filesFrom;
     if (const std::optional<std::string> fault = InputFault(options))
         return UsageError(*fault);
     if (app.count("--output") > 0)
-        options.outputPath = output;
+        options.outputPath = given.output;
     if (app.count("--summary") > 0)
-        options.summary = summary;
+        options.summary = given.summary;
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::variant<CliOptions, CliExit> ParseCommandLine(int argc, const char* const* argv, int defaultJobs)
+{
+    CliOptions options;
+    GivenOptions given;
+    CLI::App app{"Turns .torrent files into magnet links, one line per file.", "btmagnet-cli"};
+    DeclareOptions(app, options, given);
+    if (std::optional<CliExit> exit = Parse(app, argc, argv))
+        return *std::move(exit);
+    if (std::optional<CliExit> error = TakeGivenOptions(app, std::move(given), defaultJobs, options))
+        return *std::move(error);
     return options;
 }
 

@@ -2,7 +2,7 @@
 
 #include "cli/diagnostic.h"
 #include "report/report_lines.h"
-#include "text/utf8.h"
+#include "text/code_page.h"
 
 std::string OutputLine(const FileReport& report, OutputFormat format, bool fullLinks)
 {

@@ -12,6 +12,7 @@
 
 #include "fuzz/memory_file.h"
 #include "tests/support/counting_heap.h"
+#include "text/code_page.h"
 #include "text/utf8.h"
 #include "torrent/magnet_link.h"
 #include "torrent/torrent_links.h"

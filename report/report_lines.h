@@ -8,7 +8,7 @@
 
 #include "report/file_report.h"
 
-// One JSON object and its LF, with the keys "path" (UTF-8 by PathAsUtf8, text/utf8.h), "pathBytes" (the
+// One JSON object and its LF, with the keys "path" (UTF-8 by PathAsUtf8, text/code_page.h), "pathBytes" (the
 // path's bytes in hex, only when they are not UTF-8), "name", "version" ("v1", "v2", "hybrid"),
 // "infoHash", "infoHashV2", "storedInfoHash" (each null when there is none), "link",
 // "fullLink", "totalLength", "pieceLength", "pieceCount", "private", "files" ([{"path":

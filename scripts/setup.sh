@@ -10,7 +10,7 @@ packages=(
   clang libclang-rt-14-dev          # libFuzzer and the sanitizer runtimes for clang
   libgtest-dev libgmock-dev         # tests
   libcli11-dev                      # btmagnet-cli's argument parsing
-  parallel                          # tests: the README's shard recipe with GNU parallel
+  parallel                          # tests: the shard recipe of docs/usage.md with GNU parallel
   desktop-file-utils groff-base     # tests: desktop-file-validate, and groff reading the man pages
   dpkg-dev file                     # the Debian package: dpkg-shlibdeps for its Depends; its tests
   appstream lintian                 # tests of the package: its AppStream metadata, lintian

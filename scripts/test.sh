@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets everything up and runs every test: the formatting of the C++ sources, the release build
+# Sets everything up and runs every test: the formatting of the C++ sources, the includes against
+# the layers of docs/architecture.md and the documentation's links, the release build
 # with its tests and clang-tidy's checks, the same tests under AddressSanitizer and UBSan, and a
 # time-boxed libFuzzer run of every fuzz target. The builds are the presets of CMakePresets.json.
 #   FUZZ_SECONDS=600 scripts/test.sh    runs each fuzzer longer (default 60 s)
@@ -11,6 +12,10 @@ jobs=$(nproc)
 
 echo "== formatting (.clang-format)"
 bash scripts/check_format.sh
+
+echo "== layers (docs/architecture.md) and the documentation's links"
+python3 scripts/check_layers.py
+python3 scripts/check_doc_links.py
 
 # Every preset spells out every option, so that a folder configured otherwise before is set
 # right again.

@@ -180,3 +180,30 @@ std::string TextAsUtf8(std::string_view bytes, std::string_view declared, std::s
         return std::string(bytes);
     return TextDecoder(declared, fallback).ToUtf8(bytes);
 }
+
+std::string Gb18030ToUtf8(std::string_view bytes)
+{
+    return CodePageToUtf8(bytes, kDefaultCodePage);
+}
+
+std::string TextAsUtf8(std::string_view bytes)
+{
+    return TextAsUtf8(bytes, {}, kDefaultCodePage);
+}
+
+std::string PathAsUtf8(std::string_view path)
+{
+    if (IsValidUtf8(path))
+        return std::string(path);
+    std::string out;
+    size_t start = 0;
+    while (true) {
+        const size_t slash = path.find('/', start);
+        const std::string_view part = path.substr(start, slash == std::string_view::npos ? slash : slash - start);
+        out += TextAsUtf8(part);
+        if (slash == std::string_view::npos)
+            return out;
+        out += '/';
+        start = slash + 1;
+    }
+}

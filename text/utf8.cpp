@@ -1,10 +1,8 @@
-// UTF-8 checks, and the rule for texts of unknown encoding.
+// The UTF-8 check.
 #include "text/utf8.h"
 
 #include <cstdint>
 #include <cstring>
-
-#include "text/code_page.h"
 
 namespace {
 
@@ -64,31 +62,4 @@ bool IsValidUtf8(std::string_view bytes)
         p += continuationCount;
     }
     return true;
-}
-
-std::string Gb18030ToUtf8(std::string_view bytes)
-{
-    return CodePageToUtf8(bytes, kDefaultCodePage);
-}
-
-std::string TextAsUtf8(std::string_view bytes)
-{
-    return TextAsUtf8(bytes, {}, kDefaultCodePage);
-}
-
-std::string PathAsUtf8(std::string_view path)
-{
-    if (IsValidUtf8(path))
-        return std::string(path);
-    std::string out;
-    size_t start = 0;
-    while (true) {
-        const size_t slash = path.find('/', start);
-        const std::string_view part = path.substr(start, slash == std::string_view::npos ? slash : slash - start);
-        out += TextAsUtf8(part);
-        if (slash == std::string_view::npos)
-            return out;
-        out += '/';
-        start = slash + 1;
-    }
 }

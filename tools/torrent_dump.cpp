@@ -105,6 +105,60 @@ uint64_t BitsOf(double value)
     return bits;
 }
 
+// ,"fileLengths":[...],"filePaths":[...]: the record's two arrays, the paths as hex.
+void PutFileLists(const TorrentFileInfo& info)
+{
+    out.Put(",\"fileLengths\":[");
+    for (int32_t i = 0; i < info.fileLengths->elementCount; ++i) {
+        if (i)
+            out.Put(',');
+        out.PutInteger(Int64Elements(info.fileLengths)[i]);
+    }
+    out.Put("],\"filePaths\":[");
+    for (int32_t i = 0; i < info.filePaths->elementCount; ++i) {
+        if (i)
+            out.Put(',');
+        PutHexText(TextElements(info.filePaths)[i]);
+    }
+    out.Put(']');
+}
+
+// ,"creationDate":...,"creationDateBits":"...": the date in 17 significant digits, and its bits.
+void PutCreationDate(DateTime date)
+{
+    char text[32];
+    out.Put(",\"creationDate\":");
+    out.Put(ExactText(date, text));
+    out.Put(",\"creationDateBits\":\"");
+    const uint64_t bits = BitsOf(date);
+    for (int shift = 60; shift >= 0; shift -= 4)
+        out.Put(kLowerHexDigits[(bits >> shift) & 0x0F]);
+    out.Put('"');
+}
+
+// ,"failure":...,"warnings":[...]: why the file did not load (or the warning of one that did), as
+// its stable code, then the codes of the warnings of one that loaded.
+void PutLoadOutcome()
+{
+    const LoadOutcome outcome = LastLoadOutcome();
+    if (const char* failure = FailureCode(outcome.failure)) {
+        out.Put(",\"failure\":\"");
+        out.Put(failure);
+        out.Put("\",\"warnings\":[");
+    } else {
+        out.Put(",\"failure\":null,\"warnings\":[");
+    }
+    const char* separator = "";
+    for (const LoadWarning warning : outcome.warnings) {
+        out.Put(separator);
+        out.Put('"');
+        out.Put(WarningCode(warning));
+        out.Put('"');
+        separator = ",";
+    }
+    out.Put(']');
+}
+
 // The full link is percent-encoded ASCII: it needs no JSON escaping.
 void PrintJson(const TorrentFileInfo& info, const TorrentLinks& links)
 {
@@ -130,46 +184,13 @@ void PrintJson(const TorrentFileInfo& info, const TorrentLinks& links)
     out.PutInteger(info.pieceLength);
     out.Put(",\"pieceCount\":");
     out.PutInteger(info.pieceCount);
-    out.Put(",\"fileLengths\":[");
-    for (int32_t i = 0; i < info.fileLengths->elementCount; ++i) {
-        if (i)
-            out.Put(',');
-        out.PutInteger(Int64Elements(info.fileLengths)[i]);
-    }
-    out.Put("],\"filePaths\":[");
-    for (int32_t i = 0; i < info.filePaths->elementCount; ++i) {
-        if (i)
-            out.Put(',');
-        PutHexText(TextElements(info.filePaths)[i]);
-    }
-    char text[32];
-    out.Put("],\"creationDate\":");
-    out.Put(ExactText(info.creationDate, text));
-    out.Put(",\"creationDateBits\":\"");
-    const uint64_t bits = BitsOf(info.creationDate);
-    for (int shift = 60; shift >= 0; shift -= 4)
-        out.Put(kLowerHexDigits[(bits >> shift) & 0x0F]);
-    out.Put("\",\"fullLink\":\"");
+    PutFileLists(info);
+    PutCreationDate(info.creationDate);
+    out.Put(",\"fullLink\":\"");
     out.Put(links.fullLink);
-    // Why the file did not load (or the warning of one that did), as its stable code, then the
-    // codes of the warnings of one that loaded.
-    const LoadOutcome outcome = LastLoadOutcome();
-    if (const char* failure = FailureCode(outcome.failure)) {
-        out.Put("\",\"failure\":\"");
-        out.Put(failure);
-        out.Put("\",\"warnings\":[");
-    } else {
-        out.Put("\",\"failure\":null,\"warnings\":[");
-    }
-    const char* separator = "";
-    for (const LoadWarning warning : outcome.warnings) {
-        out.Put(separator);
-        out.Put('"');
-        out.Put(WarningCode(warning));
-        out.Put('"');
-        separator = ",";
-    }
-    out.Put("]}\n");
+    out.Put('"');
+    PutLoadOutcome();
+    out.Put("}\n");
 }
 
 // The calendar date and time of an OLE Automation date, for reading, in `text`.

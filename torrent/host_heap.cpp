@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "torrent/torrent_file_info.h"
+#include "torrent/host_array.h"
 
 namespace {
 

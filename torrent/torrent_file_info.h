@@ -4,43 +4,15 @@
 #include <cstdint>
 #include <string_view>
 
-// A zero-terminated byte string in the shared heap, or null. Null is the empty text: no
-// operation hands out an allocated text of length zero.
-using Text = char*;
-// OLE Automation date: days since 1899-12-30 plus the time of day as a fraction.
-using DateTime = double;
-inline constexpr DateTime kEmptyDateTime = -657434.0;  // 0100-01-01 00:00:00
-
-// The host's array form: this header, then `elementCount` elements back to back.
-struct HostArray {
-    int32_t dimensionCount;  // always 1
-    int32_t elementCount;
-};
-
-// The elements right after the header: int64_t for fileLengths, Text for filePaths.
-inline int64_t* Int64Elements(HostArray* array)
-{
-    return reinterpret_cast<int64_t*>(array + 1);
-}
-inline const int64_t* Int64Elements(const HostArray* array)
-{
-    return reinterpret_cast<const int64_t*>(array + 1);
-}
-inline Text* TextElements(HostArray* array)
-{
-    return reinterpret_cast<Text*>(array + 1);
-}
-inline const Text* TextElements(const HostArray* array)
-{
-    return reinterpret_cast<const Text*>(array + 1);
-}
+#include "torrent/date_time.h"
+#include "torrent/host_array.h"
 
 struct TorrentFileInfo {
     Text announceList;  // "host:port;" for every tracker
     Text comment;
     Text createdBy;
     Text name;
-    int64_t totalLength;
+    int64_t totalLength;  // "length", or the sum of "files", padding files included (TotalLengthOf)
     int32_t pieceLength;
     int32_t pieceCount;
     HostArray* fileLengths;  // int64_t elements

@@ -1,6 +1,8 @@
 #pragma once
-// The total length of a torrent's content, the one rule the record, the queries and the links
-// share.
+// The record's total length, the one rule the record and CTorrent::GetTotalLength share: every
+// entry of "files" counts, padding files included. The links' "xl", the command line's
+// "totalLength" and the window's size are the content length of WalkContent instead
+// (torrent/content_files.h), which leaves padding out.
 
 #include <cstdint>
 #include <limits>

@@ -3,7 +3,7 @@
 #include "app/rows/row_texts.h"
 #include "report/file_report.h"
 #include "report/report_lines.h"
-#include "text/utf8.h"
+#include "text/code_page.h"
 
 namespace {
 

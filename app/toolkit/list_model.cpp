@@ -5,6 +5,7 @@
 
 #include "app/rows/row_texts.h"
 #include "app/toolkit/text_codec.h"
+#include "text/code_page.h"
 #include "text/utf8.h"
 
 namespace {

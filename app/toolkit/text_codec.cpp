@@ -3,6 +3,7 @@
 #include <QFile>
 #include <string_view>
 
+#include "text/code_page.h"
 #include "text/utf8.h"
 
 namespace {

@@ -10,7 +10,7 @@
 // A text read from a torrent (a name, a comment): the bytes are in whatever encoding the
 // torrent's maker used. Valid UTF-8 is shown as UTF-8; anything else is decoded as GB18030,
 // the superset of the Chinese code page in which such names were always shown. The rule and
-// the decoder are the library's (text/utf8.h), so a byte that is not GB18030 reads as U+FFFD
+// the decoder are the library's (text/code_page.h), so a byte that is not GB18030 reads as U+FFFD
 // here as in the links and the command line.
 QString TextFromBytes(QByteArrayView bytes);
 

@@ -11,7 +11,7 @@
 
 struct ConvertedFile {
     std::string path;          // file-system bytes, as used to open the file
-    std::string name;          // the record's name bytes (empty when none)
+    std::string name;          // the torrent's name as UTF-8 (NameAsUtf8); empty when none
     std::string link;          // column 2: btih, or btmh for a v2-only torrent; the bare prefix on failure
     std::string fullLink;      // what the two full-link copy commands copy
     std::string problem;       // one Chinese sentence for the tooltip: why the file did not load, or

@@ -6,7 +6,7 @@
 #include "app/toolkit/popup_menu.h"
 #include "app/toolkit/text_codec.h"
 #include "tests/app/qt_test_support.h"
-#include "text/utf8.h"
+#include "text/code_page.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <numeric>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "bencode/decoder.h"
 #include "bencode/encoder.h"
 #include "tests/bencode/round_trip.h"
 
@@ -69,15 +73,67 @@ TEST(AtomModel, TextAndSizesPerKind)
     }
 }
 
-TEST(AtomModel, EachKindAnswersOnlyItsOwnTest)
+// The kind tests that answer for `atom`, and its class, as the same names: the library casts a
+// value to the class its test names, so the two must agree.
+std::string KindTestsAnswering(const CAtom& atom)
 {
-    const std::unique_ptr<CAtom> atoms[] = {std::make_unique<CAtomInt>(1), std::make_unique<CAtomLong>(1), Str("x"),
-                                            std::make_unique<CAtomList>(), std::make_unique<CAtomDicti>()};
-    for (size_t i = 0; i < std::size(atoms); ++i) {
-        const CAtom& a = *atoms[i];
-        const bool answers[] = {a.IsInt(), a.IsLong(), a.IsString(), a.IsList(), a.IsDicti()};
-        for (size_t k = 0; k < std::size(answers); ++k)
-            EXPECT_EQ(answers[k], i == k) << "kind " << i << " test " << k;
+    std::string kinds;
+    for (const auto& [answers, kind] :
+         {std::pair{atom.IsInt(), "int"}, std::pair{atom.IsLong(), "long"}, std::pair{atom.IsString(), "string"},
+          std::pair{atom.IsList(), "list"}, std::pair{atom.IsDicti(), "dicti"}}) {
+        if (answers)
+            kinds += kinds.empty() ? kind : std::string(" ") + kind;
+    }
+    return kinds;
+}
+
+std::string ClassOf(const CAtom& atom)
+{
+    if (dynamic_cast<const CAtomInt*>(&atom))
+        return "int";
+    if (dynamic_cast<const CAtomLong*>(&atom))
+        return "long";
+    if (dynamic_cast<const CAtomString*>(&atom))
+        return "string";
+    if (dynamic_cast<const CAtomList*>(&atom))
+        return "list";
+    if (dynamic_cast<const CAtomDicti*>(&atom))
+        return "dicti";
+    return "other";
+}
+
+TEST(AtomModel, DecodedAndCopiedValuesAnswerTheTestOfTheirClass)
+{
+    // The decoder makes every integer a CAtomLong, whatever its size.
+    const std::pair<std::string, std::string> decoded[] = {
+        {"i1e", "long"},       {"i-9223372036854775808e", "long"},
+        {"1:x", "string"},     {"0:", "string"},
+        {"le", "list"},        {"li1ee", "list"},
+        {"d1:ai1ee", "dicti"}, {"de", "dicti"},
+    };
+    for (const auto& [bytes, kind] : decoded) {
+        SCOPED_TRACE(bytes);
+        const std::unique_ptr<CAtom> atom(Decode(bytes.data(), static_cast<uint32_t>(bytes.size()), 0));
+        ASSERT_NE(atom, nullptr);
+        EXPECT_EQ(KindTestsAnswering(*atom), kind);
+        EXPECT_EQ(ClassOf(*atom), kind);
+    }
+
+    // A deep copy keeps each item's exact class, a CAtomInt (which the decoder never makes) too.
+    CAtomList list;
+    list.Append(new CAtomInt(1));
+    list.Append(new CAtomLong(1));
+    list.Append(Str("x").release());
+    list.Append(new CAtomList());
+    list.Append(new CAtomDicti());
+    const CAtomList copy(list);
+    const char* const kinds[] = {"int", "long", "string", "list", "dicti"};
+    ASSERT_EQ(copy.items.size(), std::size(kinds));
+    for (size_t i = 0; i < std::size(kinds); ++i) {
+        SCOPED_TRACE(kinds[i]);
+        EXPECT_NE(copy.items[i], list.items[i]);
+        EXPECT_EQ(KindTestsAnswering(*copy.items[i]), kinds[i]);
+        EXPECT_EQ(ClassOf(*copy.items[i]), kinds[i]);
     }
 }
 
@@ -177,23 +233,34 @@ TEST(AtomModel, ClearAndIsEmpty)
     EXPECT_EQ(d.BencodedSize(), 2);
 }
 
-TEST(AtomModel, ShuffleKeepsTheItems)
+TEST(AtomModel, ShuffleKeepsTheItemsInTheOrderOfTheSeededSwaps)
 {
+    // For i = 1 .. n-1 item i swaps with item rand() % (i + 1): with the generator seeded, the
+    // order is known, and a shuffle that leaves ten items as they were fails.
+    constexpr unsigned kSeed = 7;
     for (int n : {0, 1, 2, 10}) {
         SCOPED_TRACE(n);
         CAtomList list;
         for (int i = 0; i < n; ++i)
             list.Append(new CAtomLong(i));
-        const std::vector<CAtom*> before = list.CopyItems();
+        std::srand(kSeed);
         list.Shuffle();
-        std::vector<CAtom*> after = list.CopyItems();
-        if (n < 2) {
-            EXPECT_EQ(after, before);
+        std::vector<int64_t> shuffled;
+        for (const CAtom* item : list.Items())
+            shuffled.push_back(static_cast<const CAtomLong*>(item)->GetValue());
+
+        std::vector<int64_t> expected(static_cast<size_t>(n));
+        std::iota(expected.begin(), expected.end(), 0);
+        const std::vector<int64_t> unshuffled = expected;
+        std::srand(kSeed);
+        for (size_t i = 1; i < expected.size(); ++i)
+            std::swap(expected[i], expected[static_cast<size_t>(std::rand()) % (i + 1)]);
+        EXPECT_EQ(shuffled, expected);
+        if (n == 10) {
+            EXPECT_NE(shuffled, unshuffled);
         }
-        std::sort(after.begin(), after.end());
-        std::vector<CAtom*> sorted = before;
-        std::sort(sorted.begin(), sorted.end());
-        EXPECT_EQ(after, sorted);
+        std::sort(shuffled.begin(), shuffled.end());
+        EXPECT_EQ(shuffled, unshuffled);
     }
 }
 

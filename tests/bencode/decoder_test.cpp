@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "tests/bencode/round_trip.h"
+#include "tests/support/temp_tree.h"
 
 namespace {
 
@@ -158,14 +159,6 @@ TEST(Decoder, FindBytes)
 
 class DecodeFileTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        dir_ = std::filesystem::temp_directory_path() / ("bencode_decode_file_" + std::to_string(::getpid()) + "_" +
-                                                         testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-
     std::string Write(const std::string& name, const std::string& bytes)
     {
         auto path = (dir_ / name).string();
@@ -173,7 +166,8 @@ protected:
         return path;
     }
 
-    std::filesystem::path dir_;
+    TempTree tree_;
+    const std::filesystem::path dir_{tree_.Root()};
 };
 
 TEST_F(DecodeFileTest, ReadsTheFirstValueOfARegularFile)

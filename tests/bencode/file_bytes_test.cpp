@@ -16,15 +16,14 @@
 #include <string_view>
 #include <thread>
 
+#include "tests/support/temp_tree.h"
+
 namespace {
 
 class FileBytesTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "btmagnet-file-bytes.XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
         dirFd_ = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         ASSERT_GE(dirFd_, 0);
     }
@@ -32,7 +31,6 @@ protected:
     {
         SetFileBytesReadSeam(nullptr);
         ::close(dirFd_);
-        std::filesystem::remove_all(dir_);
     }
 
     std::string Write(const std::string& name, std::string_view bytes)
@@ -42,7 +40,8 @@ protected:
         return path;
     }
 
-    std::string dir_;
+    TempTree tree_;
+    const std::string dir_ = tree_.Root();
     int dirFd_ = -1;
 };
 

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "tests/bencode/round_trip.h"
+#include "tests/support/temp_tree.h"
 
 namespace {
 
@@ -104,14 +105,6 @@ TEST(HostileInput, ValueCountIsBounded)
 
 class HostileFileTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        dir_ = std::filesystem::temp_directory_path() / ("bencode_hostile_" + std::to_string(::getpid()) + "_" +
-                                                         testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-
     // "i1e" followed by zero bytes up to `size`, stored sparsely.
     std::string SparseFile(const std::string& name, off_t size)
     {
@@ -124,7 +117,8 @@ protected:
         return path;
     }
 
-    std::filesystem::path dir_;
+    TempTree tree_;
+    const std::filesystem::path dir_{tree_.Root()};
 };
 
 TEST_F(HostileFileTest, FileSizeIsBounded)

@@ -8,17 +8,19 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/temp_tree.h"
 
 namespace {
 
 // The entries of a list file holding `bytes`, and its read error.
 std::vector<std::string> EntriesOf(const std::string& bytes, char separator, int* error = nullptr)
 {
-    const std::string path = (std::filesystem::temp_directory_path() / "btmagnet-path-list").string();
+    const TempTree tree;
+    const std::string path = tree.Path("list");
     std::ofstream(path, std::ios::binary) << bytes;
     std::string why;
     const auto list = PathList::Open(path, separator, why);
@@ -28,7 +30,6 @@ std::vector<std::string> EntriesOf(const std::string& bytes, char separator, int
         entries.push_back(entry);
     if (error != nullptr)
         *error = list ? list->Error() : -1;
-    std::filesystem::remove(path);
     return entries;
 }
 

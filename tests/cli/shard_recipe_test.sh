@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The README's GNU parallel recipes on a tree of their own: 8 shards at once, each into a file,
+# The GNU parallel recipes of docs/usage.md on a tree of their own: 8 shards at once, each into a file,
 # and again through an ssh login file that names this machine (":"), gathered into one file,
 # give lines that no two shards share and that together are exactly one run's lines.
 #   shard_recipe_test.sh BTMAGNET_CLI FIXTURE_FOLDER

@@ -12,6 +12,7 @@
 
 #include "report/file_report.h"
 #include "report/report_lines.h"
+#include "tests/support/temp_tree.h"
 #include "torrent/host_heap.h"
 
 namespace {
@@ -51,7 +52,8 @@ TEST(ReportStream, TheSameLinesAsAFileOfTheSameBytes)
         {"a list", "li1ee", false},
         {"cut short", Fixture("single_file.torrent").substr(0, 200), false},
     };
-    const std::filesystem::path file = std::filesystem::temp_directory_path() / "btmagnet-stream-report.torrent";
+    const TempTree tree;
+    const std::filesystem::path file = tree.Path("stream-report.torrent");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::ofstream(file, std::ios::binary) << c.bytes;
@@ -61,7 +63,6 @@ TEST(ReportStream, TheSameLinesAsAFileOfTheSameBytes)
         EXPECT_EQ(fromStream.Converted(), c.converts);
         EXPECT_EQ(JsonLine(fromStream), JsonLine(ReportFile(file.string())));
     }
-    std::filesystem::remove(file);
 }
 
 }  // namespace

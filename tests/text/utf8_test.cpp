@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "text/code_page.h"
 #include "text/utf8.h"
 
 namespace {

@@ -4,17 +4,16 @@
 #include <string>
 #include <string_view>
 
+#include "tests/support/temp_tree.h"
+
 class TempFile {
 public:
     explicit TempFile(std::string_view bytes);
-    ~TempFile();
-    TempFile(const TempFile&) = delete;
-    TempFile& operator=(const TempFile&) = delete;
 
     const std::string& path() const { return path_; }
 
 private:
-    std::string folder_;
+    TempTree folder_;
     std::string path_;
 };
 
