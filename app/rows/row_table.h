@@ -56,6 +56,7 @@ public:
 
     int ColumnCount() const { return columns_; }
     int LinkColumn() const { return linkColumn_; }
+    int PathColumn() const { return pathColumn_; }
     int RowCount() const { return rows_; }
     // Texts kept in the store, the empty one included: what the rows cost beyond their numbers.
     size_t TextCount() const { return store_->Count(); }
@@ -67,6 +68,10 @@ public:
     void SetCell(int row, int column, std::string_view bytes);
     // Empty for a cell that does not exist.
     std::string_view Cell(int row, int column) const;
+    // The number of a cell's text in Texts(), for a search over the store; only for a cell that
+    // exists.
+    TextId CellText(int row, int column) const { return cells_[size_t(row) * size_t(columns_) + size_t(column)]; }
+    const TextStore& Texts() const { return *store_; }
     // Nothing happens for a row that does not exist.
     void SetDetails(int row, const LinkDetails& details);
     // Empty details (a loaded row without full link or problem) for a row that has none or does

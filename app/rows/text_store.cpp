@@ -1,5 +1,7 @@
 #include "app/rows/text_store.h"
 
+#include "app/rows/letter_case.h"
+
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -33,16 +35,9 @@ TextId TextStore::Add(std::string_view text)
     Block& block = blocks_[index];
     std::memcpy(block.bytes.get() + block.used, text.data(), length);
     spans_.push_back({index, block.used, length});
+    fullFold_.push_back(NeedsFullCaseFold(text));
     block.used += length;
     return TextId(spans_.size() - 1);
-}
-
-std::string_view TextStore::Text(TextId id) const
-{
-    if (id == 0 || id >= spans_.size())
-        return {};
-    const Span& span = spans_[id];
-    return {blocks_[span.block].bytes.get() + span.offset, span.length};
 }
 
 size_t TextStore::SlotOf(std::string_view text) const
@@ -98,6 +93,8 @@ void TextStore::Clear()
     blocks_.shrink_to_fit();
     spans_.assign(1, Span{0, 0, 0});
     spans_.shrink_to_fit();
+    fullFold_.assign(1, false);
+    fullFold_.shrink_to_fit();
     slots_.clear();
     slots_.shrink_to_fit();
     interned_ = 0;

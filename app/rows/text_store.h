@@ -25,7 +25,16 @@ public:
     // A new number for the bytes, unless they are the bytes appended last.
     TextId Append(std::string_view text);
     // Empty for 0 and for a number the store does not have.
-    std::string_view Text(TextId id) const;
+    std::string_view Text(TextId id) const
+    {
+        if (id == 0 || id >= spans_.size())
+            return {};
+        const Span& span = spans_[id];
+        return {blocks_[span.block].bytes.get() + span.offset, span.length};
+    }
+    // Whether finding a needle in the text in any letter case needs more than folding A-Z
+    // (NeedsFullCaseFold), told when the text came: one bit a text.
+    bool NeedsFullFold(TextId id) const { return id < fullFold_.size() && fullFold_[id]; }
 
     // Rows that hold numbers of this store came (`count` > 0) or went (< 0); when none is left
     // the store is emptied.
@@ -55,6 +64,7 @@ private:
     std::vector<Block> blocks_;
     uint32_t open_ = kNoBlock;                // the block that takes small texts
     std::vector<Span> spans_{Span{0, 0, 0}};  // by number; 0 is the empty text
+    std::vector<bool> fullFold_{false};       // by number
     std::vector<TextId> slots_;               // 0: a free slot
     size_t interned_ = 0;
     TextId lastAppended_ = 0;

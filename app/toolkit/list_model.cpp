@@ -129,8 +129,10 @@ void ListModel::SetCellBytes(int row, int column, std::string_view bytes)
     if (row >= shownRows_)
         return;                                          // the views read the cell when they hear of its row
     static const QList<int> kTextOnly{Qt::DisplayRole};  // shared, not built for every cell
-    const QModelIndex cell = index(row, column);
-    emit dataChanged(cell, cell, kTextOnly);
+    if (const int shown = ShownRowOf(row); shown >= 0) {
+        const QModelIndex cell = index(shown, column);
+        emit dataChanged(cell, cell, kTextOnly);
+    }
     if (columns_[column].kind == CellKind::Link)
         emit RowsChanged();
 }
@@ -161,9 +163,9 @@ void ListModel::SetRowDetails(int row, const LinkDetails& details)
     table_.SetDetails(row, details);
     if (row >= shownRows_)
         return;
-    if (saysWhy) {
+    if (const int shown = ShownRowOf(row); saysWhy && shown >= 0) {
         static const QList<int> kToolTipOnly{Qt::ToolTipRole};
-        emit dataChanged(index(row, 0), index(row, int(columns_.size()) - 1), kToolTipOnly);
+        emit dataChanged(index(shown, 0), index(shown, int(columns_.size()) - 1), kToolTipOnly);
     }
     emit RowsChanged();
 }
@@ -183,6 +185,8 @@ void ListModel::DeleteAllRows()
     beginResetModel();
     table_.Clear();
     shownRows_ = 0;
+    kept_.clear();
+    kept_.shrink_to_fit();
     endResetModel();
     emit RowsChanged();
 }
@@ -191,22 +195,78 @@ void ListModel::ShowNewRows()
 {
     if (shownRows_ == table_.RowCount())
         return;
-    beginInsertRows(QModelIndex(), shownRows_, table_.RowCount() - 1);
+    if (!filtered_) {
+        beginInsertRows(QModelIndex(), shownRows_, table_.RowCount() - 1);
+        shownRows_ = table_.RowCount();
+        endInsertRows();
+        emit RowsChanged();
+        return;
+    }
+    std::vector<int> kept;
+    for (int row = shownRows_; row < table_.RowCount(); ++row)
+        if (keepsNewRow_(row))
+            kept.push_back(row);
     shownRows_ = table_.RowCount();
-    endInsertRows();
+    if (!kept.empty()) {
+        beginInsertRows(QModelIndex(), int(kept_.size()), int(kept_.size() + kept.size()) - 1);
+        kept_.insert(kept_.end(), kept.begin(), kept.end());
+        endInsertRows();
+    }
     emit RowsChanged();
+}
+
+void ListModel::Filter(std::vector<int> kept, std::function<bool(int row)> keepsNewRow)
+{
+    beginResetModel();
+    filtered_ = true;
+    kept_ = std::move(kept);
+    keepsNewRow_ = std::move(keepsNewRow);
+    // The rows so far were all looked at; a row that is not in `kept` does not return.
+    shownRows_ = table_.RowCount();
+    endResetModel();
+    emit RowsChanged();
+}
+
+void ListModel::ShowAll()
+{
+    if (!filtered_)
+        return;
+    beginResetModel();
+    filtered_ = false;
+    kept_.clear();
+    kept_.shrink_to_fit();
+    keepsNewRow_ = nullptr;
+    endResetModel();
+    emit RowsChanged();
+}
+
+int ListModel::RowOfShown(int shownRow) const
+{
+    if (!filtered_)
+        return shownRow;
+    return shownRow >= 0 && size_t(shownRow) < kept_.size() ? kept_[size_t(shownRow)] : -1;
+}
+
+int ListModel::ShownRowOf(int row) const
+{
+    if (!filtered_)
+        return row < shownRows_ ? row : -1;
+    const auto at = std::lower_bound(kept_.begin(), kept_.end(), row);
+    return at != kept_.end() && *at == row ? int(at - kept_.begin()) : -1;
 }
 
 QModelIndex ListModel::index(int row, int column, const QModelIndex& parent) const
 {
-    if (parent.isValid() || row < 0 || row >= shownRows_ || column < 0 || column >= columns_.size())
+    if (parent.isValid() || row < 0 || row >= rowCount() || column < 0 || column >= columns_.size())
         return QModelIndex();
     return createIndex(row, column);
 }
 
 int ListModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : shownRows_;  // the rows have no rows below them
+    if (parent.isValid())
+        return 0;  // the rows have no rows below them
+    return filtered_ ? int(kept_.size()) : shownRows_;
 }
 
 int ListModel::columnCount(const QModelIndex& parent) const
@@ -218,16 +278,17 @@ QVariant ListModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid())
         return QVariant();
+    const int row = RowOfShown(index.row());
     if (role == Qt::ToolTipRole)
-        return ToolTip(index.row(), index.column());
+        return ToolTip(row, index.column());
     if (role == Qt::ForegroundRole) {
-        if (table_.LinkColumn() >= 0 && table_.Details(index.row()).failed)
+        if (table_.LinkColumn() >= 0 && table_.Details(row).failed)
             return ColorFromBgr(kFailedRowText);
         return QVariant();
     }
     if (role != Qt::DisplayRole)
         return QVariant();
-    const QString text = Text(index.row(), index.column(), kShownCellLength);
+    const QString text = Text(row, index.column(), kShownCellLength);
     if (text.size() <= kShownCellLength && std::none_of(text.cbegin(), text.cend(), BreaksTheLine))
         return text;
     return OnOneLine(Capped(text, kShownCellLength));

@@ -20,7 +20,9 @@
 
 #include <QAbstractTableModel>
 #include <QList>
+#include <functional>
 #include <string_view>
+#include <vector>
 
 #include "app/rows/row_table.h"
 
@@ -66,6 +68,17 @@ public:
     // Tells the views about the rows added since they last heard of new rows.
     void ShowNewRows();
 
+    // A filter: the views see only the rows in `kept` (every row so far, in row order) and,
+    // of the rows added later, those that `keepsNewRow` keeps. Row numbers everywhere but in
+    // the Qt model's own functions stay those of the whole list.
+    void Filter(std::vector<int> kept, std::function<bool(int row)> keepsNewRow);
+    // The views see every row again.
+    void ShowAll();
+    // The rows the views see while a filter is on, in row order; null without a filter.
+    const std::vector<int>* FilteredRows() const { return filtered_ ? &kept_ : nullptr; }
+    // The list's row of a row the views see.
+    int RowOfShown(int shownRow) const;
+
     // The view asks for every shown row at each layout: a direct check, no calls back.
     QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -89,9 +102,14 @@ private:
     // The cell's text, decoded; at most about `length` characters of it when `length` >= 0.
     QString Text(int row, int column, qsizetype length) const;
     QVariant ToolTip(int row, int column) const;
+    // The row the views see for a row of the list; -1 when they do not see it.
+    int ShownRowOf(int row) const;
 
     const QList<Column> columns_;
     RowTable table_;
-    int shownRows_ = 0;               // the rows the views know of
+    int shownRows_ = 0;  // the rows the views know of (seen or filtered out)
+    bool filtered_ = false;
+    std::vector<int> kept_;  // with a filter: the rows the views see
+    std::function<bool(int)> keepsNewRow_;
     bool showNewRowsPosted_ = false;  // a ShowNewRows waits in the event queue
 };

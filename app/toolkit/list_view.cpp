@@ -185,7 +185,7 @@ int ListView::SelectedRow() const
 {
     if (selectionMode() == SingleSelection) {
         const QModelIndexList selected = selectionModel()->selectedIndexes();
-        return selected.isEmpty() ? -1 : selected.first().row();
+        return selected.isEmpty() ? -1 : rows_->RowOfShown(selected.first().row());
     }
     const std::vector<int> rows = SelectedRows();
     return rows.empty() ? -1 : rows.front();
@@ -197,10 +197,25 @@ std::vector<int> ListView::SelectedRows() const
     // The selection is kept as ranges: a selection of every row is one range, however many rows.
     for (const QItemSelectionRange& range : selectionModel()->selection())
         for (int row = range.top(); row <= range.bottom(); ++row)
-            rows.push_back(row);
+            rows.push_back(rows_->RowOfShown(row));
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     return rows;
+}
+
+void ListView::Filter(std::vector<int> kept, std::function<bool(int row)> keepsNewRow)
+{
+    rows_->Filter(std::move(kept), std::move(keepsNewRow));
+}
+
+void ListView::ShowAll()
+{
+    rows_->ShowAll();
+}
+
+const std::vector<int>* ListView::FilteredRows() const
+{
+    return rows_->FilteredRows();
 }
 
 void ListView::SetGrowingColumns(const QList<int>& columns)
@@ -283,7 +298,7 @@ void ListView::contextMenuEvent(QContextMenuEvent* event)
 {
     // Only the rows' area sends this here; the header keeps its right-clicks to itself.
     if (event->reason() == QContextMenuEvent::Mouse)
-        emit RightClicked(indexAt(event->pos()).row());
+        emit RightClicked(rows_->RowOfShown(indexAt(event->pos()).row()));
     else
         RequestMenuFromKeyboard();
     event->accept();
@@ -291,7 +306,8 @@ void ListView::contextMenuEvent(QContextMenuEvent* event)
 
 void ListView::RequestMenuFromKeyboard()
 {
-    const int row = currentIndex().isValid() ? currentIndex().row() : SelectedRow();
+    // `row` counts the rows shown; the signal names the row of the whole list.
+    const int row = currentIndex().isValid() ? currentIndex().row() : rows_->ShownRowOf(SelectedRow());
     if (row < 0 || row >= rows_->rowCount())
         return;
     const QModelIndex index = rows_->index(row, 0);
@@ -299,7 +315,7 @@ void ListView::RequestMenuFromKeyboard()
         selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     scrollTo(index);
     const int bottom = std::clamp(rowViewportPosition(row) + rowHeight(row), 0, viewport()->height());
-    emit MenuKeyPressed(row, viewport()->mapToGlobal(QPoint(0, bottom)));
+    emit MenuKeyPressed(rows_->RowOfShown(row), viewport()->mapToGlobal(QPoint(0, bottom)));
 }
 
 void ListView::keyPressEvent(QKeyEvent* event)

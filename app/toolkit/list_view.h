@@ -12,6 +12,7 @@
 #include <QList>
 #include <QString>
 #include <QTableView>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -67,6 +68,13 @@ public:
     // The columns share what the list grows beyond its width now (its starting width), in equal
     // parts: at that width and below every column has the width it was made with.
     void SetGrowingColumns(const QList<int>& columns);
+    // Shows only the rows in `kept` and the new rows `keepsNewRow` keeps (ListModel::Filter);
+    // no row is selected afterwards. Row numbers stay those of the whole list.
+    void Filter(std::vector<int> kept, std::function<bool(int row)> keepsNewRow);
+    // Shows every row again; no row is selected afterwards.
+    void ShowAll();
+    // The rows shown while a filter is on, in row order; null without a filter.
+    const std::vector<int>* FilteredRows() const;
 
     // The column titles.
     QHeaderView* header() const { return horizontalHeader(); }

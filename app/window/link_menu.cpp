@@ -1,5 +1,6 @@
 // The lower list's popup menu and its commands: copying one, several, all or the valid links,
 // the export, the QR code and the desktop's program; the summary line under the list.
+#include "app/rows/row_filter.h"
 #include "app/rows/row_texts.h"
 #include "app/toolkit/clipboard.h"
 #include "app/toolkit/desktop_open.h"
@@ -8,6 +9,7 @@
 #include "app/toolkit/popup_menu.h"
 #include "app/toolkit/text_label.h"
 #include "app/window/export_command.h"
+#include "app/window/find_bar.h"
 #include "app/window/main_window.h"
 #include "app/window/qr_window.h"
 
@@ -31,6 +33,17 @@ QString CountMessage(qsizetype count)
 QString FromUtf8(std::string_view text)
 {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+// Runs `command` on the rows the commands on "all" rows act on: every row of `list`, or while a
+// filter is on a table of the rows shown alone.
+template <class Command>
+void OnRowsShown(const ListView& list, Command command)
+{
+    if (const std::vector<int>* shown = list.FilteredRows())
+        command(TableOfRows(list.Rows(), *shown));
+    else
+        command(list.Rows());
 }
 
 }  // namespace
@@ -125,9 +138,14 @@ void MainWindow::CopyAll(LinkKind kind)
 {
     if (m_linkList->SelectedRow() == -1)
         return;
-    std::vector<int> rows(size_t(m_linkList->RowCount()));
-    for (size_t row = 0; row < rows.size(); ++row)
-        rows[row] = int(row);
+    std::vector<int> rows;
+    if (const std::vector<int>* shown = m_linkList->FilteredRows()) {
+        rows = *shown;
+    } else {
+        rows.resize(size_t(m_linkList->RowCount()));
+        for (size_t row = 0; row < rows.size(); ++row)
+            rows[row] = int(row);
+    }
     if (!SetClipboardText(LinksOf(rows, kind)))
         return;
     MessageBox::Show(CountMessage(qsizetype(rows.size())));
@@ -145,7 +163,8 @@ void MainWindow::CopyValidLinks()
 {
     if (m_linkList->SelectedRow() == -1)
         return;
-    const ValidLinks valid = CollectValidLinks(m_linkList->Rows(), "\r\n");
+    ValidLinks valid;
+    OnRowsShown(*m_linkList, [&valid](const RowTable& rows) { valid = CollectValidLinks(rows, "\r\n"); });
     if (!SetClipboardText(FromUtf8(valid.text)))
         return;
     MessageBox::Show(CountMessage(valid.count) + QStringLiteral("（跳过失败 ") + QString::number(valid.failed) +
@@ -154,7 +173,12 @@ void MainWindow::CopyValidLinks()
 
 void MainWindow::ExportList()
 {
-    ::ExportList(this, m_linkList->Rows());
+    OnRowsShown(*m_linkList, [this](const RowTable& rows) { ::ExportList(this, rows); });
+}
+
+void MainWindow::OpenFindBar()
+{
+    m_findBar->Open();
 }
 
 void MainWindow::ShowQrCode(int row)

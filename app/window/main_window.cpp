@@ -9,6 +9,7 @@
 #include "app/toolkit/text_codec.h"
 #include "app/toolkit/text_label.h"
 #include "app/toolkit/window_move.h"
+#include "app/window/find_bar.h"
 
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -111,6 +112,7 @@ MainWindow::MainWindow() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint
     m_linkList->ShareTextsWith(*m_fileList);  // each file's path kept once for both lists
     m_summaryLabel = Named(new TextLabel(QString(), TextLabel::Lines::One, this), QStringLiteral("透明标签5"),
                            QRect(5, 377, 672, 21));
+    m_findBar = new FindBar(m_fileList, m_linkList, this);  // placed by LayOut while open
     m_openFileDialog = new OpenFileDialog(this);
     m_openFileDialog->setObjectName(QStringLiteral("通用对话框1"));
 
@@ -125,6 +127,8 @@ MainWindow::MainWindow() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint
     m_linkMenu->AddItem(QStringLiteral("导出列表…"), [this] { ExportList(); });
     m_qrCodeItem = m_linkMenu->AddItem(QStringLiteral("显示二维码"), [this] { ShowQrCode(m_menuRow); });
     m_openItem = m_linkMenu->AddItem(QStringLiteral("用默认程序打开"), [this] { OpenWithDefaultProgram(m_menuRow); });
+    m_linkMenu->AddSeparator();
+    m_linkMenu->AddItem(QStringLiteral("查找…"), [this] { OpenFindBar(); });
 
     connect(m_caption, &DrawPanel::Paint, this, &MainWindow::PaintCaption);
     connect(m_caption, &DrawPanel::MouseMove, this, &MainWindow::OnCaptionMouseMove);
@@ -134,8 +138,13 @@ MainWindow::MainWindow() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint
     connect(m_linkList, &ListView::MenuKeyPressed, this, &MainWindow::OnLinkListMenuKey);
     connect(m_linkList, &ListView::CopyRequested, this, &MainWindow::CopySelectedLinks);
     connect(m_linkList, &ListView::RowsChanged, this, &MainWindow::UpdateSummary);
+    new QShortcut(QKeySequence::Find, this, this, &MainWindow::OpenFindBar);
+    connect(m_findBar, &FindBar::OpenChanged, this, &MainWindow::LayOut);
     new QShortcut(QKeySequence(Qt::Key_Escape), this, this, [this] {
-        if (m_batchRunning)
+        // The find bar closes first, unless a batch runs and the keyboard is elsewhere.
+        if (m_findBar->IsOpen() && (!m_batchRunning || m_findBar->HasKeyboard()))
+            m_findBar->Close();
+        else if (m_batchRunning)
             emit StopRequested();
         else
             close();

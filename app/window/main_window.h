@@ -18,6 +18,7 @@
 
 class CaptionButton;
 class DrawPanel;
+class FindBar;
 class ListView;
 class OpenFileDialog;
 class PopupMenu;
@@ -46,6 +47,7 @@ public:
     ListView* FileList() const { return m_fileList; }                // 超级列表框1: paths
     ListView* LinkList() const { return m_linkList; }                // 超级列表框2: path, name, link
     OpenFileDialog* FileDialog() const { return m_openFileDialog; }  // 通用对话框1
+    FindBar* Finder() const { return m_findBar; }                    // under the lower list, while open
 
     // While a batch runs, 超级按钮2 reads "停止", 超级按钮1 is disabled, and Esc asks for a
     // stop (StopRequested) instead of closing the window.
@@ -75,6 +77,8 @@ public:
     void CopySelectedLinks();
     void CopyValidLinks();
     void ExportList();
+    // Opens the find bar (Ctrl+F, 查找…).
+    void OpenFindBar();
     // On the row's link; nothing for a row whose file did not load.
     void ShowQrCode(int row);
     void OpenWithDefaultProgram(int row);
@@ -137,6 +141,7 @@ private:
     PopupMenu* m_linkMenu = nullptr;
     QAction* m_qrCodeItem = nullptr;
     QAction* m_openItem = nullptr;
+    FindBar* m_findBar = nullptr;
     int m_menuRow = -1;  // the row the last menu's row commands act on
     bool m_batchRunning = false;
     QList<QString> m_unreadableFolders;

@@ -3,6 +3,7 @@
 #include "app/toolkit/list_view.h"
 #include "app/toolkit/text_label.h"
 #include "app/toolkit/window_move.h"
+#include "app/window/find_bar.h"
 #include "app/window/main_window.h"
 
 #include <QMouseEvent>
@@ -25,7 +26,10 @@ void MainWindow::LayOut()
     m_folderLabel->resize(w - 24, m_folderLabel->height());
     m_fileLabel->resize(w - 24, m_fileLabel->height());
     m_fileList->resize(w - 16, m_fileList->height());
-    m_linkList->resize(w - 16, h - 271);
+    // The find bar, while open, takes its height from the lower list's bottom.
+    const int findHeight = m_findBar->IsOpen() ? FindBar::kHeight : 0;
+    m_linkList->resize(w - 16, h - 271 - findHeight);
+    m_findBar->setGeometry(5, m_linkList->y() + m_linkList->height(), w - 16, findHeight);
     m_summaryLabel->setGeometry(5, h - 26, w - 16, 21);
 }
 

@@ -210,14 +210,14 @@ TEST_F(Collection, RowCommandsActOnTheRowUnderThePointerAndNotOnAFailedRow)
     AddRows({{Link('a')}, {kBare, true}, {Link('c')}});
     DesktopOpen::SetAnswerForTest(true);
     Choose(1, 9);
-    EXPECT_EQ(items.mid(8), (QStringList{QStringLiteral("显示二维码"), QStringLiteral("用默认程序打开")}));
-    EXPECT_EQ(enabled.mid(8), (QList<bool>{false, false}));
+    EXPECT_EQ(items.mid(8, 2), (QStringList{QStringLiteral("显示二维码"), QStringLiteral("用默认程序打开")}));
+    EXPECT_EQ(enabled.mid(8, 2), (QList<bool>{false, false}));
     EXPECT_TRUE(DesktopOpen::TakeOpenedForTest().isEmpty());
 
     Click(0);
     Click(1, Qt::ControlModifier);
     Choose(2, 9);  // not selected: the right-click selects it, and the item opens its link
-    EXPECT_EQ(enabled.mid(8), (QList<bool>{true, true}));
+    EXPECT_EQ(enabled.mid(8, 2), (QList<bool>{true, true}));
     EXPECT_EQ(DesktopOpen::TakeOpenedForTest(), QList<QUrl>{QUrl(Q(Link('c') + "&dn=n"))});
 
     window->OpenWithDefaultProgram(1);  // a failed row: nothing

@@ -262,11 +262,11 @@ TEST_F(Lists, MenuOpensBesideThePointerAndRunsTheChosenItemAfterClosing)
     const QPoint at = CellCentre(lower, 0, 0);
     RightClick(lower->viewport(), at);
     EXPECT_EQ(menuAt, lower->viewport()->mapToGlobal(at) + QPoint(3, 3));
-    EXPECT_EQ(items,
-              (QStringList{QStringLiteral("复制当前链接"), QStringLiteral("复制全部链接"), QStringLiteral("--"),
-                           QStringLiteral("复制当前完整链接"), QStringLiteral("复制全部完整链接"), QStringLiteral("--"),
-                           QStringLiteral("复制有效链接（去重）"), QStringLiteral("导出列表…"),
-                           QStringLiteral("显示二维码"), QStringLiteral("用默认程序打开")}));
+    EXPECT_EQ(items, (QStringList{QStringLiteral("复制当前链接"), QStringLiteral("复制全部链接"), QStringLiteral("--"),
+                                  QStringLiteral("复制当前完整链接"), QStringLiteral("复制全部完整链接"),
+                                  QStringLiteral("--"), QStringLiteral("复制有效链接（去重）"),
+                                  QStringLiteral("导出列表…"), QStringLiteral("显示二维码"),
+                                  QStringLiteral("用默认程序打开"), QStringLiteral("--"), QStringLiteral("查找…")}));
     EXPECT_EQ(Clipboard(),
               Link(0) + QStringLiteral("\r\n") + Link(1) + QStringLiteral("\r\n") + Link(2) + QStringLiteral("\r\n"));
     EXPECT_EQ(MessageBox::TakeAnsweredTexts(), QStringList{kCopied + QStringLiteral("本次共复制链接 3  条")});

@@ -1,0 +1,43 @@
+#pragma once
+// TextSearch: finds the texts that hold a needle, ignoring letter case, for the find bar of the
+// lists. Most texts are ASCII, Chinese or other scripts without letter case: for them folding is
+// ASCII's A-Z to a-z, and the store's texts are searched where they lie, a block at a time. A
+// text with a letter beyond ASCII that has case (Latin accents, Greek, Cyrillic, fullwidth
+// Latin, ...) or bytes that are not UTF-8 (a path in GBK) is folded whole by `fold`, which reads
+// it as the list shows it.
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/rows/text_store.h"
+
+class TextSearch final {
+public:
+    // The text as the list shows it, case-folded, as UTF-8.
+    using Fold = std::function<std::string(std::string_view bytes)>;
+
+    // `foldedNeedle`: the needle already folded by the same rule (UTF-8).
+    TextSearch(std::string foldedNeedle, Fold fold);
+
+    // An empty needle is found in every text.
+    bool Empty() const { return needle_.empty(); }
+    [[nodiscard]] bool Finds(std::string_view text) const;
+    // By number: whether each text of the store that `wanted` marks (by number) holds the
+    // needle; 0 for the others. The store is searched by up to four threads at once, which
+    // only read it and the texts' folding.
+    [[nodiscard]] std::vector<char> FindAll(const TextStore& store, const std::vector<char>& wanted) const;
+
+private:
+    // ASCII-folded `text` holds the needle.
+    bool FoundFoldingAscii(std::string_view text) const;
+    // Marks in `found` the texts numbered `first` to `end` (not included) that `wanted` marks
+    // and that hold the needle.
+    void FindInRange(const TextStore& store, const std::vector<char>& wanted, TextId first, TextId end,
+                     std::vector<char>& found) const;
+
+    std::string needle_;
+    Fold fold_;
+    bool needleHasLetters_;  // of ASCII
+};
