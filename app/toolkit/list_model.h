@@ -78,6 +78,8 @@ public:
     const std::vector<int>* FilteredRows() const { return filtered_ ? &kept_ : nullptr; }
     // The list's row of a row the views see.
     int RowOfShown(int shownRow) const;
+    // The row the views see for a row of the list; -1 when they do not see it.
+    int ShownRowOf(int row) const;
 
     // The view asks for every shown row at each layout: a direct check, no calls back.
     QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
@@ -102,8 +104,6 @@ private:
     // The cell's text, decoded; at most about `length` characters of it when `length` >= 0.
     QString Text(int row, int column, qsizetype length) const;
     QVariant ToolTip(int row, int column) const;
-    // The row the views see for a row of the list; -1 when they do not see it.
-    int ShownRowOf(int row) const;
 
     const QList<Column> columns_;
     RowTable table_;
