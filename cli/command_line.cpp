@@ -219,7 +219,8 @@ void DeclareOptions(CLI::App& app, CliOptions& options, GivenOptions& given)
                    "Keep each file's result in the catalog FILE; a file unchanged since is not opened again")
         ->option_text("FILE");
     app.add_flag("--list", options.list, "Print what the catalog holds, without searching or opening any file");
-    app.add_option("--match", given.match, "With --list: only the files whose path, name, info hash or link holds TEXT")
+    app.add_option("--match", given.match,
+                   "With --list: only the files whose path, name, info hash or link holds this text")
         ->option_text("TEXT");
     app.add_option("PATH", options.paths, "Metainfo files and folders ('-': standard input)")->option_text("...");
 }

@@ -379,10 +379,14 @@ TEST(CliUsage, HelpGoesToStandardOutputAndExitsZero)
                              "\"\\\" is written \"\\\\\"", "Exit status: 0"})
         EXPECT_NE(result.out.find(part), std::string::npos)
             << part;  // The option list shows the options as they are typed, without the parser's own notes.
+    // The parser's own name for a text argument, TEXT, is a leftover everywhere but where an
+    // option names its argument so (--match TEXT).
+    std::string options = result.out.substr(0, result.out.find("\n\n", result.out.find("Options:")));
+    const size_t match = options.find("--match TEXT");
+    ASSERT_NE(match, std::string::npos);
+    options.erase(match + 8, 4);
     for (const char* part : {"{false}", "TEXT", "{", "}"})
-        EXPECT_EQ(result.out.substr(0, result.out.find("\n\n", result.out.find("Options:"))).find(part),
-                  std::string::npos)
-            << part;
+        EXPECT_EQ(options.find(part), std::string::npos) << part;
     for (const char* part : {"\n  PATH ...  ", "\n  --summary,--no-summary  "})
         EXPECT_NE(result.out.find(part), std::string::npos) << part;
 }

@@ -70,6 +70,9 @@ def run_dask(script, cli, inputs, extra_env=None):
 def main():
     cli, script, fixtures = sys.argv[1:4]
     corpus = sys.argv[4] if len(sys.argv) > 4 and os.path.isdir(sys.argv[4]) else None
+    # The tree is made a moment before the runs: a settled clock (2100-01-01) keeps the warning of
+    # a file changed a moment ago out of them, so that runs seconds apart give the same lines.
+    os.environ["BTMAGNET_CLI_NOW"] = "4102444800"
     with tempfile.TemporaryDirectory() as work:
         tree = os.path.join(work, "tree")
         make_tree(tree, fixtures)
