@@ -79,6 +79,64 @@ void UseClockOfEnvironment()
         SetFileBytesClockSeam([] { return fixed; });
 }
 
+// What the run itself met, beside its files.
+struct RunOutcome {
+    bool walked = true;       // false: the walk ran out of memory and ended there
+    bool catalogKept = true;  // false: the catalog could not be read or written
+};
+
+// Runs the batch into `sink`, through the catalog when there is one; with --list, lists the
+// catalog instead.
+RunOutcome RunBatch(Batch& batch, OutputSink& sink, Catalog* catalog, const CliOptions& options)
+{
+    RunOutcome outcome;
+    if (options.list) {
+        outcome.catalogKept = ListCatalog(*catalog, options, sink);
+        return outcome;
+    }
+    if (catalog == nullptr) {
+        try {
+            batch.Run(sink);
+        } catch (const std::bad_alloc&) {
+            // Not a file's conversion (each fails alone) but the walk itself, with nothing in
+            // flight to give memory back: what was written stays, and the run ends here.
+            outcome.walked = false;
+        }
+        return outcome;
+    }
+    CatalogSink catalogSink(sink, *catalog, options.shard);
+    try {
+        batch.Run(catalogSink);
+    } catch (const std::bad_alloc&) {
+        outcome.walked = false;  // as above; the entries of files not met are kept
+    }
+    outcome.catalogKept = catalogSink.Finish(outcome.walked);
+    return outcome;
+}
+
+// Whether the list of --files-from (if any) was read to its end; says why not.
+bool ListWasRead(const PathList* list, const CliOptions& options)
+{
+    if (list == nullptr || list->Error() == 0)
+        return true;
+    Write(DiagnosticLine(*options.filesFrom, std::string("cannot read: ") + std::strerror(list->Error())), stderr);
+    return false;
+}
+
+// Whether a line of the list held a zero byte, which ended it as a usage error; says which line.
+bool ListHeldAZeroByte(const PathList* list, const CliOptions& options)
+{
+    const size_t line = list != nullptr ? list->ZeroByteLine() : 0;
+    if (line == 0)
+        return false;
+    Write(DiagnosticLine(*options.filesFrom, "line " + std::to_string(line) +
+                                                 " holds a zero byte, which no path can hold (a list "
+                                                 "separated by zero bytes needs -0)") +
+              "Try 'btmagnet-cli --help' for more information.\n",
+          stderr);
+    return true;
+}
+
 }  // namespace
 
 // What escapes is std::bad_alloc outside a file's conversion, or a thread the system refuses:
@@ -138,51 +196,23 @@ int main(int argc, char** argv)  // NOLINT(bugprone-exception-escape)
         },
         batchOptions);
     OutputSink sink(options, counted, stdout, stderr);
-    bool walked = true;
-    bool catalogKept = true;
-    if (options.list) {
-        catalogKept = ListCatalog(*catalog, options, sink);
-    } else if (catalog != nullptr) {
-        CatalogSink catalogSink(sink, *catalog, options.shard);
-        try {
-            batch.Run(catalogSink);
-        } catch (const std::bad_alloc&) {
-            walked = false;  // as below; the entries of files not met are kept
-        }
-        catalogKept = catalogSink.Finish(walked);
-    } else {
-        try {
-            batch.Run(sink);
-        } catch (const std::bad_alloc&) {
-            // Not a file's conversion (each fails alone) but the walk itself, with nothing in
-            // flight to give memory back: what was written stays, and the run ends here.
-            walked = false;
-        }
-    }
+    const RunOutcome run = RunBatch(batch, sink, catalog.get(), options);
     sink.Done();
-    if (!walked)
+    if (!run.walked)
         Write("btmagnet-cli: out of memory: the walk ends here\n", stderr);
-    const bool listRead = list == nullptr || list->Error() == 0;
-    if (!listRead)
-        Write(DiagnosticLine(*options.filesFrom, std::string("cannot read: ") + std::strerror(list->Error())), stderr);
-    const size_t zeroByteLine = list != nullptr ? list->ZeroByteLine() : 0;
-    if (zeroByteLine != 0)
-        Write(DiagnosticLine(*options.filesFrom, "line " + std::to_string(zeroByteLine) +
-                                                     " holds a zero byte, which no path can hold (a list "
-                                                     "separated by zero bytes needs -0)") +
-                  "Try 'btmagnet-cli --help' for more information.\n",
-              stderr);
+    const bool listRead = ListWasRead(list.get(), options);
+    const bool zeroByte = ListHeldAZeroByte(list.get(), options);
     const bool written = FinishOutput(outputFile.get(), options.outputPath.value_or(""));
     if (showSummary)
         Write(summary.Line(), stderr);
-    if (zeroByteLine != 0)
+    if (zeroByte)
         return 2;  // a usage error
-    if (!catalogKept) {
+    if (!run.catalogKept) {
         Write(DiagnosticLine(*options.catalog, "catalog error: " + catalog->Error()), stderr);
         return 2;
     }
     // With --partial-ok a file that failed is a line of the output like any other: an engine
     // that retries a task on a non-zero status then retries only what a retry can mend.
     const bool filesOk = options.partialOk || !sink.AnyFailed();
-    return walked && listRead && written && filesOk ? 0 : 1;
+    return run.walked && listRead && written && filesOk ? 0 : 1;
 }

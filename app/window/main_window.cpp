@@ -116,19 +116,7 @@ MainWindow::MainWindow() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint
     m_openFileDialog = new OpenFileDialog(this);
     m_openFileDialog->setObjectName(QStringLiteral("通用对话框1"));
 
-    m_linkMenu = new PopupMenu(QStringLiteral("当前链接"), this);
-    m_linkMenu->AddItem(QStringLiteral("复制当前链接"), [this] { CopyCurrentLink(); });
-    m_linkMenu->AddItem(QStringLiteral("复制全部链接"), [this] { CopyAllLinks(); });
-    m_linkMenu->AddSeparator();
-    m_linkMenu->AddItem(QStringLiteral("复制当前完整链接"), [this] { CopyCurrentFullLink(); });
-    m_linkMenu->AddItem(QStringLiteral("复制全部完整链接"), [this] { CopyAllFullLinks(); });
-    m_linkMenu->AddSeparator();
-    m_linkMenu->AddItem(QStringLiteral("复制有效链接（去重）"), [this] { CopyValidLinks(); });
-    m_linkMenu->AddItem(QStringLiteral("导出列表…"), [this] { ExportList(); });
-    m_qrCodeItem = m_linkMenu->AddItem(QStringLiteral("显示二维码"), [this] { ShowQrCode(m_menuRow); });
-    m_openItem = m_linkMenu->AddItem(QStringLiteral("用默认程序打开"), [this] { OpenWithDefaultProgram(m_menuRow); });
-    m_linkMenu->AddSeparator();
-    m_linkMenu->AddItem(QStringLiteral("查找…"), [this] { OpenFindBar(); });
+    MakeLinkMenu();
 
     connect(m_caption, &DrawPanel::Paint, this, &MainWindow::PaintCaption);
     connect(m_caption, &DrawPanel::MouseMove, this, &MainWindow::OnCaptionMouseMove);
@@ -156,6 +144,23 @@ MainWindow::MainWindow() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint
 }
 
 MainWindow::~MainWindow() = default;
+
+void MainWindow::MakeLinkMenu()
+{
+    m_linkMenu = new PopupMenu(QStringLiteral("当前链接"), this);
+    m_linkMenu->AddItem(QStringLiteral("复制当前链接"), [this] { CopyCurrentLink(); });
+    m_linkMenu->AddItem(QStringLiteral("复制全部链接"), [this] { CopyAllLinks(); });
+    m_linkMenu->AddSeparator();
+    m_linkMenu->AddItem(QStringLiteral("复制当前完整链接"), [this] { CopyCurrentFullLink(); });
+    m_linkMenu->AddItem(QStringLiteral("复制全部完整链接"), [this] { CopyAllFullLinks(); });
+    m_linkMenu->AddSeparator();
+    m_linkMenu->AddItem(QStringLiteral("复制有效链接（去重）"), [this] { CopyValidLinks(); });
+    m_linkMenu->AddItem(QStringLiteral("导出列表…"), [this] { ExportList(); });
+    m_qrCodeItem = m_linkMenu->AddItem(QStringLiteral("显示二维码"), [this] { ShowQrCode(m_menuRow); });
+    m_openItem = m_linkMenu->AddItem(QStringLiteral("用默认程序打开"), [this] { OpenWithDefaultProgram(m_menuRow); });
+    m_linkMenu->AddSeparator();
+    m_linkMenu->AddItem(QStringLiteral("查找…"), [this] { OpenFindBar(); });
+}
 
 void MainWindow::OnWindowCreated()
 {

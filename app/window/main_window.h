@@ -119,6 +119,8 @@ private:
     void CopyAll(LinkKind kind);
     // Places the controls for the window's size: at 688 × 403 where they were made.
     void LayOut();
+    // The lower list's popup menu and its commands.
+    void MakeLinkMenu();
     // The row the row commands (QR code, open) act on: the one under the pointer, else the one
     // selected row; -1 when neither.
     int RowToActOn(int pointerRow) const;
