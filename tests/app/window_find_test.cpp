@@ -21,6 +21,7 @@
 #include <QToolButton>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -199,22 +200,23 @@ TEST_F(Find, CommandsOnAllRowsActOnTheRowsShown)
     const auto link = [](int row) { return QString::fromStdString(kRows[size_t(row)].link); };
     const auto full = [](int row) { return QString::fromStdString(FullLinkOf(kRows[size_t(row)])); };
     struct Case {
-        void (MainWindow::*command)();
+        std::function<void()> command;
         QString clipboard;
         QString message;
     };
+    MainWindow* const shown = window;
     const Case cases[] = {
-        {&MainWindow::CopyAllLinks, link(1) + crlf + link(2) + crlf + link(5) + crlf,
+        {[shown] { shown->CopyAllLinks(); }, link(1) + crlf + link(2) + crlf + link(5) + crlf,
          kCopied + QStringLiteral("本次共复制链接 3  条")},
-        {&MainWindow::CopyAllFullLinks, full(1) + crlf + full(2) + crlf + full(5) + crlf,
+        {[shown] { shown->CopyAllFullLinks(); }, full(1) + crlf + full(2) + crlf + full(5) + crlf,
          kCopied + QStringLiteral("本次共复制链接 3  条")},
-        {&MainWindow::CopyValidLinks, link(1) + crlf + link(2) + crlf,
+        {[shown] { shown->CopyValidLinks(); }, link(1) + crlf + link(2) + crlf,
          kCopied + QStringLiteral("本次共复制链接 2  条（跳过失败 0 条、重复 1 条）")},
     };
     for (const Case& c : cases) {
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
         MessageBox::SetNextAnswer();
-        (window->*c.command)();
+        c.command();
         EXPECT_EQ(Clipboard(), c.clipboard);
         EXPECT_EQ(MessageBox::TakeAnsweredTexts(), QStringList{c.message});
     }

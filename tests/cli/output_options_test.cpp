@@ -317,10 +317,19 @@ TEST(CliOutputFile, EverySignalThatEndsTheProgramRemovesTheTemporaryFile)
     std::vector<int> signals = {SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,  SIGBUS,    SIGFPE,
                                 SIGUSR1,   SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,  SIGSTKFLT, SIGXCPU,
                                 SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS,  SIGRTMIN, SIGRTMAX};
+    // Under AddressSanitizer the program would take SIGSEGV, SIGBUS and SIGFPE for its own
+    // faults and report them; sent from outside, they must reach the program's own handler.
+    const auto signalsToTheProgram = [] {
+        const char* given = getenv("ASAN_OPTIONS");
+        std::string options = given != nullptr ? given : "";
+        options += (options.empty() ? "" : ":");
+        options += "handle_segv=0:handle_sigbus=0:handle_sigfpe=0";
+        setenv("ASAN_OPTIONS", options.c_str(), 1);
+    };
     for (const int signal : signals) {
         SCOPED_TRACE(strsignal(signal));
         const OutputTree fixture;
-        HeldRun run(fixture, [] {});
+        HeldRun run(fixture, signalsToTheProgram);
         ASSERT_GE(run.writer(), 0) << strerror(errno);
         ASSERT_EQ(Entries(fixture.Out()).size(), 1u);  // the temporary file
         kill(run.child(), signal);
