@@ -52,11 +52,18 @@ void ExpectSameAsWithout(const std::string& catalog, const std::vector<std::stri
     }
 }
 
+#ifdef __SANITIZE_ADDRESS__
+// LeakSanitizer stops the program's threads with ptrace at its end, which strace already holds.
+constexpr bool kUnderAddressSanitizer = true;
+#else
+constexpr bool kUnderAddressSanitizer = false;
+#endif
+
 // The torrent files the program opened, by the names it opened them with (in their folders);
-// nothing when strace is not installed.
+// nothing when strace is not installed, or under AddressSanitizer.
 std::optional<std::set<std::string>> OpenedTorrents(const std::vector<std::string>& arguments)
 {
-    if (access(kStrace, X_OK) != 0)
+    if (kUnderAddressSanitizer || access(kStrace, X_OK) != 0)
         return std::nullopt;
     TempTree scratch;
     const std::string trace = scratch.Path("trace");
