@@ -12,7 +12,7 @@
 #include "batch/background_batch.h"
 #include "catalog/catalog.h"
 
-class CatalogSink final : public BatchRelay {
+class CatalogSink : public BatchRelay {
 public:
     // `inShare` tells the paths this run answers for (a shard's); the others' entries are kept.
     CatalogSink(BatchSink& next, Catalog& catalog, std::function<bool(std::string_view path)> inShare = {})
@@ -33,6 +33,10 @@ public:
     bool Finish(bool walkedWhole);
     // A background batch's end: the walks are whole when it was not stopped.
     void Finish(BatchEnd end) override { (void)Finish(end == BatchEnd::Ended); }
+    // So that one deriving from it may add to the end.
+    ~CatalogSink() override = default;
+    CatalogSink(const CatalogSink&) = delete;
+    CatalogSink& operator=(const CatalogSink&) = delete;
 
 private:
     [[nodiscard]] bool Kept(std::string_view path) const;
