@@ -19,26 +19,21 @@ each (the window's as a whole process, and the batch's own from its start to its
 the median CPU time; the goal: window / find <= 1.5 in wall time.
 """
 import os
-import resource
 import statistics
 import subprocess
 import sys
 import tempfile
 import time
 
+from window_vs_cli import run  # one process timed, as the window's other benchmark times it
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
 def timed(command, env=None):
     """Wall seconds, CPU seconds (user + system) and standard output of one run."""
-    before = resource.getrusage(resource.RUSAGE_CHILDREN)
-    start = time.perf_counter()
-    done = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env)
-    wall = time.perf_counter() - start
-    after = resource.getrusage(resource.RUSAGE_CHILDREN)
-    if done.returncode != 0:
-        sys.exit(f"{' '.join(command)} exited with {done.returncode}")
-    return wall, after.ru_utime - before.ru_utime + after.ru_stime - before.ru_stime, done.stdout.decode()
+    wall, cpu, out = run(command, env)
+    return wall, cpu, out.decode()
 
 
 def window_figures(out):
