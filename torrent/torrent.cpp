@@ -16,48 +16,9 @@
 
 namespace {
 
-LoadFailure FailureOf(DecodeError error)
-{
-    switch (error) {
-    case DecodeError::None:
-        return LoadFailure::None;
-    case DecodeError::CannotOpen:
-        return LoadFailure::CannotOpen;
-    case DecodeError::NotRegularFile:
-        return LoadFailure::NotRegularFile;
-    case DecodeError::TooLarge:
-        return LoadFailure::TooLarge;
-    case DecodeError::ReadError:
-        return LoadFailure::ReadError;
-    case DecodeError::ChangedWhileRead:
-        return LoadFailure::ChangedWhileRead;
-    case DecodeError::EmptyFile:
-        return LoadFailure::EmptyFile;
-    case DecodeError::HtmlPage:
-        return LoadFailure::HtmlPage;
-    case DecodeError::AppleDouble:
-        return LoadFailure::AppleDouble;
-    case DecodeError::NotDictionary:
-        return LoadFailure::NotDictionary;
-    case DecodeError::NotBencode:
-        return LoadFailure::NotBencode;
-    case DecodeError::DuplicateKey:
-        return LoadFailure::DuplicateKey;
-    case DecodeError::TooDeep:
-        return LoadFailure::TooDeep;
-    case DecodeError::TooManyValues:
-        return LoadFailure::TooManyValues;
-    case DecodeError::OverBudget:
-        return LoadFailure::OverBudget;
-    case DecodeError::OutOfMemory:
-        return LoadFailure::OutOfMemory;
-    }
-    return LoadFailure::NotBencode;
-}
-
 LoadOutcome OutcomeOf(const DecodeStatus& status)
 {
-    LoadOutcome outcome{FailureOf(status.error), status.systemError, status.offset};
+    LoadOutcome outcome{LoadFailureOf(status.error), status.systemError, status.offset};
     if (status.error == DecodeError::None && status.recentlyModified)
         outcome.warnings.Add(LoadWarning::RecentlyModified);
     if (status.error == DecodeError::None && status.truncated)
