@@ -56,12 +56,14 @@ const LoadWarningRow* RowOf(LoadWarning warning) noexcept
     return value < kLoadWarningRows.size() ? &kLoadWarningRows[value] : nullptr;
 }
 
-LoadFailure LoadFailureOf(DecodeError error) noexcept
+LoadFailure LoadFailureOf(const DecodeStatus& status) noexcept
 {
-    if (error == DecodeError::None)
+    if (status.error == DecodeError::None)
         return LoadFailure::None;
+    if (status.error == DecodeError::Refused)
+        return static_cast<LoadFailure>(status.refusal);
     for (const LoadFailureRow& row : kLoadFailureRows)
-        if (row.decoded == error)
+        if (row.decoded == status.error)
             return row.failure;
     return LoadFailure::NotBencode;
 }

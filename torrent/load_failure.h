@@ -70,8 +70,9 @@ struct LoadOutcome {
 const LoadFailureRow* RowOf(LoadFailure failure) noexcept;
 // The row of kLoadWarningRows for `warning`: nullptr for a value with no row.
 const LoadWarningRow* RowOf(LoadWarning warning) noexcept;
-// The failure a reading or decoding error stands for (the rows' `decoded`); None for None.
-LoadFailure LoadFailureOf(DecodeError error) noexcept;
+// The failure a reading or decoding error stands for (the rows' `decoded`, or the refusal of
+// AcceptTorrentFirstBytes); None for none.
+LoadFailure LoadFailureOf(const DecodeStatus& status) noexcept;
 
 // How one language writes the figures of a sentence.
 struct SentenceStyle {

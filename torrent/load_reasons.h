@@ -49,9 +49,9 @@ enum class LoadWarning : uint8_t {
     RecentlyModified,    // changed a moment before it was read: it may still be being written (last)
 };
 
-// The bencode reader knows nothing of torrents (no info dictionary, no warnings), so it keeps
-// its own DecodeError; `decoded` names the one a failure stands for, DecodeError::None when the
-// load itself finds it.
+// The bencode reader knows nothing of torrents (no info dictionary, no web pages, no warnings), so
+// it keeps its own DecodeError; `decoded` names the one a failure stands for, DecodeError::None
+// when the load itself finds it (in the first bytes, AcceptTorrentFirstBytes, or the document).
 struct LoadFailureRow {
     LoadFailure failure;
     DecodeError decoded;
@@ -73,10 +73,10 @@ inline constexpr std::array kLoadFailureRows{
                    "the file changed while it was read", "读取时文件发生了变化（可能正在写入），没有转换。"},
     LoadFailureRow{LoadFailure::EmptyFile, DecodeError::EmptyFile, "empty-file", "the file is empty",
                    "文件是空的，不是种子文件。"},
-    LoadFailureRow{LoadFailure::HtmlPage, DecodeError::HtmlPage, "html-page",
+    LoadFailureRow{LoadFailure::HtmlPage, DecodeError::None, "html-page",
                    "a web page (HTML), not a torrent: the download went wrong",
                    "这是一个网页（HTML），不是种子文件：下载出错了。"},
-    LoadFailureRow{LoadFailure::AppleDouble, DecodeError::AppleDouble, "appledouble",
+    LoadFailureRow{LoadFailure::AppleDouble, DecodeError::None, "appledouble",
                    "a macOS AppleDouble file (the \"._\" companion of a file), not a torrent",
                    "这是 macOS 的 AppleDouble 文件（以“._”开头的附属文件），不是种子文件。"},
     LoadFailureRow{LoadFailure::NotBencode, DecodeError::NotBencode, "not-bencode",
@@ -93,8 +93,8 @@ inline constexpr std::array kLoadFailureRows{
                    "too much work to decode for its size", "解码此文件所需的工作量远超其大小应有的，没有读取。"},
     LoadFailureRow{LoadFailure::OutOfMemory, DecodeError::OutOfMemory, "out-of-memory", "out of memory",
                    "内存不足，无法读取此文件。"},
-    LoadFailureRow{LoadFailure::NotDictionary, DecodeError::NotDictionary, "not-dictionary",
-                   "the top level is not a dictionary", "文件的顶层不是字典，不是种子文件。"},
+    LoadFailureRow{LoadFailure::NotDictionary, DecodeError::None, "not-dictionary", "the top level is not a dictionary",
+                   "文件的顶层不是字典，不是种子文件。"},
     LoadFailureRow{LoadFailure::NoInfoDictionary, DecodeError::None, "no-info", "no info dictionary",
                    "注意：文件中没有 info 字典，此链接不指向任何种子。"},
 };
@@ -189,10 +189,11 @@ constexpr bool RowsAreWhole(const Rows& rows, unsigned first, ValueOf valueOf)
     return true;
 }
 
-// Every reading or decoding error stands for one failure, and only one.
+// Every reading or decoding error stands for one failure, and only one; Refused carries the
+// failure itself.
 constexpr bool EachDecodeErrorOnce()
 {
-    for (unsigned error = 1; error <= static_cast<unsigned>(DecodeError::OutOfMemory); ++error) {
+    for (unsigned error = 1; error < static_cast<unsigned>(DecodeError::Refused); ++error) {
         int rows = 0;
         for (const LoadFailureRow& row : kLoadFailureRows)
             rows += static_cast<unsigned>(row.decoded) == error ? 1 : 0;

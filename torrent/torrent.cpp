@@ -13,12 +13,13 @@
 #include "sha1/sha1.h"
 #include "text/hex.h"
 #include "text/percent_encoding.h"
+#include "torrent/first_bytes.h"
 
 namespace {
 
 LoadOutcome OutcomeOf(const DecodeStatus& status)
 {
-    LoadOutcome outcome{LoadFailureOf(status.error), status.systemError, status.offset};
+    LoadOutcome outcome{LoadFailureOf(status), status.systemError, status.offset};
     if (status.error == DecodeError::None && status.recentlyModified)
         outcome.warnings.Add(LoadWarning::RecentlyModified);
     if (status.error == DecodeError::None && status.truncated)
@@ -55,7 +56,7 @@ LoadOutcome CTorrent::Load(int dirFd, const ByteString& name) noexcept
     if (name.find('\0') != ByteString::npos)
         return {LoadFailure::CannotOpen, EINVAL};
     DecodedDocument document;
-    if (!DecodeDocumentFileAt(dirFd, name.c_str(), document, Expected::Dictionary))
+    if (!DecodeDocumentFileAt(dirFd, name.c_str(), document, AcceptTorrentFirstBytes))
         return OutcomeOf(document.status);
     return Take(document);
 }
@@ -63,14 +64,14 @@ LoadOutcome CTorrent::Load(int dirFd, const ByteString& name) noexcept
 bool CTorrent::LoadStream(int fd)
 {
     DecodedDocument document;
-    const bool decoded = DecodeDocumentStream(fd, document, Expected::Dictionary);
+    const bool decoded = DecodeDocumentStream(fd, document, AcceptTorrentFirstBytes);
     return TakeDecoded(decoded, document);
 }
 
 bool CTorrent::LoadSource(ByteSource source)
 {
     DecodedDocument document;
-    const bool decoded = DecodeDocumentSource(source, document, Expected::Dictionary);
+    const bool decoded = DecodeDocumentSource(source, document, AcceptTorrentFirstBytes);
     return TakeDecoded(decoded, document);
 }
 
