@@ -15,34 +15,6 @@ namespace {
 constexpr size_t kMembersPerThread = 16;
 constexpr size_t kMostBytesInFlight = 256u * 1024 * 1024;
 
-// Adds "archive" and "member" as the last keys of a JSON line (it ends in "}\n"), each read as
-// the "path" key reads a path.
-void AddArchiveKeys(std::string& jsonLine, std::string_view archivePath, std::string_view member)
-{
-    std::string keys = ",\"archive\":";
-    AppendJsonString(keys, PathAsUtf8(archivePath));
-    keys += ",\"member\":";
-    AppendJsonString(keys, PathAsUtf8(member));
-    jsonLine.insert(jsonLine.size() - 2, keys);
-}
-
-// A ByteSource over bytes in memory.
-struct MemorySource {
-    const char* bytes;
-    size_t size;
-    size_t at = 0;
-
-    static ssize_t Read(void* context, char* buffer, size_t size)
-    {
-        auto* self = static_cast<MemorySource*>(context);
-        const size_t count = std::min(size, self->size - self->at);
-        if (count > 0)
-            std::memcpy(buffer, self->bytes + self->at, count);
-        self->at += count;
-        return static_cast<ssize_t>(count);
-    }
-};
-
 }  // namespace
 
 MemberConverter::MemberConverter(int threads, std::string archivePath, const CliOptions& options, TakeMemberLines take)
@@ -66,12 +38,10 @@ MemberConverter::~MemberConverter()
 OutputLines MemberConverter::Convert(const MemberToConvert& member) const
 {
     FileReport report;
-    if (member.tooLarge) {
+    if (member.content.tooLarge)
         report = FailedReport(member.path, LoadFailure::TooLarge);
-    } else {
-        MemorySource source{member.bytes.get(), member.size};
-        report = ReportOf(member.path, LoadFactsFromSource({MemorySource::Read, &source}), options_.report);
-    }
+    else
+        report = ReportOf(member.path, FactsOfMember(member.content), options_.report);
     OutputLines lines = LinesOf(std::move(report), options_);
     if (options_.format == OutputFormat::Json)
         AddArchiveKeys(lines.out, archivePath_, member.member);
@@ -100,7 +70,7 @@ bool MemberConverter::Add(MemberToConvert member)
             break;
         frontDone_.wait(lock, [this] { return slots_.front().done; });
     }
-    bytesInFlight_ += member.size;
+    bytesInFlight_ += member.content.size;
     slots_.emplace_back().member = std::move(member);
     lock.unlock();
     workAdded_.notify_one();
@@ -126,7 +96,7 @@ bool MemberConverter::HandBack(Lock& lock)
         Slot slot = std::move(slots_.front());
         slots_.pop_front();
         --nextToTake_;
-        bytesInFlight_ -= slot.member.size;
+        bytesInFlight_ -= slot.member.content.size;
         if (slot.outOfMemory)
             outOfMemory_ = true;
         if (outOfMemory_)

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "archive/member_bytes.h"
 #include "cli/command_line.h"
 #include "cli/file_lines.h"
 
@@ -20,10 +21,7 @@
 struct MemberToConvert {
     std::string path;    // ARCHIVE!/MEMBER
     std::string member;  // the member's name in the archive
-    // Its bytes, read whole; not a string, whose growth would write every byte once more.
-    std::unique_ptr<char[]> bytes;
-    size_t size = 0;
-    bool tooLarge = false;  // over the bound: fails without its bytes
+    MemberBytes content;
 };
 
 using TakeMemberLines = std::function<void(const std::string& path, OutputLines&& lines)>;

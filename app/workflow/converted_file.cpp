@@ -9,9 +9,13 @@
 
 ConvertedFile ConvertFile(const FileToConvert& file)
 {
+    return ConvertFacts(std::string(file.path), LoadFactsAt(file.folderFd, file.name));
+}
+
+ConvertedFile ConvertFacts(std::string path, const TorrentFacts& facts)
+{
     ConvertedFile converted;
-    converted.path = file.path;
-    const TorrentFacts facts = LoadFactsAt(file.folderFd, file.name);
+    converted.path = std::move(path);
     LoadOutcome outcome = facts.outcome;
     try {
         if (outcome.Loaded()) {
@@ -49,8 +53,8 @@ void AppendRows(WorkflowEnvironment& environment, const ConvertedFile& converted
         environment.SetCell(ResultList::Links, linkRow, 0, converted.path, TextOrigin::Path);
         environment.SetCell(ResultList::Links, linkRow, 2, converted.link, TextOrigin::Text);
         environment.SetCell(ResultList::Links, linkRow, 1, converted.name, TextOrigin::Text);
-        environment.SetRowDetails(
-            linkRow, {converted.fullLink, converted.problem, converted.size, converted.failed, converted.isPrivate});
+        environment.SetRowDetails(linkRow, {converted.fullLink, converted.problem, converted.size, converted.failed,
+                                            converted.isPrivate, converted.archivePathSize});
     } catch (const std::bad_alloc&) {
         // The rows could not be made whole: they become those of a file that ran out of memory,
         // the pair completed with what it needs least, so that the two lists stay row for row.
