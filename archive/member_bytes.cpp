@@ -29,7 +29,7 @@ struct MemorySource {
 
 }  // namespace
 
-MemberBytes ReadWholeMember(ArchiveReader& reader, const ArchiveMember& header)
+MemberBytes ReadWholeMember(ArchiveReader& reader, const ArchiveMember& header, MemberBytes spare)
 {
     constexpr auto kBound = static_cast<size_t>(kMaxFileSize);
     MemberBytes member;
@@ -39,25 +39,33 @@ MemberBytes ReadWholeMember(ArchiveReader& reader, const ArchiveMember& header)
     }
     // Room for the declared size and the one byte that tells its end, so that a member that
     // keeps its word is read into one buffer.
-    size_t capacity = header.size.has_value() ? static_cast<size_t>(*header.size) + 1 : kReadBlock;
-    member.bytes.reset(new char[capacity]);
+    const size_t wanted = header.size.has_value() ? static_cast<size_t>(*header.size) + 1 : kReadBlock;
+    if (spare.bytes != nullptr && spare.capacity >= wanted) {
+        member.bytes = std::move(spare.bytes);
+        member.capacity = spare.capacity;
+    } else {
+        spare.bytes.reset();  // before the new buffer is taken, so that both are never held
+        member.bytes.reset(new char[wanted]);
+        member.capacity = wanted;
+    }
     const ByteSource source = reader.MemberBytes();
     for (;;) {
-        if (member.size == capacity) {
-            const size_t larger = std::min(capacity * 2, kBound + 1);
+        if (member.size == member.capacity) {
+            const size_t larger = std::min(member.capacity * 2, kBound + 1);
             std::unique_ptr<char[]> grown(new char[larger]);
             std::memcpy(grown.get(), member.bytes.get(), member.size);
             member.bytes = std::move(grown);
-            capacity = larger;
+            member.capacity = larger;
         }
-        const ssize_t count = source.read(source.context, member.bytes.get() + member.size, capacity - member.size);
+        const ssize_t count =
+            source.read(source.context, member.bytes.get() + member.size, member.capacity - member.size);
         if (count <= 0)
             break;
         member.size += static_cast<size_t>(count);
         if (member.size > kBound) {
             member.tooLarge = true;
             member.bytes.reset();
-            member.size = 0;
+            member.size = member.capacity = 0;
             break;
         }
     }

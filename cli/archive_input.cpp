@@ -75,7 +75,7 @@ std::string ReadArchive(const std::string& archivePath, ArchiveToRead& archive, 
             MemberToConvert member;
             member.member = header.name;
             member.path = archivePath + "!/" + header.name;
-            member.content = ReadWholeMember(reader, header);
+            member.content = ReadWholeMember(reader, header, converter.TakeSpare(header.size));
             if (reader.Damaged())
                 break;  // the member was cut off: the archive's line tells it
             converted = converter.Add(std::move(member));

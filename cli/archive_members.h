@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,6 +42,10 @@ public:
     bool Add(MemberToConvert member);
     // Waits for every member queued and hands back their lines; false as Add.
     bool Finish();
+    // The storage of a member handed back, for the next member to be read into
+    // (ReadWholeMember): the best fit for `declaredSize`, or any when the size is not declared;
+    // empty when none fits. Only on the thread that calls Add.
+    [[nodiscard]] MemberBytes TakeSpare(std::optional<int64_t> declaredSize);
 
 private:
     struct Slot {
@@ -55,6 +60,8 @@ private:
     void Work();
     // Hands back the done members at the front (with the lock released while `take_` writes).
     bool HandBack(Lock& lock);
+    // Keeps the storage of a member converted for TakeSpare, within a bound.
+    void KeepSpare(MemberBytes&& content);
 
     const std::string archivePath_;
     const CliOptions& options_;
@@ -67,5 +74,7 @@ private:
     size_t bytesInFlight_ = 0;
     bool outOfMemory_ = false;
     bool closing_ = false;
+    std::vector<MemberBytes> spares_;  // touched by the thread that calls Add alone
+    size_t spareBytes_ = 0;
     std::vector<std::thread> workers_;
 };
