@@ -8,7 +8,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 
-#include "app/toolkit/list_view.h"
+#include "app/lists/list_view.h"
 
 namespace {
 

@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "app/lists/list_view.h"
 #include "app/rows/row_filter.h"
-#include "app/toolkit/list_view.h"
 #include "app/toolkit/text_label.h"
 #include "app/window/find_bar.h"
 #include "app/window/main_window.h"

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "app/toolkit/list_view.h"
+#include "app/lists/list_view.h"
 #include "app/toolkit/qt_translations.h"
 #include "app/toolkit/text_label.h"
 #include "app/window/conversion_commands.h"

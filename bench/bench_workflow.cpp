@@ -24,9 +24,9 @@
 #include <string>
 #include <vector>
 
+#include "app/lists/list_view.h"
 #include "app/toolkit/caption_button.h"
 #include "app/toolkit/folder_browser.h"
-#include "app/toolkit/list_view.h"
 #include "app/toolkit/message_box.h"
 #include "app/toolkit/text_codec.h"
 #include "app/window/conversion_commands.h"

@@ -6,9 +6,9 @@
 //                                                on its fourth row
 // tools/screenshot.sh runs the second form under a virtual X server on a small sample tree.
 
+#include "app/lists/list_view.h"
 #include "app/toolkit/caption_button.h"
 #include "app/toolkit/folder_browser.h"
-#include "app/toolkit/list_view.h"
 #include "app/toolkit/message_box.h"
 #include "app/toolkit/qt_translations.h"
 #include "app/toolkit/text_codec.h"

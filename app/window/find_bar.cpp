@@ -5,8 +5,8 @@
 #include <QToolButton>
 #include <memory>
 
+#include "app/lists/list_view.h"
 #include "app/rows/row_filter.h"
-#include "app/toolkit/list_view.h"
 #include "app/toolkit/text_codec.h"
 #include "app/toolkit/text_label.h"
 

@@ -1,10 +1,10 @@
 // The lower list's popup menu and its commands: copying one, several, all or the valid links,
 // the export, the QR code and the desktop's program; the summary line under the list.
+#include "app/lists/list_view.h"
 #include "app/rows/row_filter.h"
 #include "app/rows/row_texts.h"
 #include "app/toolkit/clipboard.h"
 #include "app/toolkit/desktop_open.h"
-#include "app/toolkit/list_view.h"
 #include "app/toolkit/message_box.h"
 #include "app/toolkit/popup_menu.h"
 #include "app/toolkit/text_label.h"

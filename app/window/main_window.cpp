@@ -1,9 +1,9 @@
 #include "app/window/main_window.h"
 
+#include "app/lists/list_view.h"
 #include "app/toolkit/caption_button.h"
 #include "app/toolkit/colour.h"
 #include "app/toolkit/draw_panel.h"
-#include "app/toolkit/list_view.h"
 #include "app/toolkit/open_file_dialog.h"
 #include "app/toolkit/popup_menu.h"
 #include "app/toolkit/text_codec.h"

@@ -1,7 +1,7 @@
 #include "app/window/window_environment.h"
 
+#include "app/lists/list_view.h"
 #include "app/toolkit/folder_browser.h"
-#include "app/toolkit/list_view.h"
 #include "app/toolkit/message_box.h"
 #include "app/toolkit/open_file_dialog.h"
 #include "app/toolkit/text_codec.h"

@@ -1,6 +1,6 @@
 // The window's size: where the controls go for it, and the edges that resize the window.
+#include "app/lists/list_view.h"
 #include "app/toolkit/draw_panel.h"
-#include "app/toolkit/list_view.h"
 #include "app/toolkit/text_label.h"
 #include "app/toolkit/window_move.h"
 #include "app/window/find_bar.h"

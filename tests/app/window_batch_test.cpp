@@ -7,9 +7,9 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include "app/lists/list_view.h"
 #include "app/toolkit/caption_button.h"
 #include "app/toolkit/folder_browser.h"
-#include "app/toolkit/list_view.h"
 #include "app/toolkit/message_box.h"
 #include "app/toolkit/open_file_dialog.h"
 #include "app/toolkit/text_codec.h"

@@ -11,9 +11,9 @@
 #include <map>
 #include <thread>
 
+#include "app/lists/list_view.h"
 #include "app/toolkit/caption_button.h"
 #include "app/toolkit/folder_browser.h"
-#include "app/toolkit/list_view.h"
 #include "app/toolkit/message_box.h"
 #include "app/toolkit/text_codec.h"
 #include "app/toolkit/text_label.h"

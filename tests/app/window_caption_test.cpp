@@ -1,10 +1,10 @@
 // The window, its controls' places and colours, the painted caption with its close box, moving
 // and ending.
 
+#include "app/lists/list_view.h"
 #include "app/toolkit/caption_button.h"
 #include "app/toolkit/colour.h"
 #include "app/toolkit/draw_panel.h"
-#include "app/toolkit/list_view.h"
 #include "app/toolkit/text_label.h"
 #include "app/toolkit/window_move.h"
 #include "app/window/main_window.h"

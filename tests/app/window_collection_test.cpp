@@ -1,9 +1,9 @@
 // The lower list as a collection: the summary line, several selected rows, the valid links,
 // the QR code, opening a link with the desktop's program, and the export.
 
+#include "app/lists/list_view.h"
 #include "app/toolkit/clipboard.h"
 #include "app/toolkit/desktop_open.h"
-#include "app/toolkit/list_view.h"
 #include "app/toolkit/message_box.h"
 #include "app/toolkit/save_dialog.h"
 #include "app/toolkit/text_codec.h"

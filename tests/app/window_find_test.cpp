@@ -2,8 +2,8 @@
 // lists whose path, name or link holds the text in any letter case, Esc and its close button
 // show every row again, and the commands on "all" rows act on the rows shown.
 
+#include "app/lists/list_view.h"
 #include "app/toolkit/clipboard.h"
-#include "app/toolkit/list_view.h"
 #include "app/toolkit/message_box.h"
 #include "app/toolkit/save_dialog.h"
 #include "app/toolkit/text_codec.h"

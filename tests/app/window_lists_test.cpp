@@ -1,7 +1,7 @@
 // The two result lists, the popup menu of the lower one, and the copy commands.
 
+#include "app/lists/list_view.h"
 #include "app/toolkit/clipboard.h"
-#include "app/toolkit/list_view.h"
 #include "app/toolkit/message_box.h"
 #include "app/toolkit/popup_menu.h"
 #include "app/toolkit/text_codec.h"

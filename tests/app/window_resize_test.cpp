@@ -1,8 +1,8 @@
 // The window grown: where the controls go, the close box following the right edge, the edges
 // that resize, and maximizing by a double-click on the caption.
 
+#include "app/lists/list_view.h"
 #include "app/toolkit/draw_panel.h"
-#include "app/toolkit/list_view.h"
 #include "app/toolkit/text_label.h"
 #include "app/toolkit/window_move.h"
 #include "app/window/main_window.h"

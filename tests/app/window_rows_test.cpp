@@ -2,10 +2,10 @@
 // what the rows say of their files (failed, copies, private, warnings).
 #include <gtest/gtest.h>
 
+#include "app/lists/list_view.h"
 #include "app/rows/row_texts.h"
 #include "app/toolkit/caption_button.h"
 #include "app/toolkit/folder_browser.h"
-#include "app/toolkit/list_view.h"
 #include "app/toolkit/message_box.h"
 #include "app/toolkit/text_codec.h"
 #include "app/toolkit/text_label.h"

@@ -1,4 +1,4 @@
-#include "app/toolkit/list_model.h"
+#include "app/lists/list_model.h"
 
 #include <QStringBuilder>
 #include <algorithm>

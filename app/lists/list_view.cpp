@@ -1,4 +1,4 @@
-#include "app/toolkit/list_view.h"
+#include "app/lists/list_view.h"
 
 #include <QContextMenuEvent>
 #include <QHeaderView>

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/toolkit/list_model.h"
+#include "app/lists/list_model.h"
 
 class ListView final : public QTableView {
     Q_OBJECT
