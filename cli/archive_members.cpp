@@ -70,7 +70,8 @@ OutputLines MemberConverter::Convert(const MemberToConvert& member) const
         report = FailedReport(member.path, LoadFailure::TooLarge);
     } else {
         MemorySource source{member.bytes.get(), member.size};
-        report = ReportOf(member.path, LoadFactsFromSource({MemorySource::Read, &source}), options_.report);
+        report = ReportOf(member.path, LoadFactsFromSource({MemorySource::Read, &source}, options_.report.reading),
+                          options_.report);
     }
     OutputLines lines = LinesOf(std::move(report), options_);
     if (options_.format == OutputFormat::Json)

@@ -293,6 +293,9 @@ std::optional<CliExit> TakeGivenOptions(const CLI::App& app, GivenOptions given,
         options.filesFrom = given.filesFrom;
     if (app.count("--catalog") > 0)
         options.catalog = given.catalog;
+    // Only a JSON line shows the files, and a catalog keeps them for one.
+    if (options.format != OutputFormat::Json && !options.catalog)
+        options.report.reading = FactsReading::WithoutFiles;
     if (app.count("--match") > 0)
         options.match = given.match;
     if (const std::optional<std::string> fault = InputFault(options))

@@ -62,10 +62,10 @@ FileReport ReportFile(const std::string& path, const ReportOptions& options)
 
 FileReport ReportFileAt(int dirFd, const std::string& name, const std::string& path, const ReportOptions& options)
 {
-    return ReportOf(path, LoadFactsAt(dirFd, name.c_str()), options);
+    return ReportOf(path, LoadFactsAt(dirFd, name.c_str(), options.reading), options);
 }
 
 FileReport ReportStream(int fd, const std::string& path, const ReportOptions& options)
 {
-    return ReportOf(path, LoadFactsFromStream(fd), options);
+    return ReportOf(path, LoadFactsFromStream(fd, options.reading), options);
 }

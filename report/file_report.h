@@ -15,6 +15,8 @@
 struct ReportOptions {
     LinkOptions links;
     std::string codePage = std::string(kDefaultCodePage);
+    // WithoutFiles for a caller that shows no file list (no JSON line, no catalog to keep).
+    FactsReading reading = FactsReading::Whole;
 };
 
 // Why a file counts as failed: its load failure, else the warning that makes it fail; both

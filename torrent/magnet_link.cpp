@@ -129,5 +129,5 @@ TorrentLinks LinksOf(const TorrentFacts& facts, const LinkOptions& options, std:
 
 TorrentLinks LinksOf(const CTorrent& torrent, const LinkOptions& options, std::string_view codePage)
 {
-    return LinksOf(FactsOf(torrent), options, codePage);
+    return LinksOf(FactsOf(torrent, FactsReading::WithoutFiles), options, codePage);
 }

@@ -11,7 +11,8 @@ ConvertedFile ConvertFile(const FileToConvert& file)
 {
     ConvertedFile converted;
     converted.path = file.path;
-    const TorrentFacts facts = LoadFactsAt(file.folderFd, file.name);
+    // The row shows no file list.
+    const TorrentFacts facts = LoadFactsAt(file.folderFd, file.name, FactsReading::WithoutFiles);
     LoadOutcome outcome = facts.outcome;
     try {
         if (outcome.Loaded()) {
