@@ -42,7 +42,8 @@ FileReport ReportOf(std::string path, TorrentFacts facts, const ReportOptions& o
         report.facts = std::move(facts);
         report.codePage = options.codePage;
         if (report.HasLink()) {
-            report.name = NameAsUtf8(report.facts, options.codePage);
+            if (options.name)
+                report.name = NameAsUtf8(report.facts, options.codePage);
             TorrentLinks links = LinksOf(report.facts, options.links, options.codePage);
             report.link = std::move(links.link);
             report.fullLink = std::move(links.fullLink);
