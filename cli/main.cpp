@@ -10,6 +10,7 @@
 #include <ctime>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,20 @@ void UseClockOfEnvironment()
     fixed.tv_sec = static_cast<time_t>(std::strtoll(seconds, &end, 10));
     if (*end == '\0')
         SetFileBytesClockSeam([] { return fixed; });
+}
+
+// Opens the file an option names, if it names one, through `open(path, error)`; says on standard
+// error why it could not.
+template <typename Opened, typename Open>
+bool OpenOrSay(const std::optional<std::string>& path, std::unique_ptr<Opened>& opened, Open open)
+{
+    if (!path)
+        return true;
+    std::string error;
+    if ((opened = open(*path, error)))
+        return true;
+    Write(DiagnosticLine(*path, error), stderr);
+    return false;
 }
 
 // What the run itself met, beside its files.
@@ -153,29 +168,17 @@ int main(int argc, char** argv)  // NOLINT(bugprone-exception-escape)
     }
     const auto& options = std::get<CliOptions>(parsed);
     std::unique_ptr<Catalog> catalog;
-    if (options.catalog) {
-        std::string error;
-        if (!(catalog = Catalog::Open(*options.catalog, error))) {
-            Write(DiagnosticLine(*options.catalog, error), stderr);
-            return 2;
-        }
-    }
+    if (!OpenOrSay(options.catalog, catalog, Catalog::Open))
+        return 2;
     std::unique_ptr<OutputFile> outputFile;
-    if (options.outputPath) {
-        std::string error;
-        if (!(outputFile = OutputFile::Open(*options.outputPath, error))) {
-            Write(DiagnosticLine(*options.outputPath, error), stderr);
-            return 1;
-        }
-    }
+    if (!OpenOrSay(options.outputPath, outputFile, OutputFile::Open))
+        return 1;
     std::unique_ptr<PathList> list;
-    if (options.filesFrom) {
-        std::string error;
-        if (!(list = PathList::Open(*options.filesFrom, options.nullSeparated ? '\0' : '\n', error))) {
-            Write(DiagnosticLine(*options.filesFrom, error), stderr);
-            return 1;
-        }
-    }
+    const char separator = options.nullSeparated ? '\0' : '\n';
+    if (!OpenOrSay(options.filesFrom, list, [separator](const std::string& path, std::string& error) {
+            return PathList::Open(path, separator, error);
+        }))
+        return 1;
     const bool showSummary = ShowSummary(options, isatty(STDERR_FILENO) == 1);
     RunSummary summary(options.unique && options.format == OutputFormat::Json);
     RunSummary* const counted = showSummary || options.unique ? &summary : nullptr;

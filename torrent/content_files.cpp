@@ -232,14 +232,6 @@ int64_t PiecesOf(const ContentFileTable& files, int64_t pieceLength)
 
 }  // namespace
 
-void ContentFileTable::clear()
-{
-    lengths.clear();
-    partCounts.clear();
-    partEnds.clear();
-    bytes.clear();
-}
-
 void ContentFileTable::Reserve(size_t fileCount)
 {
     lengths.reserve(fileCount);
@@ -285,7 +277,7 @@ ContentWalk WalkContent(const CTorrent& torrent, TorrentVersion version, Content
             pieceLength && pieceLength->GetValue() > 0 ? PiecesOf(walk.files, pieceLength->GetValue()) : 0;
     } else {
         if (!v1Formed) {
-            walk.files.clear();
+            walk.files = ContentFileTable();
             walk.length = 0;
         }
         if (version == TorrentVersion::Hybrid)

@@ -22,7 +22,6 @@ struct ContentFileTable {
 
     size_t size() const { return lengths.size(); }
     bool empty() const { return lengths.empty(); }
-    void clear();
     // Room for `fileCount` files of one part each, so that a list of known size grows once.
     void Reserve(size_t fileCount);
     // A new file of `length` bytes; AddPart gives its path.
