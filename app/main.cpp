@@ -44,7 +44,8 @@ int main(int argc, char** argv)
     // the tool.
     std::signal(SIGXFSZ, SIG_IGN);
     MainWindow window;
-    auto* commands = new ConversionCommands(&window);  // a child of the window
+    // A child of the window; its batches keep the cache unless BTMAGNET_NO_CACHE says not to.
+    auto* commands = new ConversionCommands(&window, ConvertFile, AvailableCores(), BatchCacheFileOfEnvironment());
     QObject::connect(&window, &MainWindow::EndRequested, &app, [commands] {
         if (commands->BatchRunning()) {
             // The worker may be deep in a heavy file and cannot be interrupted: the tool ends

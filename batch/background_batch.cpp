@@ -37,15 +37,23 @@ private:
 };
 
 BackgroundBatch::BackgroundBatch(InputSource inputs, BatchConverter convert, BatchOptions options,
-                                 std::function<void()> ended)
-    : batch_(std::move(inputs), std::move(convert), options), onEnded_(std::move(ended)), thread_([this] {
+                                 std::function<void()> ended, BatchRelayMaker makeRelay)
+    : batch_(std::move(inputs), std::move(convert), options), onEnded_(std::move(ended)),
+      makeRelay_(std::move(makeRelay)), thread_([this] {
           QueueSink sink(*this);
           BatchEnd end = BatchEnd::Stopped;
           try {
-              end = batch_.Run(sink);
+              std::unique_ptr<BatchRelay> relay = makeRelay_ ? makeRelay_(sink) : nullptr;
+              try {
+                  end = batch_.Run(relay != nullptr ? static_cast<BatchSink&>(*relay) : sink);
+              } catch (const std::bad_alloc&) {
+                  end = BatchEnd::Stopped;
+              }
+              if (relay != nullptr)
+                  relay->Finish(end);
           } catch (const std::bad_alloc&) {
-              // The walk ran out of memory with nothing in flight to give it back: the batch
-              // ends as if stopped, with what it has shown.
+              // The walk (or the relay) ran out of memory with nothing in flight to give it
+              // back: the batch ends as if stopped, with what it has shown.
           }
           ReturnFreedMemory();
           Queue({end == BatchEnd::Stopped ? BatchEvent::Kind::Stopped : BatchEvent::Kind::Ended, {}, 0, nullptr});

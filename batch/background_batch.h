@@ -29,12 +29,24 @@ struct BatchEvent {
     std::unique_ptr<FileResult> result;
 };
 
+// Stands between a background batch and its queue, on the batch's thread: each step goes through
+// it first (it passes them on to the queue's sink it was made with), and Finish runs after the
+// last one, before the batch's end is queued. For work that follows the walk's order and must
+// not hold up the thread that takes the events (the window's cache).
+class BatchRelay : public BatchSink {
+public:
+    virtual void Finish(BatchEnd end) = 0;
+};
+// Makes the relay on the batch's thread before the batch runs; null for none.
+using BatchRelayMaker = std::function<std::unique_ptr<BatchRelay>(BatchSink& queue)>;
+
 class BackgroundBatch final {
 public:
     // Starts the batch at once on a thread of its own, which converts too. `ended` runs on that
     // thread, once, right after the last event was queued (to wake the taking thread); the
     // memory freed by the conversions is handed back to the system before.
-    BackgroundBatch(InputSource inputs, BatchConverter convert, BatchOptions options, std::function<void()> ended);
+    BackgroundBatch(InputSource inputs, BatchConverter convert, BatchOptions options, std::function<void()> ended,
+                    BatchRelayMaker makeRelay = {});
     // Stops the batch and waits for the files in hand.
     ~BackgroundBatch();
     BackgroundBatch(const BackgroundBatch&) = delete;
@@ -57,6 +69,7 @@ private:
 
     Batch batch_;
     std::function<void()> onEnded_;
+    BatchRelayMaker makeRelay_;
     std::mutex mutex_;
     std::condition_variable queued_;
     std::vector<BatchEvent> queue_;

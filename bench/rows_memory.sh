@@ -47,7 +47,7 @@ cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 measure() {
   local tool=$1
   shift
-  QT_QPA_PLATFORM=offscreen "$tool" "$@" >/dev/null 2>&1 &
+  BTMAGNET_NO_CACHE=1 QT_QPA_PLATFORM=offscreen "$tool" "$@" >/dev/null 2>&1 &
   local pid=$! last=-1 still=0 start now
   start=$(date +%s.%N)
   while [ $still -lt 8 ]; do

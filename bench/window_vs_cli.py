@@ -65,7 +65,7 @@ def main():
 
     cli = os.path.join(build, "cli", "btmagnet-cli")
     window = os.path.join(build, "bench", "bench_window_tree")
-    env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", BTMAGNET_NO_CACHE="1")  # every file read, each round
     programs = [
         ("window (btmagnet TREE)", [window, tree], env),
         ("btmagnet-cli --jobs 2", [cli, "--jobs", "2", tree], None),

@@ -17,6 +17,7 @@
 #include "batch/batch.h"
 #include "bencode/file_bytes.h"
 #include "catalog/catalog.h"
+#include "catalog/catalog_sink.h"
 #include "cli/batch_output.h"
 #include "cli/catalog_list.h"
 #include "cli/catalog_run.h"
@@ -119,7 +120,7 @@ RunOutcome RunBatch(Batch& batch, OutputSink& sink, Catalog* catalog, const CliO
         }
         return outcome;
     }
-    CatalogSink catalogSink(sink, *catalog, options.shard);
+    CatalogSink catalogSink(sink, *catalog, [&options](std::string_view path) { return options.shard.Holds(path); });
     try {
         batch.Run(catalogSink);
     } catch (const std::bad_alloc&) {

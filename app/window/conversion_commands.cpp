@@ -12,8 +12,9 @@ constexpr int kProgressIntervalMs = 30;
 
 }  // namespace
 
-ConversionCommands::ConversionCommands(MainWindow* window, FileConverter convert, int converters)
-    : QObject(window), environment_(*window), workflow_(environment_, std::move(convert), converters)
+ConversionCommands::ConversionCommands(MainWindow* window, FileConverter convert, int converters, std::string cacheFile)
+    : QObject(window), environment_(*window),
+      workflow_(environment_, std::move(convert), converters, std::move(cacheFile))
 {
     progressTimer_.setInterval(kProgressIntervalMs);
     connect(&progressTimer_, &QTimer::timeout, this, [this] { workflow_.ShowBatchProgress(); });

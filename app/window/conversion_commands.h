@@ -19,9 +19,10 @@ class ConversionCommands final : public QObject {
 
 public:
     // Connects the single and batch buttons, Esc and drops of `window`, whose child it becomes.
-    // `convert` turns one file into its rows on the batch's threads, `converters` of them.
+    // `convert` turns one file into its rows on the batch's threads, `converters` of them;
+    // batches keep the cache `cacheFile` when one is named (ConversionWorkflow).
     explicit ConversionCommands(MainWindow* window, FileConverter convert = ConvertFile,
-                                int converters = AvailableCores());
+                                int converters = AvailableCores(), std::string cacheFile = {});
 
     // Empties both lists, then converts `paths` as one batch, in their order: a folder is
     // walked as by the batch button, anything else converted as a file. Paths are file-system

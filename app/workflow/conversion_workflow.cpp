@@ -2,15 +2,31 @@
 
 #include "app/workflow/load_problem.h"
 #include "bencode/file_bytes.h"
+#include "catalog/catalog_sink.h"
 #include "torrent/load_failure.h"
 #include "torrent/magnet_link.h"
 
 namespace {
 
-// A file's rows as the batch's threads hand them over.
-struct ConvertedRows final : FileResult {
+// A file's rows as the batch's threads hand them over, with what they tell the cache.
+struct ConvertedRows final : CatalogNote {
+    ConvertedRows() = default;
     explicit ConvertedRows(ConvertedFile file) : converted(std::move(file)) {}
     ConvertedFile converted;
+};
+
+// Keeps the cache as the batch's files come, and sets it aside after the batch if it failed.
+class CacheSink final : public CatalogSink {
+public:
+    CacheSink(BatchSink& queue, BatchCache& cache) : CatalogSink(queue, *cache.Current()), cache_(cache) {}
+    void Finish(BatchEnd end) override
+    {
+        CatalogSink::Finish(end);
+        cache_.AfterBatch();
+    }
+
+private:
+    BatchCache& cache_;
 };
 
 // The rows of a file whose conversion ran out of memory before it had any.
@@ -27,8 +43,10 @@ ConvertedFile OutOfMemoryRows(std::string path)
 
 }  // namespace
 
-ConversionWorkflow::ConversionWorkflow(WorkflowEnvironment& environment, FileConverter convert, int converters)
-    : environment_(environment), convert_(std::move(convert)), converters_(converters)
+ConversionWorkflow::ConversionWorkflow(WorkflowEnvironment& environment, FileConverter convert, int converters,
+                                       std::string cacheFile)
+    : environment_(environment), convert_(std::move(convert)), converters_(converters),
+      cache_(cacheFile.empty() ? nullptr : std::make_unique<BatchCache>(std::move(cacheFile)))
 {
 }
 
@@ -84,15 +102,22 @@ void ConversionWorkflow::StartBatch(std::vector<BatchInput> inputs)
     options.largestFileRead = kMaxFileSize;
     options.passOverSpecialFiles = true;  // opening a FIFO would hold the batch until a writer comes
     environment_.SetBatchRunning(true);
+    BatchRelayMaker keepCache;
+    if (cache_ != nullptr)  // opened on the batch's thread: the window does not wait for the disk
+        keepCache = [cache = cache_.get()](BatchSink& queue) -> std::unique_ptr<BatchRelay> {
+            return cache->Open() != nullptr ? std::make_unique<CacheSink>(queue, *cache) : nullptr;
+        };
     batch_ = std::make_unique<BackgroundBatch>(
         InputsFrom(std::move(inputs)),
-        [convert = convert_](const FileToConvert& file) -> std::unique_ptr<FileResult> {
-            ConvertedFile converted = convert(file);
-            if (converted.outOfMemory)
+        [convert = convert_, cache = cache_.get()](const FileToConvert& file) -> std::unique_ptr<FileResult> {
+            auto rows = std::make_unique<ConvertedRows>();
+            Catalog* catalog = cache != nullptr ? cache->Current() : nullptr;
+            rows->converted = catalog != nullptr ? ConvertThroughCache(file, *catalog, *rows) : convert(file);
+            if (rows->converted.outOfMemory)
                 throw std::bad_alloc();  // the batch tries it again alone, or hands back null
-            return std::make_unique<ConvertedRows>(std::move(converted));
+            return rows;
         },
-        options, [this] { environment_.WakeFromWorker(); });
+        options, [this] { environment_.WakeFromWorker(); }, std::move(keepCache));
 }
 
 void ConversionWorkflow::StopBatch()

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/workflow/batch_cache.h"
 #include "app/workflow/converted_file.h"
 #include "app/workflow/workflow_environment.h"
 #include "batch/background_batch.h"
@@ -33,9 +34,11 @@ class ConversionWorkflow final {
 public:
     // The torrent library's host heap must be registered before the first click. `convert`
     // turns one file into its rows on the batch's threads (ConvertFile unless a test says else),
-    // `converters` of them.
+    // `converters` of them. With a `cacheFile` (BatchCacheFile), batches keep their files' facts
+    // there and read through it (ConvertThroughCache); `convert` then serves only when no cache
+    // can be had, and for the single button.
     explicit ConversionWorkflow(WorkflowEnvironment& environment, FileConverter convert = ConvertFile,
-                                int converters = AvailableCores());
+                                int converters = AvailableCores(), std::string cacheFile = {});
     // Waits for a batch's files in hand.
     ~ConversionWorkflow();
     ConversionWorkflow(const ConversionWorkflow&) = delete;
@@ -70,6 +73,7 @@ private:
     WorkflowEnvironment& environment_;
     FileConverter convert_;
     const int converters_;
+    std::unique_ptr<BatchCache> cache_;  // before batch_: a batch uses it until it is gone
     std::unique_ptr<BackgroundBatch> batch_;
     std::vector<BatchEvent> events_;  // kept between calls: its buffer is reused
 };

@@ -3,16 +3,18 @@
 #include <new>
 
 #include "app/workflow/load_problem.h"
+#include "torrent/facts_bytes.h"
 #include "torrent/load_failure.h"
 #include "torrent/magnet_link.h"
 #include "torrent/torrent_facts.h"
 
-ConvertedFile ConvertFile(const FileToConvert& file)
+namespace {
+
+// The rows of the file at `path` whose facts these are, read just now or from the cache.
+ConvertedFile RowsOf(std::string_view path, const TorrentFacts& facts)
 {
     ConvertedFile converted;
-    converted.path = file.path;
-    // The row shows no file list.
-    const TorrentFacts facts = LoadFactsAt(file.folderFd, file.name, FactsReading::WithoutFiles);
+    converted.path = path;
     LoadOutcome outcome = facts.outcome;
     try {
         if (outcome.Loaded()) {
@@ -37,6 +39,29 @@ ConvertedFile ConvertFile(const FileToConvert& file)
     converted.failed = !CountsAsConverted(outcome);  // the rule of both programs' counts
     converted.problem = LoadProblem(outcome);
     return converted;
+}
+
+}  // namespace
+
+ConvertedFile ConvertFile(const FileToConvert& file)
+{
+    // The rows show no content files; a cache keeps them (ConvertThroughCache).
+    return RowsOf(file.path, LoadFactsAt(file.folderFd, file.name, FactsReading::WithoutFiles));
+}
+
+ConvertedFile ConvertThroughCache(const FileToConvert& file, Catalog& cache, CatalogNote& note)
+{
+    const CatalogRead read(file);
+    if (const std::optional<std::string> stored = read.StoredFacts(cache)) {
+        // The rows show no content files: they are left in the stored bytes.
+        if (const std::optional<TorrentFacts> facts = FactsFromBytes(*stored, FactsReading::WithoutFiles)) {
+            note.fromCatalog = true;
+            return RowsOf(file.path, *facts);
+        }
+    }
+    const TorrentFacts facts = LoadFactsAt(file.folderFd, file.name);
+    note.toStore = read.EntryFor(facts);
+    return RowsOf(file.path, facts);
 }
 
 void AppendRows(WorkflowEnvironment& environment, const ConvertedFile& converted)

@@ -8,6 +8,8 @@
 
 #include "app/workflow/workflow_environment.h"
 #include "batch/batch.h"
+#include "catalog/catalog.h"
+#include "catalog/catalog_read.h"
 
 struct ConvertedFile {
     std::string path;          // file-system bytes, as used to open the file
@@ -25,6 +27,11 @@ struct ConvertedFile {
 // Loads the file once and gives its row content. The torrent library's host heap must be
 // registered first.
 [[nodiscard]] ConvertedFile ConvertFile(const FileToConvert& file);
+
+// ConvertFile through the window's cache: the stored facts when the file's entry still holds
+// (`note` says so), else the file loaded, with its entry to store in `note` when it may be. The
+// rows are those ConvertFile gives either way. Safe on any thread.
+[[nodiscard]] ConvertedFile ConvertThroughCache(const FileToConvert& file, Catalog& cache, CatalogNote& note);
 
 // Turns one file into its rows: ConvertFile, unless a test says else. Runs on the batch's threads.
 using FileConverter = std::function<ConvertedFile(const FileToConvert& file)>;

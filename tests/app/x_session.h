@@ -88,6 +88,7 @@ public:
         if (tool_ == 0) {
             setenv("DISPLAY", display_.c_str(), 1);
             setenv("QT_QPA_PLATFORM", "xcb", 1);
+            setenv("BTMAGNET_NO_CACHE", "1", 1);  // the tool under test leaves the user's cache alone
             // Under AddressSanitizer, its strict string checks misread a strndup in the X
             // keyboard library that Qt's X support loads at start; the tool's own code is
             // still checked by everything else.
