@@ -531,9 +531,9 @@ CAtom* DecodeFile(const char* path, DecodeStatus* status)
     return atom;
 }
 
-bool DecodeDocumentFile(const char* path, DecodedDocument& document, Expected expected) noexcept
+bool DecodeDocumentFile(const char* path, DecodedDocument& document, FirstBytesCheck check) noexcept
 {
-    return DecodeDocumentFileAt(AT_FDCWD, path, document, expected);
+    return DecodeDocumentFileAt(AT_FDCWD, path, document, check);
 }
 
 namespace {
@@ -570,26 +570,26 @@ bool DecodeHeldBytes(DecodedDocument& document) noexcept
 
 }  // namespace
 
-bool DecodeDocumentFileAt(int dirFd, const char* name, DecodedDocument& document, Expected expected) noexcept
+bool DecodeDocumentFileAt(int dirFd, const char* name, DecodedDocument& document, FirstBytesCheck check) noexcept
 {
     ClearDocument(document);
     if (!name) {
         document.status = {DecodeError::CannotOpen, EINVAL, -1};
         return false;
     }
-    return document.bytes.ReadFileAt(dirFd, name, document.status, expected) && DecodeHeldBytes(document);
+    return document.bytes.ReadFileAt(dirFd, name, document.status, check) && DecodeHeldBytes(document);
 }
 
-bool DecodeDocumentStream(int fd, DecodedDocument& document, Expected expected) noexcept
+bool DecodeDocumentStream(int fd, DecodedDocument& document, FirstBytesCheck check) noexcept
 {
     ClearDocument(document);
-    return document.bytes.ReadStream(fd, document.status, expected) && DecodeHeldBytes(document);
+    return document.bytes.ReadStream(fd, document.status, check) && DecodeHeldBytes(document);
 }
 
-bool DecodeDocumentSource(ByteSource source, DecodedDocument& document, Expected expected) noexcept
+bool DecodeDocumentSource(ByteSource source, DecodedDocument& document, FirstBytesCheck check) noexcept
 {
     ClearDocument(document);
-    return document.bytes.ReadSource(source, document.status, expected) && DecodeHeldBytes(document);
+    return document.bytes.ReadSource(source, document.status, check) && DecodeHeldBytes(document);
 }
 
 CAtom* Decode(const char* buf, uint32_t len, uint32_t pos)

@@ -32,15 +32,14 @@ struct DecodedDocument {
 // them) into `document`, replacing what it held. False, with the reason in document.status and
 // no tree, when the file cannot be read or does not decode. Never throws: running out of memory
 // is DecodeError::OutOfMemory.
-// `expected` as FileBytes::ReadFileAt takes it.
+// `check` as FileBytes::ReadFileAt takes it.
 [[nodiscard]] bool DecodeDocumentFileAt(int dirFd, const char* name, DecodedDocument& document,
-                                        Expected expected = Expected::AnyValue) noexcept;
-// DecodeDocumentFileAt(AT_FDCWD, path, document, expected).
+                                        FirstBytesCheck check = nullptr) noexcept;
+// DecodeDocumentFileAt(AT_FDCWD, path, document, check).
 [[nodiscard]] bool DecodeDocumentFile(const char* path, DecodedDocument& document,
-                                      Expected expected = Expected::AnyValue) noexcept;
+                                      FirstBytesCheck check = nullptr) noexcept;
 // The same for the bytes of the open stream `fd`, read to its end (FileBytes::ReadStream).
-[[nodiscard]] bool DecodeDocumentStream(int fd, DecodedDocument& document,
-                                        Expected expected = Expected::AnyValue) noexcept;
+[[nodiscard]] bool DecodeDocumentStream(int fd, DecodedDocument& document, FirstBytesCheck check = nullptr) noexcept;
 // The same for the bytes `source` gives (FileBytes::ReadSource).
 [[nodiscard]] bool DecodeDocumentSource(ByteSource source, DecodedDocument& document,
-                                        Expected expected = Expected::AnyValue) noexcept;
+                                        FirstBytesCheck check = nullptr) noexcept;

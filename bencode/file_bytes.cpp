@@ -185,49 +185,13 @@ bool RecentlyModified(int fd, const struct stat& opened)
 // The bytes looked at before a file is read whole.
 constexpr size_t kHeadSize = 512;
 
-bool StartsWithNoCase(std::string_view text, std::string_view prefix)
-{
-    if (text.size() < prefix.size())
-        return false;
-    for (size_t i = 0; i < prefix.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        if (c != prefix[i])
-            return false;
-    }
-    return true;
-}
-
-// A saved web page: an optional UTF-8 byte-order mark and white space, then markup.
-bool IsWebPage(std::string_view head)
-{
-    if (head.starts_with("\xEF\xBB\xBF"))
-        head.remove_prefix(3);
-    const size_t start = head.find_first_not_of(" \t\r\n\f\v");
-    if (start == std::string_view::npos)
-        return false;
-    head.remove_prefix(start);
-    return StartsWithNoCase(head, "<!doctype") || StartsWithNoCase(head, "<html") || StartsWithNoCase(head, "<?xml");
-}
-
 // What the first bytes (the whole file when it is no longer) refuse, and then the size.
-bool CheckFirstBytes(std::string_view head, size_t size, Expected expected, DecodeStatus& status)
+bool CheckFirstBytes(std::string_view head, size_t size, FirstBytesCheck check, DecodeStatus& status)
 {
     if (size == 0)
         return Fail(status, DecodeError::EmptyFile);
-    if (head.starts_with(std::string_view("\x00\x05\x16\x07", 4)))
-        return Fail(status, DecodeError::AppleDouble);
-    if (IsWebPage(head))
-        return Fail(status, DecodeError::HtmlPage);
-    if (expected == Expected::Dictionary && head[0] != 'd') {
-        const char c = head[0];
-        // A list, an integer or a string may be good bencode; it is still no torrent.
-        if (c == 'l' || c == 'i' || (c >= '0' && c <= '9'))
-            return Fail(status, DecodeError::NotDictionary);
-        status = {DecodeError::NotBencode, 0, 0};
+    if (check && !check(head, status))
         return false;
-    }
     if (size > static_cast<size_t>(kMaxFileSize))
         return Fail(status, DecodeError::TooLarge);
     return true;
@@ -287,7 +251,7 @@ bool FileBytes::Reserve(size_t size, DecodeStatus& status) noexcept
     return true;
 }
 
-bool FileBytes::ReadFileAt(int dirFd, const char* name, DecodeStatus& status, Expected expected) noexcept
+bool FileBytes::ReadFileAt(int dirFd, const char* name, DecodeStatus& status, FirstBytesCheck check) noexcept
 {
     status = {};
     size_ = 0;
@@ -304,7 +268,7 @@ bool FileBytes::ReadFileAt(int dirFd, const char* name, DecodeStatus& status, Ex
     if (void (*seam)(int) = readSeam.load(std::memory_order_relaxed))
         seam(fd.get());
     if (HoldsRoomFor(size))
-        return ReadIntoHeldStorage(fd.get(), opened, expected, status);
+        return ReadIntoHeldStorage(fd.get(), opened, check, status);
     // The head first: what it refuses costs no more than its few bytes, however large the file.
     // When it is the whole file, the file must also have stayed as it was.
     char head[kHeadSize];
@@ -314,7 +278,7 @@ bool FileBytes::ReadFileAt(int dirFd, const char* name, DecodeStatus& status, Ex
     const bool wholeInHead = headSize == size;
     if (wholeInHead && (!EndsHere(fd.get(), status) || !Unchanged(fd.get(), opened, status)))
         return false;
-    if (!CheckFirstBytes({head, headSize}, size, expected, status) || !Reserve(size, status))
+    if (!CheckFirstBytes({head, headSize}, size, check, status) || !Reserve(size, status))
         return false;
     std::memcpy(data_.get(), head, headSize);
     if (!wholeInHead && (!ReadBytes(fd.get(), data_.get() + headSize, size - headSize, status) ||
@@ -330,7 +294,8 @@ bool FileBytes::HoldsRoomFor(size_t size) const noexcept
     return size <= capacity_ || (spare.data && size <= spare.capacity);
 }
 
-bool FileBytes::ReadIntoHeldStorage(int fd, const struct stat& opened, Expected expected, DecodeStatus& status) noexcept
+bool FileBytes::ReadIntoHeldStorage(int fd, const struct stat& opened, FirstBytesCheck check,
+                                    DecodeStatus& status) noexcept
 {
     const auto size = static_cast<size_t>(opened.st_size);
     const size_t headSize = size < kHeadSize ? size : kHeadSize;
@@ -341,11 +306,11 @@ bool FileBytes::ReadIntoHeldStorage(int fd, const struct stat& opened, Expected 
     // The same answers in the same order as a read of the head first: what the head of a larger
     // file refuses comes before whatever the read of its rest met.
     const bool wholeInHead = headSize == size;
-    if (!wholeInHead && done >= headSize && !CheckFirstBytes({data_.get(), headSize}, size, expected, status))
+    if (!wholeInHead && done >= headSize && !CheckFirstBytes({data_.get(), headSize}, size, check, status))
         return false;
     if (!readWhole || !EndsHere(fd, status) || !Unchanged(fd, opened, status))
         return false;
-    if (wholeInHead && !CheckFirstBytes({data_.get(), headSize}, size, expected, status))
+    if (wholeInHead && !CheckFirstBytes({data_.get(), headSize}, size, check, status))
         return false;
     size_ = size;
     status.recentlyModified = RecentlyModified(fd, opened);
@@ -394,12 +359,12 @@ bool FileBytes::ReadStreamUpTo(ByteSource source, size_t size, bool& ended, Deco
     return true;
 }
 
-bool FileBytes::ReadStream(int fd, DecodeStatus& status, Expected expected) noexcept
+bool FileBytes::ReadStream(int fd, DecodeStatus& status, FirstBytesCheck check) noexcept
 {
-    return ReadSource({ReadDescriptor, &fd}, status, expected);
+    return ReadSource({ReadDescriptor, &fd}, status, check);
 }
 
-bool FileBytes::ReadSource(ByteSource source, DecodeStatus& status, Expected expected) noexcept
+bool FileBytes::ReadSource(ByteSource source, DecodeStatus& status, FirstBytesCheck check) noexcept
 {
     status = {};
     size_ = 0;
@@ -407,7 +372,7 @@ bool FileBytes::ReadSource(ByteSource source, DecodeStatus& status, Expected exp
     bool ended = false;
     // The head first, as for a file: what it refuses is refused before the rest is read.
     const bool read = Reserve(kFirstBlock, status) && ReadStreamUpTo(source, kHeadSize, ended, status) &&
-                      CheckFirstBytes({data_.get(), size_ < kHeadSize ? size_ : kHeadSize}, size_, expected, status) &&
+                      CheckFirstBytes({data_.get(), size_ < kHeadSize ? size_ : kHeadSize}, size_, check, status) &&
                       (ended || ReadStreamUpTo(source, SIZE_MAX, ended, status));
     if (!read)
         size_ = 0;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 struct stat;
 struct timespec;
@@ -19,10 +20,6 @@ enum class DecodeError : uint8_t {
     ReadError,         // systemError: errno of read
     ChangedWhileRead,  // the file's size, modification time or status-change time moved while it was read
     EmptyFile,         // no bytes at all
-    HtmlPage,          // a web page (after an optional byte-order mark and white space, "<!DOCTYPE",
-                       // "<html" or "<?xml"): the commonest broken download
-    AppleDouble,       // the resource fork a Mac writes beside a file as "._name" (00 05 16 07)
-    NotDictionary,     // does not start with "d", where only a dictionary will do
     NotBencode,        // offset: the byte where decoding stopped, -1 when unknown
     DuplicateKey,      // offset: a key that a dictionary inside the document repeats, which
                        // derails its parent (the canonical size leaves the first value out)
@@ -30,13 +27,7 @@ enum class DecodeError : uint8_t {
     TooManyValues,     // more than kMaxValueCount values
     OverBudget,        // more work than the document's length allows
     OutOfMemory,
-};
-
-// What the first bytes of a file must begin: a torrent is a dictionary, and a file that does
-// not start with one is refused without the rest being read.
-enum class Expected : uint8_t {
-    AnyValue,
-    Dictionary,
+    Refused,  // refusal: the reason the caller's FirstBytesCheck gave, in the caller's own terms
 };
 
 struct DecodeStatus {
@@ -49,7 +40,15 @@ struct DecodeStatus {
     // The file read was modified (or its status changed) within the file system's timestamp
     // resolution of the moment it was read: a writer may not be done with it yet.
     bool recentlyModified = false;
+    // With DecodeError::Refused: the caller's reason, which the reader does not interpret.
+    uint8_t refusal = 0;
 };
+
+// What a reader's caller refuses in the first bytes of a file or stream (the first 512, the
+// whole file when it is shorter; never none), looked at before the rest is read or its size
+// weighed: true to read on, or false with the reason set in `status` (DecodeError::Refused with
+// `status.refusal`, or NotBencode with its offset). Null refuses nothing.
+using FirstBytesCheck = bool (*)(std::string_view head, DecodeStatus& status) noexcept;
 
 // DecodeFile refuses a larger file before reading it.
 inline constexpr int64_t kMaxFileSize = 100 * 1024 * 1024;
@@ -79,9 +78,8 @@ public:
     // it (AT_FDCWD: the working folder; an absolute name ignores dirFd), replacing what was
     // held. The name must name a regular file (checked before it is opened, so a FIFO or device
     // is never opened) and the file opened must be that same file. Its first bytes are looked
-    // at before the rest is read (or its size weighed): an empty file, a web page, an
-    // AppleDouble file, and with Expected::Dictionary anything that does not start with "d", are
-    // refused at once, whatever their size. (A file that fits in the storage this thread already
+    // at before the rest is read (or its size weighed): an empty file, and what `check` refuses,
+    // are refused at once, whatever their size. (A file that fits in the storage this thread already
     // holds is read in one go instead, its first bytes looked at right after, with the same
     // answers: refusing it then costs no allocation.) The bytes read are exactly the size fstat
     // gave when it was opened, and the file ends there; a file that is shorter or longer, or
@@ -91,20 +89,19 @@ public:
     // lies within the timestamp resolution of now (one second, two on FAT) has
     // `status.recentlyModified` set. False, with the reason in `status`, otherwise.
     [[nodiscard]] bool ReadFileAt(int dirFd, const char* name, DecodeStatus& status,
-                                  Expected expected = Expected::AnyValue) noexcept;
+                                  FirstBytesCheck check = nullptr) noexcept;
     // ReadFileAt(AT_FDCWD, path).
     [[nodiscard]] bool ReadFile(const char* path, DecodeStatus& status) noexcept;
     // Reads the open descriptor `fd` (a pipe, a FIFO, a terminal; a file from where it stands)
     // to its end, replacing what was held; `fd` stays open. Its first bytes are looked at as
-    // ReadFileAt looks at a file's (`expected` included) before the rest is read. A stream has
+    // ReadFileAt looks at a file's (`check` included) before the rest is read. A stream has
     // no size to check first and cannot be read twice, so it is read at most one byte past
     // kMaxFileSize: a longer one is TooLarge, and its rest stays unread. False, with the reason
     // in `status`, otherwise.
-    [[nodiscard]] bool ReadStream(int fd, DecodeStatus& status, Expected expected = Expected::AnyValue) noexcept;
+    [[nodiscard]] bool ReadStream(int fd, DecodeStatus& status, FirstBytesCheck check = nullptr) noexcept;
     // ReadStream for the bytes `source` gives, with the same bound: at most one byte past
     // kMaxFileSize is asked of it.
-    [[nodiscard]] bool ReadSource(ByteSource source, DecodeStatus& status,
-                                  Expected expected = Expected::AnyValue) noexcept;
+    [[nodiscard]] bool ReadSource(ByteSource source, DecodeStatus& status, FirstBytesCheck check = nullptr) noexcept;
 
 private:
     void GiveBackStorage() noexcept;
@@ -114,7 +111,7 @@ private:
     bool HoldsRoomFor(size_t size) const noexcept;
     // The rest of ReadFileAt for a file that HoldsRoomFor: read whole in one go, its first bytes
     // looked at right after, so that a small file costs one read less.
-    [[nodiscard]] bool ReadIntoHeldStorage(int fd, const struct stat& opened, Expected expected,
+    [[nodiscard]] bool ReadIntoHeldStorage(int fd, const struct stat& opened, FirstBytesCheck check,
                                            DecodeStatus& status) noexcept;
     // Room for `size` bytes in data_, keeping the size_ bytes it holds.
     [[nodiscard]] bool Grow(size_t size, DecodeStatus& status) noexcept;

@@ -15,138 +15,107 @@ std::string SystemErrorText(int error)
     return strerror_r(error, buffer, sizeof buffer);
 }
 
+std::string PlainNumber(int64_t number)
+{
+    return std::to_string(number);
+}
+
+constexpr SentenceStyle kEnglish{SystemErrorText, PlainNumber};
+
+// The figure `name` of `outcome` in `style`; `known` turns false for one the outcome lacks.
+std::string Figure(std::string_view name, const LoadOutcome& outcome, const SentenceStyle& style, bool& known)
+{
+    if (name == "error") {
+        known = outcome.systemError != 0;
+        return known ? style.systemError(outcome.systemError) : std::string();
+    }
+    if (name == "byte") {
+        known = outcome.offset >= 0;
+        return style.number(outcome.offset);
+    }
+    if (name == "hash")
+        return std::string(outcome.warnings.OtherInfoHash());
+    if (name == "max-mib")
+        return style.number(kMaxFileSize / (1024 * 1024));
+    if (name == "max-depth")
+        return style.number(kMaxNestingDepth);
+    return style.number(kMaxValueCount);  // "max-values": the table's checks allow no other
+}
+
 }  // namespace
+
+const LoadFailureRow* RowOf(LoadFailure failure) noexcept
+{
+    const auto value = static_cast<size_t>(failure);
+    return value >= 1 && value <= kLoadFailureRows.size() ? &kLoadFailureRows[value - 1] : nullptr;
+}
+
+const LoadWarningRow* RowOf(LoadWarning warning) noexcept
+{
+    const auto value = static_cast<size_t>(warning);
+    return value < kLoadWarningRows.size() ? &kLoadWarningRows[value] : nullptr;
+}
+
+LoadFailure LoadFailureOf(const DecodeStatus& status) noexcept
+{
+    if (status.error == DecodeError::None)
+        return LoadFailure::None;
+    if (status.error == DecodeError::Refused)
+        return static_cast<LoadFailure>(status.refusal);
+    for (const LoadFailureRow& row : kLoadFailureRows)
+        if (row.decoded == status.error)
+            return row.failure;
+    return LoadFailure::NotBencode;
+}
+
+std::string FillSentence(std::string_view sentence, const LoadOutcome& outcome, const SentenceStyle& style)
+{
+    std::string filled;
+    size_t partStart = 0;
+    bool partKnown = true;
+    for (size_t i = 0; i < sentence.size(); ++i) {
+        const char c = sentence[i];
+        if (c == '[') {
+            partStart = filled.size();
+            partKnown = true;
+        } else if (c == ']') {
+            if (!partKnown)
+                filled.resize(partStart);
+        } else if (c == '{') {
+            const size_t close = sentence.find('}', i);
+            bool known = true;
+            filled += Figure(sentence.substr(i + 1, close - i - 1), outcome, style, known);
+            partKnown = partKnown && known;
+            i = close;
+        } else {
+            filled += c;
+        }
+    }
+    return filled;
+}
 
 const char* FailureCode(LoadFailure failure)
 {
-    switch (failure) {
-    case LoadFailure::None:
-        return nullptr;
-    case LoadFailure::CannotOpen:
-        return "cannot-open";
-    case LoadFailure::NotRegularFile:
-        return "not-regular-file";
-    case LoadFailure::TooLarge:
-        return "too-large";
-    case LoadFailure::ReadError:
-        return "read-error";
-    case LoadFailure::ChangedWhileRead:
-        return "changed-while-read";
-    case LoadFailure::EmptyFile:
-        return "empty-file";
-    case LoadFailure::HtmlPage:
-        return "html-page";
-    case LoadFailure::AppleDouble:
-        return "appledouble";
-    case LoadFailure::NotBencode:
-        return "not-bencode";
-    case LoadFailure::DuplicateKey:
-        return "duplicate-key";
-    case LoadFailure::TooDeep:
-        return "too-deep";
-    case LoadFailure::TooManyValues:
-        return "too-many-values";
-    case LoadFailure::OverBudget:
-        return "over-budget";
-    case LoadFailure::OutOfMemory:
-        return "out-of-memory";
-    case LoadFailure::NotDictionary:
-        return "not-dictionary";
-    case LoadFailure::NoInfoDictionary:
-        return "no-info";
-    }
-    return nullptr;
+    const LoadFailureRow* row = RowOf(failure);
+    return row ? row->code : nullptr;
 }
 
 std::string DescribeFailure(const LoadOutcome& outcome)
 {
-    switch (outcome.failure) {
-    case LoadFailure::None:
-        return {};
-    case LoadFailure::CannotOpen:
-        return outcome.systemError ? "cannot open: " + SystemErrorText(outcome.systemError) : "cannot open";
-    case LoadFailure::NotRegularFile:
-        return "not a regular file";
-    case LoadFailure::TooLarge:
-        return "larger than " + std::to_string(kMaxFileSize / (1024 * 1024)) + " MiB";
-    case LoadFailure::ReadError:
-        return outcome.systemError ? "read error: " + SystemErrorText(outcome.systemError) : "read error";
-    case LoadFailure::ChangedWhileRead:
-        return "the file changed while it was read";
-    case LoadFailure::EmptyFile:
-        return "the file is empty";
-    case LoadFailure::HtmlPage:
-        return "a web page (HTML), not a torrent: the download went wrong";
-    case LoadFailure::AppleDouble:
-        return "a macOS AppleDouble file (the \"._\" companion of a file), not a torrent";
-    case LoadFailure::NotBencode:
-        return outcome.offset >= 0 ? "not bencode (decoding stopped at byte " + std::to_string(outcome.offset) + ")"
-                                   : "not bencode";
-    case LoadFailure::DuplicateKey:
-        return "a dictionary repeats a key (at byte " + std::to_string(outcome.offset) + ")";
-    case LoadFailure::TooDeep:
-        return "nested deeper than " + std::to_string(kMaxNestingDepth);
-    case LoadFailure::TooManyValues:
-        return "more than " + std::to_string(kMaxValueCount) + " values";
-    case LoadFailure::OverBudget:
-        return "too much work to decode for its size";
-    case LoadFailure::OutOfMemory:
-        return "out of memory";
-    case LoadFailure::NotDictionary:
-        return "the top level is not a dictionary";
-    case LoadFailure::NoInfoDictionary:
-        return "no info dictionary";
-    }
-    return {};
+    const LoadFailureRow* row = RowOf(outcome.failure);
+    return row ? FillSentence(row->english, outcome, kEnglish) : std::string();
 }
 
 const char* WarningCode(LoadWarning warning)
 {
-    switch (warning) {
-    case LoadWarning::Truncated:
-        return "truncated";
-    case LoadWarning::MagnetStub:
-        return "magnet-stub";
-    case LoadWarning::NotCanonical:
-        return "not-canonical";
-    case LoadWarning::V1V2Mismatch:
-        return "v1-v2-mismatch";
-    case LoadWarning::NegativeLength:
-        return "negative-length";
-    case LoadWarning::NoName:
-        return "no-name";
-    case LoadWarning::TrackerCredentials:
-        return "tracker-credentials";
-    case LoadWarning::RecentlyModified:
-        return "recently-modified";
-    }
-    return "";
+    const LoadWarningRow* row = RowOf(warning);
+    return row ? row->code : "";
 }
 
 std::string DescribeWarning(LoadWarning warning, const LoadOutcome& outcome)
 {
-    switch (warning) {
-    case LoadWarning::Truncated:
-        return "the file ends inside an unfinished value: it may be cut short, and its link may name no torrent";
-    case LoadWarning::MagnetStub:
-        return "the file holds no metadata, only the info hash of a magnet link (saved before the metadata came)";
-    case LoadWarning::NotCanonical:
-        return "the info dictionary is not in canonical form: clients that hash its bytes as they stand know this "
-               "torrent as " +
-               std::string(outcome.warnings.OtherInfoHash());
-    case LoadWarning::V1V2Mismatch:
-        return "the v1 file list and the v2 file tree disagree in names or lengths: the two swarms may share "
-               "different files";
-    case LoadWarning::NegativeLength:
-        return "a file length is negative: the size of the content is unknown";
-    case LoadWarning::NoName:
-        return "the torrent has no name";
-    case LoadWarning::TrackerCredentials:
-        return "a tracker URL holds a personal key (a passkey or the like): share the full link with no one";
-    case LoadWarning::RecentlyModified:
-        return "the file was changed a moment ago and may still be being written";
-    }
-    return {};
+    const LoadWarningRow* row = RowOf(warning);
+    return row ? FillSentence(row->english, outcome, kEnglish) : std::string();
 }
 
 LoadOutcome LastLoadOutcome()

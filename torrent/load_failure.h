@@ -9,38 +9,7 @@
 #include <string>
 #include <string_view>
 
-enum class LoadFailure : uint8_t {
-    None,        // the file loaded
-    CannotOpen,  // systemError = errno of open/stat
-    NotRegularFile,
-    TooLarge,          // more than kMaxFileSize (100 MiB)
-    ReadError,         // systemError = errno of read
-    ChangedWhileRead,  // shorter, longer, or its size or time moved while it was read
-    EmptyFile,
-    HtmlPage,       // a saved web page
-    AppleDouble,    // a Mac's "._" resource-fork file
-    NotBencode,     // offset = byte where decoding stopped, -1 when unknown
-    DuplicateKey,   // offset = a key repeated inside the document, which derails it
-    TooDeep,        // nested deeper than kMaxNestingDepth
-    TooManyValues,  // more than kMaxValueCount
-    OverBudget,     // over the work budget
-    OutOfMemory,
-    NotDictionary,     // the top level is not a dictionary
-    NoInfoDictionary,  // a WARNING: the file loads, but its link names no torrent
-};
-
-// What a loaded file's link cannot be trusted for, or what a user should know beside it.
-enum class LoadWarning : uint8_t {
-    Truncated,           // the file ends inside an unfinished value: its link may name no torrent
-    MagnetStub,          // no metadata, only a magnet link's info hash
-    NotCanonical,        // other clients hash the info bytes as they stand: another info hash
-    V1V2Mismatch,        // a hybrid whose v1 files and v2 file tree disagree
-    NegativeLength,      // a file length below 0
-    NoName,              // an info dictionary without a name
-    TrackerCredentials,  // a tracker URL with a personal key in it
-    RecentlyModified,    // changed a moment before it was read: it may still be being written
-};
-inline constexpr size_t kLoadWarningKinds = 8;
+#include "torrent/load_reasons.h"
 
 // The warnings of one file, each once, in the order they were found. Fixed storage: adding one
 // never allocates, so a warning cannot fail a file that ran out of memory.
@@ -97,18 +66,31 @@ struct LoadOutcome {
     return outcome.failure == LoadFailure::None && !outcome.warnings.Has(LoadWarning::Truncated);
 }
 
-// Stable short codes for programs: "cannot-open", "not-regular-file", "too-large",
-// "read-error", "changed-while-read", "empty-file", "html-page", "appledouble", "not-bencode",
-// "duplicate-key", "too-deep", "too-many-values", "over-budget", "out-of-memory",
-// "not-dictionary", "no-info"; nullptr for None.
+// The row of kLoadFailureRows for `failure`: nullptr for None (and a value with no row).
+const LoadFailureRow* RowOf(LoadFailure failure) noexcept;
+// The row of kLoadWarningRows for `warning`: nullptr for a value with no row.
+const LoadWarningRow* RowOf(LoadWarning warning) noexcept;
+// The failure a reading or decoding error stands for (the rows' `decoded`, or the refusal of
+// AcceptTorrentFirstBytes); None for none.
+LoadFailure LoadFailureOf(const DecodeStatus& status) noexcept;
+
+// How one language writes the figures of a sentence.
+struct SentenceStyle {
+    std::string (*systemError)(int error);  // the reason for an errno value other than 0
+    std::string (*number)(int64_t number);
+};
+// `sentence` (a row's English or Chinese one) with each figure taken from `outcome` and written
+// in `style`, and each [part] whose figure is unknown left out.
+std::string FillSentence(std::string_view sentence, const LoadOutcome& outcome, const SentenceStyle& style);
+
+// The failure's stable code for programs (its row's); nullptr for None.
 const char* FailureCode(LoadFailure failure);
-// One plain English sentence for people, e.g. "cannot open: No such file or directory",
-// "not bencode (decoding stopped at byte 1234)". Empty for None.
+// Its English sentence for people, with the figures filled in, e.g. "cannot open: No such file
+// or directory", "not bencode (decoding stopped at byte 1234)". Empty for None.
 std::string DescribeFailure(const LoadOutcome& outcome);
-// Stable short codes for programs: "truncated", "magnet-stub", "not-canonical",
-// "v1-v2-mismatch", "negative-length", "no-name", "tracker-credentials", "recently-modified".
+// The warning's stable code for programs (its row's).
 const char* WarningCode(LoadWarning warning);
-// One plain English sentence for people; `outcome` gives what it names (the other info hash).
+// Its English sentence for people; `outcome` gives what it names (the other info hash).
 std::string DescribeWarning(LoadWarning warning, const LoadOutcome& outcome);
 // What the last CTorrent::LoadFile / GetTorrentFileInfo of THIS thread gave.
 LoadOutcome LastLoadOutcome();

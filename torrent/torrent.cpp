@@ -13,51 +13,13 @@
 #include "sha1/sha1.h"
 #include "text/hex.h"
 #include "text/percent_encoding.h"
+#include "torrent/first_bytes.h"
 
 namespace {
 
-LoadFailure FailureOf(DecodeError error)
-{
-    switch (error) {
-    case DecodeError::None:
-        return LoadFailure::None;
-    case DecodeError::CannotOpen:
-        return LoadFailure::CannotOpen;
-    case DecodeError::NotRegularFile:
-        return LoadFailure::NotRegularFile;
-    case DecodeError::TooLarge:
-        return LoadFailure::TooLarge;
-    case DecodeError::ReadError:
-        return LoadFailure::ReadError;
-    case DecodeError::ChangedWhileRead:
-        return LoadFailure::ChangedWhileRead;
-    case DecodeError::EmptyFile:
-        return LoadFailure::EmptyFile;
-    case DecodeError::HtmlPage:
-        return LoadFailure::HtmlPage;
-    case DecodeError::AppleDouble:
-        return LoadFailure::AppleDouble;
-    case DecodeError::NotDictionary:
-        return LoadFailure::NotDictionary;
-    case DecodeError::NotBencode:
-        return LoadFailure::NotBencode;
-    case DecodeError::DuplicateKey:
-        return LoadFailure::DuplicateKey;
-    case DecodeError::TooDeep:
-        return LoadFailure::TooDeep;
-    case DecodeError::TooManyValues:
-        return LoadFailure::TooManyValues;
-    case DecodeError::OverBudget:
-        return LoadFailure::OverBudget;
-    case DecodeError::OutOfMemory:
-        return LoadFailure::OutOfMemory;
-    }
-    return LoadFailure::NotBencode;
-}
-
 LoadOutcome OutcomeOf(const DecodeStatus& status)
 {
-    LoadOutcome outcome{FailureOf(status.error), status.systemError, status.offset};
+    LoadOutcome outcome{LoadFailureOf(status), status.systemError, status.offset};
     if (status.error == DecodeError::None && status.recentlyModified)
         outcome.warnings.Add(LoadWarning::RecentlyModified);
     if (status.error == DecodeError::None && status.truncated)
@@ -94,7 +56,7 @@ LoadOutcome CTorrent::Load(int dirFd, const ByteString& name) noexcept
     if (name.find('\0') != ByteString::npos)
         return {LoadFailure::CannotOpen, EINVAL};
     DecodedDocument document;
-    if (!DecodeDocumentFileAt(dirFd, name.c_str(), document, Expected::Dictionary))
+    if (!DecodeDocumentFileAt(dirFd, name.c_str(), document, AcceptTorrentFirstBytes))
         return OutcomeOf(document.status);
     return Take(document);
 }
@@ -102,14 +64,14 @@ LoadOutcome CTorrent::Load(int dirFd, const ByteString& name) noexcept
 bool CTorrent::LoadStream(int fd)
 {
     DecodedDocument document;
-    const bool decoded = DecodeDocumentStream(fd, document, Expected::Dictionary);
+    const bool decoded = DecodeDocumentStream(fd, document, AcceptTorrentFirstBytes);
     return TakeDecoded(decoded, document);
 }
 
 bool CTorrent::LoadSource(ByteSource source)
 {
     DecodedDocument document;
-    const bool decoded = DecodeDocumentSource(source, document, Expected::Dictionary);
+    const bool decoded = DecodeDocumentSource(source, document, AcceptTorrentFirstBytes);
     return TakeDecoded(decoded, document);
 }
 

@@ -122,10 +122,12 @@ void ListModel::SetCellBytes(int row, int column, std::string_view bytes)
 {
     if (!table_.HasCell(row, column))
         return;
+    // Valid UTF-8 (the usual text) is kept without a copy; other bytes are read by the library's
+    // rule.
     if (columns_[column].kind == CellKind::Path || IsValidUtf8(bytes))
         table_.SetCell(row, column, bytes);
     else
-        table_.SetCell(row, column, Gb18030ToUtf8(bytes));
+        table_.SetCell(row, column, TextAsUtf8(bytes));
     if (row >= shownRows_)
         return;                                          // the views read the cell when they hear of its row
     static const QList<int> kTextOnly{Qt::DisplayRole};  // shared, not built for every cell

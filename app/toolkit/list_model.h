@@ -4,7 +4,7 @@
 // else changes it, and it offers no sorting, no editing, no check boxes and no images.
 //
 // A path cell keeps the file system's bytes and reads them folder by folder; any other cell
-// keeps UTF-8 (a name that is not UTF-8 is read as GB18030 when it is set).
+// keeps UTF-8 (a name that is not UTF-8 is read by TextAsUtf8, as GB18030, when it is set).
 //
 // Added rows reach the views together, at ShowNewRows or else at the next round of events,
 // instead of one by one: a batch adds thousands of rows between two repaints, and telling the

@@ -20,8 +20,8 @@ QString TextFromBytes(QByteArrayView bytes)
     // The library's rule, so that the window reads a name's bad bytes as the links and the
     // command line do.
     if (IsValidUtf8(View(bytes)))
-        return QString::fromUtf8(bytes);
-    const std::string utf8 = Gb18030ToUtf8(View(bytes));
+        return QString::fromUtf8(bytes);  // the usual text, without a copy
+    const std::string utf8 = TextAsUtf8(View(bytes));
     return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
 }
 

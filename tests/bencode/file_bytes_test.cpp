@@ -16,6 +16,7 @@
 #include <string_view>
 #include <thread>
 
+#include "tests/bencode/dictionary_only.h"
 #include "tests/support/settled_clock.h"
 #include "tests/support/temp_tree.h"
 
@@ -118,7 +119,8 @@ TEST_F(FileBytesTest, ByNameTheSameReasonsAsByPath)
     }
 }
 
-// The first bytes refuse what is plainly no torrent before the rest is read or its size counts.
+// The caller's check of the first bytes refuses before the rest is read or its size counts;
+// without one, only the size and an empty file are refused.
 TEST_F(FileBytesTest, TheFirstBytesRefuseAtOnce)
 {
     const auto sparse = [this](const std::string& name, std::string_view first, uintmax_t size) {
@@ -129,28 +131,30 @@ TEST_F(FileBytesTest, TheFirstBytesRefuseAtOnce)
     sparse("list.torrent", "l", uintmax_t{1} << 30);
     sparse("large.torrent", "d", kMaxFileSize + 1);
     Write("page.torrent", "\n\n  <!doctype html>");
-    Write("apple.torrent", std::string("\x00\x05\x16\x07", 4));
+    Write("empty.torrent", "");
     Write("dict.torrent", "de");
     struct Case {
         const char* name;
-        Expected expected;
+        FirstBytesCheck check;
         DecodeError error;
     };
     const Case cases[] = {
-        {"zeros.torrent", Expected::Dictionary, DecodeError::NotBencode},
-        {"zeros.torrent", Expected::AnyValue, DecodeError::TooLarge},
-        {"list.torrent", Expected::Dictionary, DecodeError::NotDictionary},
-        {"large.torrent", Expected::Dictionary, DecodeError::TooLarge},
-        {"page.torrent", Expected::AnyValue, DecodeError::HtmlPage},
-        {"apple.torrent", Expected::AnyValue, DecodeError::AppleDouble},
-        {"dict.torrent", Expected::Dictionary, DecodeError::None},
+        {"zeros.torrent", DictionaryOnly, DecodeError::Refused},
+        {"zeros.torrent", nullptr, DecodeError::TooLarge},
+        {"list.torrent", DictionaryOnly, DecodeError::Refused},
+        {"large.torrent", DictionaryOnly, DecodeError::TooLarge},
+        {"page.torrent", DictionaryOnly, DecodeError::Refused},
+        {"page.torrent", nullptr, DecodeError::None},
+        {"empty.torrent", DictionaryOnly, DecodeError::EmptyFile},
+        {"dict.torrent", DictionaryOnly, DecodeError::None},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(std::string(c.name) + (c.check ? ", dictionaries only" : ", no check"));
         FileBytes bytes;
         DecodeStatus status;
-        EXPECT_EQ(bytes.ReadFileAt(dirFd_, c.name, status, c.expected), c.error == DecodeError::None);
+        EXPECT_EQ(bytes.ReadFileAt(dirFd_, c.name, status, c.check), c.error == DecodeError::None);
         EXPECT_EQ(status.error, c.error);
+        EXPECT_EQ(status.refusal, c.error == DecodeError::Refused ? kNoDictionary : 0);
     }
 }
 
@@ -204,7 +208,7 @@ bool ReadOnNewThread(int dirFd, const char* name, const char* room, bool heldSto
             EXPECT_TRUE(bytes.ReadFileAt(dirFd, room, first));
         }
         SetFileBytesReadSeam(seam);
-        result = bytes.ReadFileAt(dirFd, name, status);
+        result = bytes.ReadFileAt(dirFd, name, status, DictionaryOnly);
         SetFileBytesReadSeam(nullptr);
         read.assign(bytes.data() ? bytes.data() : "", bytes.size());
     }).join();
@@ -216,8 +220,9 @@ TEST_F(FileBytesTest, AFileThatChangesBetweenItsSizeAndItsReadIsRefused)
     // Its containers left open at the end: every shorter read would still decode, with a link
     // of bytes that were never there together.
     const std::string document = "d4:infod6:lengthi1e4:name1:a6:pieces20:abcdefghijklmnopqrst";
-    // A web page longer than the first bytes looked at: what they refuse is refused before the
-    // rest is read, so its change is not seen; a shorter one changed is seen changed first.
+    // A web page longer than the first bytes looked at: what they refuse (read for a dictionary)
+    // is refused before the rest is read, so its change is not seen; a shorter one changed is
+    // seen changed first.
     const std::string longPage = "<html>" + std::string(600, ' ');
     const std::string shortPage = "<html>" + std::string(100, ' ');
     struct Case {
@@ -241,7 +246,7 @@ TEST_F(FileBytesTest, AFileThatChangesBetweenItsSizeAndItsReadIsRefused)
          DecodeError::ChangedWhileRead},
         {"same size, rewritten in place, its modification time set back", document, RewriteInPlaceKeepingTheTime,
          DecodeError::ChangedWhileRead},
-        {"a long web page that shrinks", longPage, shrink, DecodeError::HtmlPage},
+        {"a long web page that shrinks", longPage, shrink, DecodeError::Refused},
         {"a short web page that shrinks", shortPage, shrink, DecodeError::ChangedWhileRead},
     };
     Write("room.torrent", std::string(8192, 'x'));

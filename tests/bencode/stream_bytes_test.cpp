@@ -13,6 +13,8 @@
 #include <string_view>
 #include <thread>
 
+#include "tests/bencode/dictionary_only.h"
+
 namespace {
 
 // A pipe whose writer puts `bytes` in on a thread of its own, then closes its end.
@@ -79,20 +81,20 @@ TEST(StreamBytes, ReadsToTheEndHoweverTheBytesArrive)
     }
 }
 
-// What the first bytes of a file refuse, they refuse in a stream, before the rest is read.
+// What the caller's check refuses in the first bytes of a file, it refuses in a stream, before
+// the rest is read.
 TEST(StreamBytes, TheFirstBytesAreLookedAtFirst)
 {
     struct Case {
         const char* name;
         std::string bytes;
-        Expected expected;
         DecodeError error;
     };
     const std::string many(8 * 1024 * 1024, 'e');
     const Case cases[] = {
-        {"empty", "", Expected::AnyValue, DecodeError::EmptyFile},
-        {"a web page", "\n <!DOCTYPE html>" + many, Expected::AnyValue, DecodeError::HtmlPage},
-        {"a list where a dictionary must be", "l" + many, Expected::Dictionary, DecodeError::NotDictionary},
+        {"empty", "", DecodeError::EmptyFile},
+        {"a web page", "\n <!DOCTYPE html>" + many, DecodeError::Refused},
+        {"a list where a dictionary must be", "l" + many, DecodeError::Refused},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -101,7 +103,7 @@ TEST(StreamBytes, TheFirstBytesAreLookedAtFirst)
             const FedPipe pipe(c.bytes, 0, &written);
             FileBytes bytes;
             DecodeStatus status;
-            EXPECT_FALSE(bytes.ReadStream(pipe.Fd(), status, c.expected));
+            EXPECT_FALSE(bytes.ReadStream(pipe.Fd(), status, DictionaryOnly));
             EXPECT_EQ(status.error, c.error);
         }
         EXPECT_LT(written, 1024u * 1024u);  // the rest stayed in the writer's hands

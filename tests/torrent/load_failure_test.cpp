@@ -166,6 +166,7 @@ TEST(LoadFailure, FromTheFileSystem)
     const std::string large = sparse("large.torrent", 'd', kMaxFileSize + 1);
     // Refused by its first byte, long before its size counts: nothing of it is read.
     const std::string zeros = sparse("zeros.torrent", '\0', off_t{1} << 30);
+    const std::string list = sparse("list.torrent", 'l', off_t{1} << 30);
 
     struct Case {
         std::string path;
@@ -181,6 +182,7 @@ TEST(LoadFailure, FromTheFileSystem)
         {"/dev/zero", LoadFailure::NotRegularFile, 0, "not a regular file"},
         {large, LoadFailure::TooLarge, 0, "larger than 100 MiB"},
         {zeros, LoadFailure::NotBencode, 0, "not bencode (decoding stopped at byte 0)"},
+        {list, LoadFailure::NotDictionary, 0, "the top level is not a dictionary"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -193,6 +195,7 @@ TEST(LoadFailure, FromTheFileSystem)
     ::unlink(fifo.c_str());
     ::unlink(large.c_str());
     ::unlink(zeros.c_str());
+    ::unlink(list.c_str());
 }
 
 // Every loader reads through the same check: a file that grows between its size and its read
