@@ -27,8 +27,9 @@ std::string LaunchHelpText()
 Turns .torrent files into magnet links, in a window.
 
 With PATHs the window starts and converts them at once as one batch, in their
-order: a folder is searched with all its subfolders for "*.torrent" files, any
-other file is converted whatever its name.
+order: a folder is searched with all its subfolders for "*.torrent" files, an
+archive (tar, zip, 7z... named as one) gives a row per "*.torrent" member shown
+as ARCHIVE!/MEMBER, any other file is converted whatever its name.
 
   --help     show this help and exit
   --version  show the version and exit

@@ -41,6 +41,9 @@ def main():
     count = int(sys.argv[2]) if len(sys.argv) > 2 else 3000
     rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 7
     cli = os.path.join(build, "cli", "btmagnet-cli")
+    # A settled clock: files made a moment ago would be "recently modified" in the folder (and
+    # not in the tar, whose members are not judged by their age) until two seconds have passed.
+    os.environ["BTMAGNET_CLI_NOW"] = "4102444800"
     with tempfile.TemporaryDirectory() as work:
         tree = os.path.join(work, "tree")
         subprocess.run([sys.executable, os.path.join(HERE, "make_corpus.py"), tree, str(count)],

@@ -4,58 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
 
-#include "bencode/file_bytes.h"
+#include "archive/member_bytes.h"
 #include "cli/archive_members.h"
 #include "cli/diagnostic.h"
 #include "walk/name_order.h"
-
-namespace {
-
-// Bytes asked of the archive at a time.
-constexpr size_t kReadBlock = 256 * 1024;
-
-// Reads the bytes of the member Next gave into `member`: all of them, or (tooLarge) none when it
-// declares more than the bound, and no more than one byte past the bound when it only turns out
-// larger. The archive may end up damaged instead.
-void ReadMember(ArchiveReader& reader, const ArchiveMember& header, MemberToConvert& member)
-{
-    constexpr auto kBound = static_cast<size_t>(kMaxFileSize);
-    if (header.size.has_value() && *header.size > kMaxFileSize) {
-        member.tooLarge = true;
-        return;
-    }
-    // Room for the declared size and the one byte that tells its end, so that a member that
-    // keeps its word is read into one buffer.
-    size_t capacity = header.size.has_value() ? static_cast<size_t>(*header.size) + 1 : kReadBlock;
-    member.bytes.reset(new char[capacity]);
-    const ByteSource source = reader.MemberBytes();
-    for (;;) {
-        if (member.size == capacity) {
-            const size_t larger = std::min(capacity * 2, kBound + 1);
-            std::unique_ptr<char[]> grown(new char[larger]);
-            std::memcpy(grown.get(), member.bytes.get(), member.size);
-            member.bytes = std::move(grown);
-            capacity = larger;
-        }
-        const ssize_t count = source.read(source.context, member.bytes.get() + member.size, capacity - member.size);
-        if (count <= 0)
-            break;
-        member.size += static_cast<size_t>(count);
-        if (member.size > kBound) {
-            member.tooLarge = true;
-            member.bytes.reset();
-            member.size = 0;
-            break;
-        }
-    }
-}
-
-}  // namespace
 
 ArchiveToRead::~ArchiveToRead()
 {
@@ -119,7 +75,7 @@ std::string ReadArchive(const std::string& archivePath, ArchiveToRead& archive, 
             MemberToConvert member;
             member.member = header.name;
             member.path = archivePath + "!/" + header.name;
-            ReadMember(reader, header, member);
+            member.content = ReadWholeMember(reader, header, converter.TakeSpare(header.size));
             if (reader.Damaged())
                 break;  // the member was cut off: the archive's line tells it
             converted = converter.Add(std::move(member));

@@ -14,34 +14,10 @@ namespace {
 // busy, little enough that an archive of huge members holds few of them at once.
 constexpr size_t kMembersPerThread = 16;
 constexpr size_t kMostBytesInFlight = 256u * 1024 * 1024;
-
-// Adds "archive" and "member" as the last keys of a JSON line (it ends in "}\n"), each read as
-// the "path" key reads a path.
-void AddArchiveKeys(std::string& jsonLine, std::string_view archivePath, std::string_view member)
-{
-    std::string keys = ",\"archive\":";
-    AppendJsonString(keys, PathAsUtf8(archivePath));
-    keys += ",\"member\":";
-    AppendJsonString(keys, PathAsUtf8(member));
-    jsonLine.insert(jsonLine.size() - 2, keys);
-}
-
-// A ByteSource over bytes in memory.
-struct MemorySource {
-    const char* bytes;
-    size_t size;
-    size_t at = 0;
-
-    static ssize_t Read(void* context, char* buffer, size_t size)
-    {
-        auto* self = static_cast<MemorySource*>(context);
-        const size_t count = std::min(size, self->size - self->at);
-        if (count > 0)
-            std::memcpy(buffer, self->bytes + self->at, count);
-        self->at += count;
-        return static_cast<ssize_t>(count);
-    }
-};
+// Storage kept from members handed back for those read next: the members in flight at most, and
+// a bound on their bytes, so that one huge member's buffer is not kept for the rest of the run.
+constexpr size_t kSparesPerThread = kMembersPerThread;
+constexpr size_t kMostSpareBytes = 32u * 1024 * 1024;
 
 }  // namespace
 
@@ -66,13 +42,10 @@ MemberConverter::~MemberConverter()
 OutputLines MemberConverter::Convert(const MemberToConvert& member) const
 {
     FileReport report;
-    if (member.tooLarge) {
+    if (member.content.tooLarge)
         report = FailedReport(member.path, LoadFailure::TooLarge);
-    } else {
-        MemorySource source{member.bytes.get(), member.size};
-        report = ReportOf(member.path, LoadFactsFromSource({MemorySource::Read, &source}, options_.report.reading),
-                          options_.report);
-    }
+    else
+        report = ReportOf(member.path, FactsOfMember(member.content), options_.report);
     OutputLines lines = LinesOf(std::move(report), options_);
     if (options_.format == OutputFormat::Json)
         AddArchiveKeys(lines.out, archivePath_, member.member);
@@ -87,6 +60,7 @@ bool MemberConverter::Add(MemberToConvert member)
         try {
             OutputLines lines = Convert(member);
             take_(member.path, std::move(lines));
+            KeepSpare(std::move(member.content));
         } catch (const std::bad_alloc&) {
             outOfMemory_ = true;
         }
@@ -101,7 +75,7 @@ bool MemberConverter::Add(MemberToConvert member)
             break;
         frontDone_.wait(lock, [this] { return slots_.front().done; });
     }
-    bytesInFlight_ += member.size;
+    bytesInFlight_ += member.content.size;
     slots_.emplace_back().member = std::move(member);
     lock.unlock();
     workAdded_.notify_one();
@@ -127,16 +101,59 @@ bool MemberConverter::HandBack(Lock& lock)
         Slot slot = std::move(slots_.front());
         slots_.pop_front();
         --nextToTake_;
-        bytesInFlight_ -= slot.member.size;
+        bytesInFlight_ -= slot.member.content.size;
         if (slot.outOfMemory)
             outOfMemory_ = true;
         if (outOfMemory_)
             continue;  // what follows a member that could not be converted is not written
         lock.unlock();
         take_(slot.member.path, std::move(slot.lines));
+        KeepSpare(std::move(slot.member.content));
         lock.lock();
     }
     return !outOfMemory_;
+}
+
+void MemberConverter::KeepSpare(MemberBytes&& content)
+{
+    if (content.bytes == nullptr || content.capacity > kMostSpareBytes)
+        return;
+    const size_t mostSpares = std::max<size_t>(1, workers_.size() * kSparesPerThread);
+    // When full, the smallest kept gives way to a larger one, so that the spares come to hold
+    // every member that follows.
+    while (spares_.size() >= mostSpares || spareBytes_ + content.capacity > kMostSpareBytes) {
+        const auto smallest =
+            std::min_element(spares_.begin(), spares_.end(),
+                             [](const MemberBytes& a, const MemberBytes& b) { return a.capacity < b.capacity; });
+        if (smallest->capacity >= content.capacity)
+            return;
+        spareBytes_ -= smallest->capacity;
+        std::iter_swap(smallest, spares_.end() - 1);
+        spares_.pop_back();
+    }
+    spareBytes_ += content.capacity;
+    content.size = 0;
+    spares_.push_back(std::move(content));
+}
+
+MemberBytes MemberConverter::TakeSpare(std::optional<int64_t> declaredSize)
+{
+    const size_t wanted = declaredSize.has_value() && *declaredSize >= 0 ? static_cast<size_t>(*declaredSize) + 1 : 0;
+    // The smallest that holds the declared size; the largest when none is declared.
+    auto best = spares_.end();
+    for (auto spare = spares_.begin(); spare != spares_.end(); ++spare) {
+        if (wanted > 0 && spare->capacity < wanted)
+            continue;
+        if (best == spares_.end() || (wanted > 0) == (spare->capacity < best->capacity))
+            best = spare;
+    }
+    if (best == spares_.end())
+        return {};
+    std::iter_swap(best, spares_.end() - 1);
+    MemberBytes taken = std::move(spares_.back());
+    spares_.pop_back();
+    spareBytes_ -= taken.capacity;
+    return taken;
 }
 
 void MemberConverter::Work()

@@ -9,10 +9,12 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "archive/member_bytes.h"
 #include "cli/command_line.h"
 #include "cli/file_lines.h"
 
@@ -20,10 +22,7 @@
 struct MemberToConvert {
     std::string path;    // ARCHIVE!/MEMBER
     std::string member;  // the member's name in the archive
-    // Its bytes, read whole; not a string, whose growth would write every byte once more.
-    std::unique_ptr<char[]> bytes;
-    size_t size = 0;
-    bool tooLarge = false;  // over the bound: fails without its bytes
+    MemberBytes content;
 };
 
 using TakeMemberLines = std::function<void(const std::string& path, OutputLines&& lines)>;
@@ -43,6 +42,10 @@ public:
     bool Add(MemberToConvert member);
     // Waits for every member queued and hands back their lines; false as Add.
     bool Finish();
+    // The storage of a member handed back, for the next member to be read into
+    // (ReadWholeMember): the best fit for `declaredSize`, or any when the size is not declared;
+    // empty when none fits. Only on the thread that calls Add.
+    [[nodiscard]] MemberBytes TakeSpare(std::optional<int64_t> declaredSize);
 
 private:
     struct Slot {
@@ -57,6 +60,8 @@ private:
     void Work();
     // Hands back the done members at the front (with the lock released while `take_` writes).
     bool HandBack(Lock& lock);
+    // Keeps the storage of a member converted for TakeSpare, within a bound.
+    void KeepSpare(MemberBytes&& content);
 
     const std::string archivePath_;
     const CliOptions& options_;
@@ -69,5 +74,7 @@ private:
     size_t bytesInFlight_ = 0;
     bool outOfMemory_ = false;
     bool closing_ = false;
+    std::vector<MemberBytes> spares_;  // touched by the thread that calls Add alone
+    size_t spareBytes_ = 0;
     std::vector<std::thread> workers_;
 };

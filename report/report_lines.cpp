@@ -129,6 +129,15 @@ std::string JsonLine(const FileReport& report)
     return out;
 }
 
+void AddArchiveKeys(std::string& jsonLine, std::string_view archivePath, std::string_view member)
+{
+    std::string keys = ",\"archive\":";
+    AppendJsonString(keys, PathAsUtf8(archivePath));
+    keys += ",\"member\":";
+    AppendJsonString(keys, PathAsUtf8(member));
+    jsonLine.insert(jsonLine.size() - 2, keys);  // before the line's closing "}\n"
+}
+
 std::string TsvLine(const FileReport& report, bool fullLinks)
 {
     const std::string& link = fullLinks ? report.fullLink : report.link;

@@ -15,6 +15,9 @@
 // [parts], "length": n}]), "creationDate" (ISO 8601 UTC, or null), "failure" (null, or its
 // "code" and "reason") and "warnings" (the codes in the order found, [] for none).
 [[nodiscard]] std::string JsonLine(const FileReport& report);
+// Adds "archive" and "member" as the last keys of the JSON line of an archive's member, each read
+// as the "path" key reads a path.
+void AddArchiveKeys(std::string& jsonLine, std::string_view archivePath, std::string_view member);
 
 // Path, name, link, the reason it did not convert (empty when it did), each through
 // EscapeTsvField, and the warnings' codes separated by commas; tab-separated, and an LF.

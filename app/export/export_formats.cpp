@@ -1,5 +1,6 @@
 #include "app/export/export_formats.h"
 
+#include "app/export/member_lines.h"
 #include "app/rows/row_texts.h"
 #include "report/file_report.h"
 #include "report/report_lines.h"
@@ -96,12 +97,35 @@ ExportText Csv(const RowTable& links)
     return csv;
 }
 
+// The rows from `row` on that are members of the same archive as it, and their member names.
+std::vector<std::string_view> MembersFrom(const RowTable& links, int row, std::string_view archivePath)
+{
+    std::vector<std::string_view> members;
+    for (; row < links.RowCount(); ++row) {
+        const std::string_view path = links.Cell(row, kPathColumn);
+        if (links.Details(row).archivePathSize != archivePath.size() || !path.starts_with(archivePath))
+            break;
+        members.push_back(path.substr(archivePath.size() + 2));  // past "!/"
+    }
+    return members;
+}
+
 ExportText JsonLines(const RowTable& links)
 {
     ExportText lines;
-    for (int row = 0; row < links.RowCount(); ++row) {
-        lines.bytes += JsonLine(ReportFile(std::string(links.Cell(row, kPathColumn))));
+    for (int row = 0; row < links.RowCount();) {
+        const std::string_view path = links.Cell(row, kPathColumn);
+        if (const uint32_t archiveSize = links.Details(row).archivePathSize; archiveSize > 0) {
+            const std::string archivePath(path.substr(0, archiveSize));
+            const std::vector<std::string_view> members = MembersFrom(links, row, archivePath);
+            AppendMemberJsonLines(archivePath, members, lines.bytes);
+            row += static_cast<int>(members.size());
+            lines.count += static_cast<int>(members.size());
+            continue;
+        }
+        lines.bytes += JsonLine(ReportFile(std::string(path)));
         ++lines.count;
+        ++row;
     }
     return lines;
 }

@@ -56,8 +56,12 @@ void RowTable::SetDetails(int row, const LinkDetails& details)
         return;
     if (details_.size() <= size_t(row))
         details_.resize(size_t(row) + 1);
-    details_[size_t(row)] = {store_->Intern(details.fullLink), store_->Intern(details.problem), details.size,
-                             details.failed, details.isPrivate};
+    details_[size_t(row)] = {store_->Intern(details.fullLink),
+                             store_->Intern(details.problem),
+                             details.size,
+                             details.failed,
+                             details.isPrivate,
+                             details.archivePathSize};
     Changed(row);
 }
 
@@ -66,7 +70,8 @@ LinkDetails RowTable::Details(int row) const
     if (row < 0 || size_t(row) >= details_.size())
         return {};
     const Details_& kept = details_[size_t(row)];
-    return {store_->Text(kept.fullLink), store_->Text(kept.problem), kept.size, kept.failed, kept.isPrivate};
+    return {store_->Text(kept.fullLink), store_->Text(kept.problem), kept.size, kept.failed, kept.isPrivate,
+            kept.archivePathSize};
 }
 
 void RowTable::Clear()

@@ -27,6 +27,9 @@ struct LinkDetails {
     int64_t size = 0;          // bytes of content; 0 when unknown
     bool failed = false;       // counts as failed: did not load, no info dictionary, cut short
     bool isPrivate = false;    // a private torrent: its own trackers only
+    // A member of an archive: the bytes of the archive's path at the start of the row's path
+    // ("ARCHIVE!/MEMBER"), which is no path of the file system; 0 for a file.
+    uint32_t archivePathSize = 0;
 };
 
 // The counts of the summary line.
@@ -92,6 +95,7 @@ private:
         int64_t size = 0;
         bool failed = false;
         bool isPrivate = false;
+        uint32_t archivePathSize = 0;
     };
 
     // Brings the link index up to the last row.

@@ -72,8 +72,8 @@ void WindowEnvironment::SetCell(ResultList list, int row, int column, std::strin
 
 void WindowEnvironment::SetRowDetails(int linkRow, const LinkRowDetails& details)
 {
-    window_.LinkList()->SetRowDetails(
-        linkRow, {details.fullLink, details.problem, details.size, details.failed, details.isPrivate});
+    window_.LinkList()->SetRowDetails(linkRow, {details.fullLink, details.problem, details.size, details.failed,
+                                                details.isPrivate, details.archivePathSize});
     if (!details.problem.empty())  // the upper list's row of the same file says why too
         window_.FileList()->SetRowDetails(linkRow, {{}, details.problem});
 }

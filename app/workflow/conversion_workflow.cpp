@@ -1,10 +1,12 @@
 #include "app/workflow/conversion_workflow.h"
 
+#include "app/workflow/archive_rows.h"
 #include "app/workflow/load_problem.h"
 #include "bencode/file_bytes.h"
 #include "catalog/catalog_sink.h"
 #include "torrent/load_failure.h"
 #include "torrent/magnet_link.h"
+#include "walk/name_order.h"
 
 namespace {
 
@@ -27,6 +29,12 @@ public:
 
 private:
     BatchCache& cache_;
+};
+
+// The rows of an archive's members, and of its damage.
+struct ArchiveRows final : FileResult {
+    explicit ArchiveRows(std::vector<ConvertedFile> files) : rows(std::move(files)) {}
+    std::vector<ConvertedFile> rows;
 };
 
 // The rows of a file whose conversion ran out of memory before it had any.
@@ -110,6 +118,11 @@ void ConversionWorkflow::StartBatch(std::vector<BatchInput> inputs)
     batch_ = std::make_unique<BackgroundBatch>(
         InputsFrom(std::move(inputs)),
         [convert = convert_, cache = cache_.get()](const FileToConvert& file) -> std::unique_ptr<FileResult> {
+            // Only a file given by its path has an archive's name: a folder's walk takes
+            // "*.torrent" files alone. Its members are not kept in the cache.
+            if (IsArchiveFileName(file.name))
+                if (std::optional<std::vector<ConvertedFile>> members = ConvertArchive(file))
+                    return std::make_unique<ArchiveRows>(std::move(*members));
             auto rows = std::make_unique<ConvertedRows>();
             Catalog* catalog = cache != nullptr ? cache->Current() : nullptr;
             rows->converted = catalog != nullptr ? ConvertThroughCache(file, *catalog, *rows) : convert(file);
@@ -162,6 +175,11 @@ void ConversionWorkflow::Show(BatchEvent& event)
         environment_.SetStatusText(StatusLine::File, kConvertingFileLabel, event.path);
         break;
     case BatchEvent::Kind::FileDone:
+        if (const auto* archive = dynamic_cast<const ArchiveRows*>(event.result.get())) {
+            for (const ConvertedFile& member : archive->rows)
+                AppendRows(environment_, member);
+            break;
+        }
         if (event.result != nullptr) {
             AppendRows(environment_, static_cast<const ConvertedRows&>(*event.result).converted);
             break;

@@ -51,8 +51,9 @@ public:
     // batch runs, the button reads "停止" and the click stops it.
     void OnBatchConversionClick();
     // Empties both lists, then starts one batch over `paths` in their order: a folder is walked
-    // as by the batch button, anything else converted as a file, whatever its name. Does nothing while
-    // a batch runs, or without a path.
+    // as by the batch button, a file named as an archive that reads as one gives a row per
+    // "*.torrent" member (ConvertArchive), anything else is converted as a file, whatever its
+    // name. Does nothing while a batch runs, or without a path.
     void ConvertPaths(const std::vector<std::string>& paths);
 
     // The batch stops after the file in hand; the rows so far stay and the file status line says

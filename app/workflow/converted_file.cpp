@@ -8,13 +8,16 @@
 #include "torrent/magnet_link.h"
 #include "torrent/torrent_facts.h"
 
-namespace {
+ConvertedFile ConvertFile(const FileToConvert& file)
+{
+    // The rows show no content files; a cache keeps them (ConvertThroughCache).
+    return ConvertFacts(std::string(file.path), LoadFactsAt(file.folderFd, file.name, FactsReading::WithoutFiles));
+}
 
-// The rows of the file at `path` whose facts these are, read just now or from the cache.
-ConvertedFile RowsOf(std::string_view path, const TorrentFacts& facts)
+ConvertedFile ConvertFacts(std::string path, const TorrentFacts& facts)
 {
     ConvertedFile converted;
-    converted.path = path;
+    converted.path = std::move(path);
     LoadOutcome outcome = facts.outcome;
     try {
         if (outcome.Loaded()) {
@@ -41,14 +44,6 @@ ConvertedFile RowsOf(std::string_view path, const TorrentFacts& facts)
     return converted;
 }
 
-}  // namespace
-
-ConvertedFile ConvertFile(const FileToConvert& file)
-{
-    // The rows show no content files; a cache keeps them (ConvertThroughCache).
-    return RowsOf(file.path, LoadFactsAt(file.folderFd, file.name, FactsReading::WithoutFiles));
-}
-
 ConvertedFile ConvertThroughCache(const FileToConvert& file, Catalog& cache, CatalogNote& note)
 {
     const CatalogRead read(file);
@@ -56,12 +51,12 @@ ConvertedFile ConvertThroughCache(const FileToConvert& file, Catalog& cache, Cat
         // The rows show no content files: they are left in the stored bytes.
         if (const std::optional<TorrentFacts> facts = FactsFromBytes(*stored, FactsReading::WithoutFiles)) {
             note.fromCatalog = true;
-            return RowsOf(file.path, *facts);
+            return ConvertFacts(std::string(file.path), *facts);
         }
     }
     const TorrentFacts facts = LoadFactsAt(file.folderFd, file.name);
     note.toStore = read.EntryFor(facts);
-    return RowsOf(file.path, facts);
+    return ConvertFacts(std::string(file.path), facts);
 }
 
 void AppendRows(WorkflowEnvironment& environment, const ConvertedFile& converted)
@@ -75,8 +70,8 @@ void AppendRows(WorkflowEnvironment& environment, const ConvertedFile& converted
         environment.SetCell(ResultList::Links, linkRow, 0, converted.path, TextOrigin::Path);
         environment.SetCell(ResultList::Links, linkRow, 2, converted.link, TextOrigin::Text);
         environment.SetCell(ResultList::Links, linkRow, 1, converted.name, TextOrigin::Text);
-        environment.SetRowDetails(
-            linkRow, {converted.fullLink, converted.problem, converted.size, converted.failed, converted.isPrivate});
+        environment.SetRowDetails(linkRow, {converted.fullLink, converted.problem, converted.size, converted.failed,
+                                            converted.isPrivate, converted.archivePathSize});
     } catch (const std::bad_alloc&) {
         // The rows could not be made whole: they become those of a file that ran out of memory,
         // the pair completed with what it needs least, so that the two lists stay row for row.

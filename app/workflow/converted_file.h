@@ -10,6 +10,7 @@
 #include "batch/batch.h"
 #include "catalog/catalog.h"
 #include "catalog/catalog_read.h"
+#include "torrent/torrent_facts.h"
 
 struct ConvertedFile {
     std::string path;          // file-system bytes, as used to open the file
@@ -22,11 +23,16 @@ struct ConvertedFile {
     bool failed = false;       // counts as failed (CountsAsConverted): no link that names a torrent for certain
     bool outOfMemory = false;  // the load ran out of memory
     bool isPrivate = false;    // "private" is the integer 1 in the info dictionary
+    // A member of an archive: the bytes of the archive's path at the start of `path`
+    // ("ARCHIVE!/MEMBER"); 0 for a file.
+    uint32_t archivePathSize = 0;
 };
 
 // Loads the file once and gives its row content. The torrent library's host heap must be
 // registered first.
 [[nodiscard]] ConvertedFile ConvertFile(const FileToConvert& file);
+// The row content of facts loaded already, shown as `path`.
+[[nodiscard]] ConvertedFile ConvertFacts(std::string path, const TorrentFacts& facts);
 
 // ConvertFile through the window's cache: the stored facts when the file's entry still holds
 // (`note` says so), else the file loaded, with its entry to store in `note` when it may be. The

@@ -35,6 +35,9 @@ struct LinkRowDetails {
     int64_t size = 0;           // bytes of content; 0 when unknown
     bool failed = false;        // counts as failed (CountsAsConverted, report/file_report.h)
     bool isPrivate = false;     // a private torrent: its own trackers only
+    // A member of an archive: the bytes of the archive's path at the start of the row's path
+    // ("ARCHIVE!/MEMBER"), which is no path of the file system; 0 for a file.
+    uint32_t archivePathSize = 0;
 };
 
 class WorkflowEnvironment {

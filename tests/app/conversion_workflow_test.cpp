@@ -10,6 +10,7 @@
 
 #include "tests/app/fake_environment.h"
 #include "tests/app/held_converter.h"
+#include "tests/support/archive_writer.h"
 #include "tests/support/counting_heap.h"
 #include "tests/walk/temp_tree.h"
 
@@ -440,6 +441,91 @@ TEST_F(ConversionWorkflowTest, ConvertPathsTakesFilesOfAnyNameAndWalksFolders)
     environment.log.clear();
     workflow.ConvertPaths({"", ""});  // nothing to convert: the lists stay
     EXPECT_TRUE(environment.log.empty());
+}
+
+// An archive handed to the window: each "*.torrent" member a row, ARCHIVE!/MEMBER, in the
+// archive's order; other members passed over; a damaged archive keeps the rows read before the
+// damage and ends with a failure row of its own. A file named as an archive that is none, and
+// a folder holding an archive, convert as before.
+TEST_F(ConversionWorkflowTest, AnArchiveGivesARowPerTorrentMember)
+{
+    const std::vector<ArchiveEntry> entries = {{"sub/a.torrent", TorrentBytes("alpha")},
+                                               {"notes.txt", TorrentBytes("gamma")},
+                                               {"inner.zip", "PK"},
+                                               {"bad.torrent", "not bencode"},
+                                               {"B.TORRENT", TorrentBytes("beta")}};
+    const std::string tar = *ArchiveBytes("ustar", "none", entries);
+    struct Case {
+        const char* label;
+        std::string name;  // under the tree; a folder when it ends in "/"
+        std::string bytes;
+        std::vector<Row> links;  // "{a}" stands for the path given
+        std::vector<bool> failed;
+        bool members;  // the rows are the archive's members, and the last failed one the archive's own
+    };
+    const std::vector<Row> allMembers = {{"{a}!/sub/a.torrent", "alpha", kAlphaLink},
+                                         {"{a}!/bad.torrent", "", kBareLink},
+                                         {"{a}!/B.TORRENT", "beta", kBetaLink}};
+    const Case cases[] = {
+        {"tar", "pack.tar", tar, allMembers, {false, true, false}, true},
+        {"zip under any letter case",
+         "pack.ZIP",
+         *ArchiveBytes("zip", "none", entries),
+         allMembers,
+         {false, true, false},
+         true},
+        {"tar.gz", "pack.tar.gz", *ArchiveBytes("gnutar", "gzip", entries), allMembers, {false, true, false}, true},
+        {"tar cut short inside its first member",
+         "cut.tar",
+         tar.substr(0, 512 + 20),
+         {{"{a}", "", kBareLink}},
+         {true},
+         true},
+        {"tar cut short after its first member",
+         "cut.tar",
+         tar.substr(0, 512 * 3 + 20),
+         {{"{a}!/sub/a.torrent", "alpha", kAlphaLink}, {"{a}", "", kBareLink}},
+         {false, true},
+         true},
+        {"a torrent named .zip", "named.zip", TorrentBytes("gamma"), {{"{a}", "gamma", kGammaLink}}, {false}, false},
+        {"a folder: its archives are not read",
+         "folder/",
+         tar,
+         {{"{a}/c.torrent", "gamma", kGammaLink}},
+         {false},
+         false},
+    };
+    for (const Case& c : cases) {
+        TempTree files;
+        std::string given = files.Path(c.name);
+        if (c.name.ends_with('/')) {
+            files.File(c.name + "pack.tar", c.bytes);
+            files.File(c.name + "c.torrent", TorrentBytes("gamma"));
+            given.pop_back();
+        } else {
+            files.File(c.name, c.bytes);
+        }
+        workflow.ConvertPaths({given});
+        workflow.FinishBatch();
+        std::vector<Row> expected = c.links;
+        std::vector<Row> upper;
+        for (Row& row : expected) {
+            row[0].replace(0, 3, given);
+            upper.push_back({row[0], "", ""});
+        }
+        EXPECT_EQ(environment.links, expected) << c.label;
+        EXPECT_EQ(environment.files, upper) << c.label;
+        ASSERT_EQ(environment.linkDetails.size(), c.failed.size()) << c.label;
+        for (size_t row = 0; row < c.failed.size(); ++row) {
+            const FakeEnvironment::RowDetails& details = environment.linkDetails[row];
+            EXPECT_EQ(details.failed, c.failed[row]) << c.label << ", row " << row;
+            const bool member = c.members && expected[row][0] != given;
+            EXPECT_EQ(details.archivePathSize, member ? given.size() : 0) << c.label << ", row " << row;
+            // The archive's own row tells the damage; a member's failure is told as a file's.
+            const bool damage = c.members && !member;
+            EXPECT_EQ(details.problem.starts_with("压缩包已损坏或不完整"), damage) << c.label << ", row " << row;
+        }
+    }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/archive_writer.h"
 #include "tests/support/counting_heap.h"
 #include "tests/support/settled_clock.h"
 #include "tests/walk/temp_tree.h"
@@ -30,6 +31,20 @@ std::string Read(const std::string& path)
     std::stringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();
+}
+
+// What the shell command writes on its standard output.
+std::string OutputOf(const std::string& command)
+{
+    std::string out;
+    FILE* program = popen(command.c_str(), "r");
+    if (program == nullptr)
+        return out;
+    char buffer[4096];
+    for (size_t got; (got = fread(buffer, 1, sizeof buffer, program)) > 0;)
+        out.append(buffer, got);
+    pclose(program);
+    return out;
 }
 
 // The rows of the lower list as a batch leaves them: a loaded file, a failed one whose path and
@@ -146,15 +161,52 @@ TEST(ExportRows, JsonLinesAreTheCommandLinesLinesForEachRowsFile)
     EXPECT_EQ(lines.count, 7);
     EXPECT_EQ(CountingHeap::Outstanding(), 0);
 
-    FILE* cli = popen(command.c_str(), "r");
-    ASSERT_NE(cli, nullptr);
-    std::string expected;
-    char buffer[4096];
-    for (size_t got; (got = fread(buffer, 1, sizeof buffer, cli)) > 0;)
-        expected.append(buffer, got);
-    pclose(cli);
+    const std::string expected = OutputOf(command);
     EXPECT_EQ(std::count(expected.begin(), expected.end(), '\n'), 7);
     EXPECT_EQ(lines.bytes, expected);
+}
+
+// Rows of an archive's members: their lines are read again from the archive, never from their
+// paths, which name no file; the lines are the command line's --archives lines. A member the
+// archive no longer holds gets the line of a file that cannot be opened.
+TEST(ExportRows, JsonLinesOfArchiveMembersReadTheArchiveAgain)
+{
+    CountingHeap heap;
+    TempTree tree;
+    tree.File("a.torrent", TorrentBytes("alpha"));
+    const std::string zip = tree.Path("pack.zip");
+    tree.File(
+        "pack.zip",
+        *ArchiveBytes("zip", "none",
+                      {{"x/b.torrent", TorrentBytes("beta")}, {"notes.txt", "x"}, {"bad.torrent", "not bencode"}}));
+    // A folder "pack.zip!" whose file a member's path would open by mistake.
+    tree.File("pack.zip!/x/b.torrent", TorrentBytes("gamma"));
+    RowTable rows(3, 2, 0);
+    const auto add = [&rows](const std::string& path, uint32_t archivePathSize) {
+        const int row = rows.AppendRow();
+        rows.SetCell(row, 0, path);
+        LinkDetails details;
+        details.archivePathSize = archivePathSize;
+        rows.SetDetails(row, details);
+    };
+    add(tree.Path("a.torrent"), 0);
+    add(zip + "!/x/b.torrent", uint32_t(zip.size()));
+    add(zip + "!/bad.torrent", uint32_t(zip.size()));
+    const ExportText lines = ExportRows(rows, ExportFormat::JsonLines);
+    EXPECT_EQ(lines.count, 3);
+
+    const std::string command = std::string("BTMAGNET_CLI_NOW=") + kSettledNowText + " " + BTMAGNET_CLI +
+                                " --archives --format=json --jobs 1 '" + tree.Path("a.torrent") + "' '" + zip + "'";
+    const std::string expected = OutputOf(command);
+    EXPECT_EQ(std::count(expected.begin(), expected.end(), '\n'), 3);
+    EXPECT_EQ(lines.bytes, expected);
+
+    add(zip + "!/gone.torrent", uint32_t(zip.size()));
+    const std::string withGone = ExportRows(rows, ExportFormat::JsonLines).bytes;
+    const std::string last = withGone.substr(expected.size());
+    EXPECT_TRUE(last.starts_with("{\"path\":\"" + zip + "!/gone.torrent\"")) << last;
+    EXPECT_NE(last.find("\"failure\":{\"code\":\"cannot-open\""), std::string::npos) << last;
+    EXPECT_TRUE(last.ends_with(",\"archive\":\"" + zip + "\",\"member\":\"gone.torrent\"}\n")) << last;
 }
 
 TEST(ResolveExportTarget, TheNameDecidesElseTheChosenFilter)

@@ -24,6 +24,7 @@ public:
         std::string fullLink, problem;
         int64_t size = 0;
         bool failed = false;
+        uint32_t archivePathSize = 0;
     };
     std::vector<RowDetails> linkDetails;  // beside `links`, row for row
     std::vector<std::string> unreadableFolders;
@@ -62,7 +63,7 @@ public:
             return;
         linkDetails.resize(links.size());
         linkDetails[linkRow] = {std::string(details.fullLink), std::string(details.problem), details.size,
-                                details.failed};
+                                details.failed, details.archivePathSize};
     }
     void SetStatusText(StatusLine line, std::string_view text, std::string_view path) override
     {

@@ -18,6 +18,7 @@
 #include "app/window/main_window.h"
 #include "tests/app/held_converter.h"
 #include "tests/app/qt_test_support.h"
+#include "tests/support/archive_writer.h"
 #include "tests/walk/temp_tree.h"
 
 namespace {
@@ -261,6 +262,40 @@ TEST_F(WindowBatchTest, PathsAndDroppedFilesConvertAsOneBatch)
     QDragEnterEvent remoteEnter(centre, Qt::CopyAction, &remote, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(window, &remoteEnter);
     EXPECT_FALSE(remoteEnter.isAccepted()) << "only local files are taken";
+}
+
+// Archives dropped from a file manager: a row per .torrent member, ARCHIVE!/MEMBER, and a row of
+// its own for an archive cut short; the summary counts members as files.
+TEST_F(WindowBatchTest, DroppedArchivesGiveARowPerTorrentMember)
+{
+    tree.File("pack.zip", *ArchiveBytes("zip", "none",
+                                        {{"a.torrent", TorrentBytes("alpha")},
+                                         {"notes.txt", TorrentBytes("gamma")},
+                                         {"bad.torrent", "not bencode"}}));
+    const std::string tar =
+        *ArchiveBytes("ustar", "none", {{"b.torrent", TorrentBytes("beta")}, {"c.torrent", TorrentBytes("gamma")}});
+    tree.File("cut.tar", tar.substr(0, 512 * 3 + 20));  // cut short inside its second member
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(Path(tree, "pack.zip")), QUrl::fromLocalFile(Path(tree, "cut.tar"))});
+    const QPoint centre = window->rect().center();
+    QDragEnterEvent enter(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &enter);
+    QDropEvent drop(QPointF(centre), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &drop);
+    EXPECT_SOON(!commands->BatchRunning());
+
+    ListView* links = window->LinkList();
+    const QStringList paths = {Path(tree, "pack.zip") + QStringLiteral("!/a.torrent"),
+                               Path(tree, "pack.zip") + QStringLiteral("!/bad.torrent"),
+                               Path(tree, "cut.tar") + QStringLiteral("!/b.torrent"), Path(tree, "cut.tar")};
+    const QStringList names = {QStringLiteral("alpha"), QString(), QStringLiteral("beta"), QString()};
+    ASSERT_EQ(links->RowCount(), paths.size());
+    for (int row = 0; row < links->RowCount(); ++row) {
+        EXPECT_EQ(links->GetCell(row, 0), paths[row]) << row;
+        EXPECT_EQ(window->FileList()->GetCell(row, 0), paths[row]) << row;
+        EXPECT_EQ(links->GetCell(row, 1), names[row]) << row;
+    }
+    EXPECT_EQ(window->SummaryLabel()->text(), QStringLiteral("共 4 个文件：成功 2 个，失败 2 个，重复 0 个"));
 }
 
 }  // namespace

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "bencode/file_bytes.h"
-#include "tests/cli/archive_writer.h"
 #include "tests/cli/cli_test_support.h"
 #include "tests/cli/run_program.h"
+#include "tests/support/archive_writer.h"
 #include "tests/walk/temp_tree.h"
 
 namespace {
