@@ -10,7 +10,7 @@ shared one beside the repository), that one's with --count 10000 --seed 1 in
 BUILD/../bench-corpus-<the folder above its own>, as bench/compare_dump.sh makes it.
 Each round runs every program once, in a rotated order, so that a load on the shared machine
 falls on all of them alike; output goes to /dev/null. The table gives the median and the best
-wall time, the CPU time, each median as a ratio of `btmagnet-cli --jobs 1`'s median and each
+wall time, the median CPU time, each median as a ratio of `btmagnet-cli --jobs 1`'s median and each
 best time as a ratio of its best. The load
 average before the first round and the cores that other processes used during the rounds are
 printed too: the machine is shared, and --jobs 2 can only gain from a core nobody else uses.
@@ -19,7 +19,8 @@ The comparison programs are given the corpus files as arguments (PATH...); a pro
 not built is left out. OTHER_CLI=path adds a second btmagnet-cli (e.g. one built from an older
 commit) with one job (links, and JSON), and OTHER_DUMP=path a second torrent_dump, to compare
 builds in the same rounds. The CPU column's ratio to the floor and libtorrent's CPU as a multiple
-of each program's are printed where those two run.
+of each program's are printed where those two run, then the best CPU time of the rounds and its
+ratio to the floor's best: the least a busy machine added.
 """
 import os
 import resource
@@ -114,17 +115,21 @@ def main():
     base = statistics.median(walls[programs[0][0]])
     best_base = min(walls[programs[0][0]])
     cpu = {name: statistics.median(cpus[name]) for name, _ in programs}
+    best_cpu = {name: min(cpus[name]) for name, _ in programs}
     floor = cpu.get("floor_dump")
+    best_floor = best_cpu.get("floor_dump")
     peer = cpu.get("libtorrent_dump")
     print(f"{'program':<28}{'median s':>10}{'best s':>10}{'CPU s':>10}{'files/s':>10}{'ratio':>8}{'best ratio':>12}"
-          f"{'CPU/floor':>11}{'lt CPU/CPU':>12}")
+          f"{'CPU/floor':>11}{'lt CPU/CPU':>12}{'best CPU':>10}{'/floor':>8}")
     for name, _ in programs:
         median = statistics.median(walls[name])
         best = min(walls[name])
         to_floor = f"{cpu[name] / floor:.2f}x" if floor else "-"
         to_peer = f"{peer / cpu[name]:.2f}x" if peer else "-"
+        best_to_floor = f"{best_cpu[name] / best_floor:.2f}x" if best_floor else "-"
         print(f"{name:<28}{median:>10.3f}{best:>10.3f}{cpu[name]:>10.3f}"
-              f"{len(files) / median:>10.0f}{median / base:>8.2f}{best / best_base:>12.2f}{to_floor:>11}{to_peer:>12}")
+              f"{len(files) / median:>10.0f}{median / base:>8.2f}{best / best_base:>12.2f}{to_floor:>11}{to_peer:>12}"
+              f"{best_cpu[name]:>10.3f}{best_to_floor:>8}")
 
 
 if __name__ == "__main__":

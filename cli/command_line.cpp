@@ -293,6 +293,12 @@ std::optional<CliExit> TakeGivenOptions(const CLI::App& app, GivenOptions given,
         options.filesFrom = given.filesFrom;
     if (app.count("--catalog") > 0)
         options.catalog = given.catalog;
+    // Only a JSON line shows the files, and a catalog keeps them for one; links alone show no
+    // name, and without --full no full link. A catalog keeps what any format and --match need.
+    if (options.format != OutputFormat::Json && !options.catalog)
+        options.report.reading = FactsReading::WithoutFiles;
+    options.report.name = options.format != OutputFormat::Link || options.catalog;
+    options.report.links.fullLink = options.fullLinks || options.format == OutputFormat::Json || options.catalog;
     if (app.count("--match") > 0)
         options.match = given.match;
     if (const std::optional<std::string> fault = InputFault(options))

@@ -42,7 +42,8 @@ FileReport ReportOf(std::string path, TorrentFacts facts, const ReportOptions& o
         report.facts = std::move(facts);
         report.codePage = options.codePage;
         if (report.HasLink()) {
-            report.name = NameAsUtf8(report.facts, options.codePage);
+            if (options.name)
+                report.name = NameAsUtf8(report.facts, options.codePage);
             TorrentLinks links = LinksOf(report.facts, options.links, options.codePage);
             report.link = std::move(links.link);
             report.fullLink = std::move(links.fullLink);
@@ -62,10 +63,10 @@ FileReport ReportFile(const std::string& path, const ReportOptions& options)
 
 FileReport ReportFileAt(int dirFd, const std::string& name, const std::string& path, const ReportOptions& options)
 {
-    return ReportOf(path, LoadFactsAt(dirFd, name.c_str()), options);
+    return ReportOf(path, LoadFactsAt(dirFd, name.c_str(), options.reading), options);
 }
 
 FileReport ReportStream(int fd, const std::string& path, const ReportOptions& options)
 {
-    return ReportOf(path, LoadFactsFromStream(fd), options);
+    return ReportOf(path, LoadFactsFromStream(fd, options.reading), options);
 }

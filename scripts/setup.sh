@@ -32,6 +32,7 @@ test_packages=(
   appstream lintian                 # tests of the package: its AppStream metadata, lintian
   libbenchmark-dev                  # benchmarks
   time                              # bench/input_bench.py: GNU time, the peak memory of a process
+  valgrind                          # bench/instructions.sh: instructions counted by callgrind
   libtorrent-rasterbar-dev          # the peer library beside torrent_dump in bench/compare_dump.sh
   python3-libtorrent                # tests/corpus: the command line's JSON beside libtorrent's reading
   tzdata                            # the zones the local-time tests run under

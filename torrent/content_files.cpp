@@ -76,10 +76,11 @@ void AddTableFile(ContentFileTable& files, int64_t& total, int64_t length)
     total = AddLength(total, length);
 }
 
-// One entry of "files" whose length is not negative, into `files` unless it is padding. False
-// when it breaks a rule: a length that is no integer (but for a symbolic link), a path that is
-// no list of texts. A padding entry (attr "p") may lack its path.
-bool AddV1Entry(const FileKeys& keys, bool hybrid, ContentFileTable& files, int64_t& total)
+// One entry of "files" whose length is not negative, into `files` (when given) unless it is
+// padding, its length summed into `total`. False when it breaks a rule: a length that is no
+// integer (but for a symbolic link), a path that is no list of texts. A padding entry (attr "p")
+// may lack its path.
+bool AddV1Entry(const FileKeys& keys, bool hybrid, ContentFileTable* files, int64_t& total)
 {
     if (HasAttribute(keys.attributes, 'p'))
         return true;
@@ -90,34 +91,47 @@ bool AddV1Entry(const FileKeys& keys, bool hybrid, ContentFileTable& files, int6
     if (!parts.empty() &&
         (PartText(parts.back()).starts_with(kPaddingName) || (hybrid && PartText(parts.front()) == ".pad")))
         return true;
-    AddTableFile(files, total, link || !keys.length ? 0 : keys.length->GetValue());
+    const int64_t length = link || !keys.length ? 0 : keys.length->GetValue();
+    if (!files) {
+        total = AddLength(total, length);
+        return true;
+    }
+    AddTableFile(*files, total, length);
     for (const CAtom* part : (UsableUtf8Path(keys.pathUtf8) ? keys.pathUtf8 : keys.path)->Items())
-        files.AddPart(PartText(part));
+        files->AddPart(PartText(part));
     return true;
 }
 
+// What the walk of the v1 files takes: nothing but their negative lengths (a v2-only torrent),
+// their lengths, or their lengths and paths into the walk's table.
+enum class V1Take : uint8_t { NegativeLengths, Lengths, Files };
+
 // The v1 files: the one file of an integer "length", else the entries of "files". Every entry
 // of "files" is looked at for a negative length, also past a malformed one and beside an
-// integer "length"; files are taken only with `collect`. False when the list breaks a rule.
-bool WalkV1Files(const CAtomDicti& info, bool hybrid, bool collect, ContentWalk& walk)
+// integer "length"; the rest as `take` says. False when the list breaks a rule.
+bool WalkV1Files(const CAtomDicti& info, bool hybrid, V1Take take, ContentWalk& walk)
 {
     bool wellFormed = true;
+    const bool collect = take != V1Take::NegativeLengths;
+    ContentFileTable* table = take == V1Take::Files ? &walk.files : nullptr;
     const CAtomLong* single = LookupInteger(info, "length");
     if (single && single->GetValue() < 0) {
         walk.negativeLength = true;
         wellFormed = false;
-    } else if (single && collect) {
-        AddTableFile(walk.files, walk.length, single->GetValue());
+    } else if (single && !table && collect) {
+        walk.length = single->GetValue();
+    } else if (single && table) {
+        AddTableFile(*table, walk.length, single->GetValue());
         if (const std::string_view name = TextWithTwin(info, "name", "name.utf-8"); !name.empty())
-            walk.files.AddPart(name);
+            table->AddPart(name);
     }
     const CAtomList* files = LookupList(info, "files");
     if (!files)
         return wellFormed;
     // Beside an integer "length" the list is not the content: only its negative lengths count.
     const bool listIsContent = !single;
-    if (listIsContent && collect)
-        walk.files.Reserve(files->Items().size());
+    if (listIsContent && table)
+        table->Reserve(files->Items().size());
     for (const CAtom* element : files->Items()) {
         if (!element->IsDicti()) {
             wellFormed = wellFormed && !listIsContent;
@@ -128,7 +142,7 @@ bool WalkV1Files(const CAtomDicti& info, bool hybrid, bool collect, ContentWalk&
             walk.negativeLength = true;
             wellFormed = wellFormed && !listIsContent;
         } else if (listIsContent && collect && wellFormed) {
-            wellFormed = AddV1Entry(keys, hybrid, walk.files, walk.length);
+            wellFormed = AddV1Entry(keys, hybrid, table, walk.length);
         }
     }
     return wellFormed;
@@ -241,12 +255,15 @@ void ContentFileTable::AddPart(std::string_view part)
     ++partCounts.back();
 }
 
-ContentWalk WalkContent(const CTorrent& torrent, TorrentVersion version)
+ContentWalk WalkContent(const CTorrent& torrent, TorrentVersion version, ContentFiles content)
 {
     ContentWalk walk;
     const CAtomDicti& info = torrent.infoDict;
     const bool v2Only = version == TorrentVersion::V2Only;
-    const bool v1Formed = WalkV1Files(info, version == TorrentVersion::Hybrid, !v2Only, walk);
+    // A hybrid's halves are compared file by file: its table is made either way.
+    const bool table = content == ContentFiles::Kept || version == TorrentVersion::Hybrid;
+    const V1Take take = v2Only ? V1Take::NegativeLengths : (table ? V1Take::Files : V1Take::Lengths);
+    const bool v1Formed = WalkV1Files(info, version == TorrentVersion::Hybrid, take, walk);
     const CAtomDicti* tree = LookupDicti(info, "file tree");
     ContentFileTable treeFiles;
     int64_t treeLength = 0;
@@ -258,14 +275,16 @@ ContentWalk WalkContent(const CTorrent& torrent, TorrentVersion version)
         const CAtomLong* pieceLength = LookupInteger(info, "piece length");
         walk.pieceCount =
             pieceLength && pieceLength->GetValue() > 0 ? PiecesOf(walk.files, pieceLength->GetValue()) : 0;
-        return walk;
+    } else {
+        if (!v1Formed) {
+            walk.files = ContentFileTable();
+            walk.length = 0;
+        }
+        if (version == TorrentVersion::Hybrid)
+            walk.halvesDisagree = !v1Formed || !treeFormed || !SameFiles(walk.files, treeFiles);
+        walk.pieceCount = torrent.GetPieceCount();
     }
-    if (!v1Formed) {
+    if (content == ContentFiles::LeftOut)
         walk.files = ContentFileTable();
-        walk.length = 0;
-    }
-    if (version == TorrentVersion::Hybrid)
-        walk.halvesDisagree = !v1Formed || !treeFormed || !SameFiles(walk.files, treeFiles);
-    walk.pieceCount = torrent.GetPieceCount();
     return walk;
 }

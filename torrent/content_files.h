@@ -58,8 +58,13 @@ struct ContentWalk {
     bool halvesDisagree = false;
 };
 
+// Whether the walk keeps the content's files: Kept fills ContentWalk::files; LeftOut leaves it
+// empty and finds the rest the same, without copying any path (the links, the warnings and the
+// content length need none).
+enum class ContentFiles : uint8_t { Kept, LeftOut };
+
 // Walks each file list of the torrent once. std::bad_alloc when memory runs out.
-ContentWalk WalkContent(const CTorrent& torrent, TorrentVersion version);
+ContentWalk WalkContent(const CTorrent& torrent, TorrentVersion version, ContentFiles content = ContentFiles::Kept);
 
 template <typename Visit>
 void ContentFileTable::ForEachFile(Visit visit) const

@@ -24,9 +24,7 @@ inline constexpr uint8_t kFactsFormat = 1;
 // they hold is allocated before it is checked against the bytes left. FactsToBytes of the facts
 // gives the same bytes again. std::bad_alloc when memory runs out.
 //
-// WithoutFiles reads all but the content's files (left empty), which only a JSON line shows, so
-// that the other formats skip their cost; the bytes before them are checked as ever, those from
-// them on not at all.
-enum class FactsReading { Whole, WithoutFiles };
+// WithoutFiles reads all but the content's files (left empty); the bytes before them are checked
+// as ever, those from them on not at all.
 [[nodiscard]] std::optional<TorrentFacts> FactsFromBytes(std::string_view bytes,
                                                          FactsReading reading = FactsReading::Whole);

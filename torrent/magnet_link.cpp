@@ -124,10 +124,10 @@ ByteString NameAsUtf8(const TorrentFacts& facts, std::string_view fallback)
 TorrentLinks LinksOf(const TorrentFacts& facts, const LinkOptions& options, std::string_view codePage)
 {
     const InfoHashes hashes = InfoHashesOf(facts, options.storedHash);
-    return {ShortLink(hashes), FullLink(facts, hashes, options, codePage)};
+    return {ShortLink(hashes), options.fullLink ? FullLink(facts, hashes, options, codePage) : std::string()};
 }
 
 TorrentLinks LinksOf(const CTorrent& torrent, const LinkOptions& options, std::string_view codePage)
 {
-    return LinksOf(FactsOf(torrent), options, codePage);
+    return LinksOf(FactsOf(torrent, FactsReading::WithoutFiles), options, codePage);
 }

@@ -25,6 +25,7 @@ struct LinkOptions {
     bool trackers = true;                    // the torrent's trackers as tr
     std::vector<std::string> extraTrackers;  // tr after those, leaving out any already there
     bool storedHash = false;                 // xt from the info bytes as they stand
+    bool fullLink = true;                    // false: no full link (left empty), for a caller that shows none
 };
 
 // Both links of one torrent.

@@ -81,12 +81,13 @@ void ReviewInfo(const ContentWalk& walk, bool notCanonical, TorrentFacts& facts)
 }
 
 // What the info dictionary says, and its warnings.
-void TakeInfo(const CTorrent& torrent, TorrentFacts& facts)
+void TakeInfo(const CTorrent& torrent, FactsReading reading, TorrentFacts& facts)
 {
     facts.version = VersionOf(torrent);
     const bool notCanonical = TakeDigests(torrent, facts);
     facts.name = NameBytesOf(torrent.infoDict);
-    ContentWalk walk = WalkContent(torrent, facts.version);
+    ContentWalk walk = WalkContent(torrent, facts.version,
+                                   reading == FactsReading::Whole ? ContentFiles::Kept : ContentFiles::LeftOut);
     facts.files = std::move(walk.files);
     facts.contentLength = walk.length;
     facts.pieceCount = walk.pieceCount;
@@ -98,13 +99,13 @@ void TakeInfo(const CTorrent& torrent, TorrentFacts& facts)
 
 // Loads with `load`, then takes the facts; out of memory anywhere is that file's failure.
 template <typename Load>
-TorrentFacts LoadFacts(Load load) noexcept
+TorrentFacts LoadFacts(Load load, FactsReading reading) noexcept
 {
     TorrentFacts facts;
     try {
         CTorrent torrent;
         if (load(torrent))
-            facts = FactsOf(torrent, LastLoadOutcome());
+            facts = FactsOf(torrent, LastLoadOutcome(), reading);
         else
             facts.outcome = LastLoadOutcome();
     } catch (const std::bad_alloc&) {
@@ -130,7 +131,7 @@ auto Members(const TorrentFacts& f)
 
 }  // namespace
 
-TorrentFacts FactsOf(const CTorrent& torrent, const LoadOutcome& loaded)
+TorrentFacts FactsOf(const CTorrent& torrent, const LoadOutcome& loaded, FactsReading reading)
 {
     TorrentFacts facts;
     facts.outcome = loaded;
@@ -145,7 +146,7 @@ TorrentFacts FactsOf(const CTorrent& torrent, const LoadOutcome& loaded)
         facts.sha1 = stub->infoHash;
         facts.name = stub->displayName;
     } else {
-        TakeInfo(torrent, facts);
+        TakeInfo(torrent, reading, facts);
     }
     facts.encoding = TextOf(torrent.root, "encoding");
     facts.trackers = TrackerUrlsOf(torrent);
@@ -158,13 +159,13 @@ TorrentFacts FactsOf(const CTorrent& torrent, const LoadOutcome& loaded)
     return facts;
 }
 
-TorrentFacts FactsOf(const CTorrent& torrent)
+TorrentFacts FactsOf(const CTorrent& torrent, FactsReading reading)
 {
     const bool hasInfo = LookupDicti(torrent.root, "info") != nullptr;
-    return FactsOf(torrent, LoadOutcome{hasInfo ? LoadFailure::None : LoadFailure::NoInfoDictionary});
+    return FactsOf(torrent, LoadOutcome{hasInfo ? LoadFailure::None : LoadFailure::NoInfoDictionary}, reading);
 }
 
-TorrentFacts LoadFactsAt(int dirFd, const char* name)
+TorrentFacts LoadFactsAt(int dirFd, const char* name, FactsReading reading)
 {
     if (!name) {
         TorrentFacts facts;
@@ -172,17 +173,17 @@ TorrentFacts LoadFactsAt(int dirFd, const char* name)
         SetLastLoadOutcome(facts.outcome);
         return facts;
     }
-    return LoadFacts([dirFd, name](CTorrent& torrent) { return torrent.LoadFileAt(dirFd, name); });
+    return LoadFacts([dirFd, name](CTorrent& torrent) { return torrent.LoadFileAt(dirFd, name); }, reading);
 }
 
-TorrentFacts LoadFactsFromStream(int fd)
+TorrentFacts LoadFactsFromStream(int fd, FactsReading reading)
 {
-    return LoadFacts([fd](CTorrent& torrent) { return torrent.LoadStream(fd); });
+    return LoadFacts([fd](CTorrent& torrent) { return torrent.LoadStream(fd); }, reading);
 }
 
-TorrentFacts LoadFactsFromSource(ByteSource source)
+TorrentFacts LoadFactsFromSource(ByteSource source, FactsReading reading)
 {
-    return LoadFacts([source](CTorrent& torrent) { return torrent.LoadSource(source); });
+    return LoadFacts([source](CTorrent& torrent) { return torrent.LoadSource(source); }, reading);
 }
 
 bool TorrentFacts::operator==(const TorrentFacts& other) const

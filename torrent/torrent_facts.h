@@ -58,22 +58,27 @@ struct TorrentFacts {
     bool operator==(const TorrentFacts& other) const;
 };
 
+// How much a load or a store reads: every fact (Whole), or all but the content's files
+// (WithoutFiles: `files` left empty), which only a JSON line and a catalog show, so that the
+// other outputs skip their cost. The rest is the same either way.
+enum class FactsReading : uint8_t { Whole, WithoutFiles };
+
 // The facts of a loaded torrent. `loaded` is the load's outcome: a file without an info
 // dictionary (no-info) that is a magnet stub loads (failure none, with its warning); the
 // warnings of the content follow the load's own, in this order: magnet-stub, not-canonical,
 // v1-v2-mismatch, negative-length, no-name, tracker-credentials (none of them for a no-info file
 // that is no stub). For an outcome that did not load, the facts hold it alone. Walks each file
 // list once and digests each info encoding once. std::bad_alloc when memory runs out.
-TorrentFacts FactsOf(const CTorrent& torrent, const LoadOutcome& loaded);
+TorrentFacts FactsOf(const CTorrent& torrent, const LoadOutcome& loaded, FactsReading reading = FactsReading::Whole);
 // The same for a torrent at hand, as if it had just loaded (no-info when it has no "info").
-TorrentFacts FactsOf(const CTorrent& torrent);
+TorrentFacts FactsOf(const CTorrent& torrent, FactsReading reading = FactsReading::Whole);
 
 // Loads the file `name` of the open folder `dirFd` (opened with openat; AT_FDCWD: the working
 // folder; an absolute name ignores dirFd) and gives its facts. Never throws: running out of
 // memory gives the facts of out-of-memory. LastLoadOutcome() is then facts.outcome. A null name
 // is cannot-open.
-TorrentFacts LoadFactsAt(int dirFd, const char* name);
+TorrentFacts LoadFactsAt(int dirFd, const char* name, FactsReading reading = FactsReading::Whole);
 // The same for the bytes of the open stream `fd`, as CTorrent::LoadStream reads them.
-TorrentFacts LoadFactsFromStream(int fd);
+TorrentFacts LoadFactsFromStream(int fd, FactsReading reading = FactsReading::Whole);
 // The same for the bytes `source` gives, as CTorrent::LoadSource reads them.
-TorrentFacts LoadFactsFromSource(ByteSource source);
+TorrentFacts LoadFactsFromSource(ByteSource source, FactsReading reading = FactsReading::Whole);

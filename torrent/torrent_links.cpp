@@ -35,7 +35,8 @@ LoadOutcome RecordAndLinks(int dirFd, const char* name, TorrentFileInfo& info, T
     CTorrent torrent;
     if (!torrent.LoadFileAt(dirFd, name))
         return LastLoadOutcome();
-    const TorrentFacts facts = FactsOf(torrent, LastLoadOutcome());
+    // The record lists the files itself.
+    const TorrentFacts facts = FactsOf(torrent, LastLoadOutcome(), FactsReading::WithoutFiles);
     links = LinksOf(facts);
     // The record's info hash is the SHA-1 of the canonical encoding, which the facts hold unless
     // they keep a magnet stub's own.

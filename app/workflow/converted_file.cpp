@@ -10,7 +10,8 @@
 
 ConvertedFile ConvertFile(const FileToConvert& file)
 {
-    return ConvertFacts(std::string(file.path), LoadFactsAt(file.folderFd, file.name));
+    // The rows show no content files; a cache keeps them (ConvertThroughCache).
+    return ConvertFacts(std::string(file.path), LoadFactsAt(file.folderFd, file.name, FactsReading::WithoutFiles));
 }
 
 ConvertedFile ConvertFacts(std::string path, const TorrentFacts& facts)

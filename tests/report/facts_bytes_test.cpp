@@ -74,6 +74,11 @@ TEST(FactsBytes, EveryFixtureComesBackWithTheSameLines)
         const FileReport whole = ReportOf(path, *back);
         const FileReport partial = ReportOf(path, *FactsFromBytes(bytes, FactsReading::WithoutFiles));
         EXPECT_EQ(TsvLine(partial, true) + TsvLine(partial, false), TsvLine(whole, true) + TsvLine(whole, false));
+        // A load without the files finds the same facts but them.
+        TorrentFacts loadedWithout = LoadFactsAt(AT_FDCWD, path.c_str(), FactsReading::WithoutFiles);
+        EXPECT_TRUE(loadedWithout.files.empty());
+        loadedWithout.files = facts.files;
+        EXPECT_TRUE(loadedWithout == facts);
     }
 }
 

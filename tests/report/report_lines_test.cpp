@@ -127,6 +127,22 @@ TEST(ReportFile, ByFolderAndNameAsByPath)
     ::close(folder);
 }
 
+// A caller that shows only links leaves the name and the full link out; the link is the same.
+TEST(ReportFile, TextsLeftOutStayEmpty)
+{
+    RegisterHostHeap(ProcessHostHeap());
+    ReportOptions linksOnly;
+    linksOnly.name = false;
+    linksOnly.links.fullLink = false;
+    const std::string path = kFixtures + "/multi_nested.torrent";
+    const FileReport whole = ReportFile(path);
+    const FileReport report = ReportFile(path, linksOnly);
+    ASSERT_FALSE(whole.name.empty());
+    EXPECT_EQ(report.link, whole.link);
+    EXPECT_EQ(report.name, "");
+    EXPECT_EQ(report.fullLink, "");
+}
+
 TEST(ReportFile, AFileThatDidNotConvert)
 {
     RegisterHostHeap(ProcessHostHeap());

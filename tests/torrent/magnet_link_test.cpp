@@ -276,6 +276,7 @@ TEST(ContentLength, TheFilesAClientStoresPaddingLeftOut)
         SCOPED_TRACE(c.name);
         auto torrent = LoadBytes(Document("", c.info));
         EXPECT_EQ(FactsOf(*torrent).contentLength, c.length);
+        EXPECT_EQ(FactsOf(*torrent, FactsReading::WithoutFiles).contentLength, c.length);
         // xl only for a length above 0.
         const bool hasXl = LinksOf(*torrent).fullLink.find("&xl=") != std::string::npos;
         EXPECT_EQ(hasXl, c.length > 0);
@@ -319,11 +320,17 @@ TEST(TorrentFacts, OneWalkOfEachListFindsWhatEachRuleFinds)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const TorrentFacts facts = FactsOf(*LoadBytes(Document("", c.info)));
+        const auto torrent = LoadBytes(Document("", c.info));
+        const TorrentFacts facts = FactsOf(*torrent);
         EXPECT_EQ(facts.contentLength, c.length);
         EXPECT_EQ(facts.files.size(), c.files);
         EXPECT_EQ(facts.outcome.warnings.Has(LoadWarning::NegativeLength), c.negative);
         EXPECT_EQ(facts.outcome.warnings.Has(LoadWarning::V1V2Mismatch), c.mismatch);
+        // The walk that keeps no paths finds all the rest alike.
+        TorrentFacts withoutFiles = FactsOf(*torrent, FactsReading::WithoutFiles);
+        EXPECT_TRUE(withoutFiles.files.empty());
+        withoutFiles.files = facts.files;
+        EXPECT_TRUE(withoutFiles == facts);
     }
 }
 
