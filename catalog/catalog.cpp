@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <utility>
 
@@ -139,7 +140,7 @@ std::unique_ptr<Catalog> Catalog::Open(const std::string& file, std::string& err
     if (fresh) {
         // Made in one transaction, after a look inside it: another process may have made it
         // first, and then its catalog is checked like any other.
-        if (!catalog->Exec("BEGIN IMMEDIATE")) {
+        if (!catalog->ExecWhileBusy("BEGIN IMMEDIATE")) {
             error = "cannot open catalog: " + catalog->Error();
             return nullptr;
         }
@@ -151,7 +152,7 @@ std::unique_ptr<Catalog> Catalog::Open(const std::string& file, std::string& err
             error = "cannot make catalog: " + catalog->Error();
             return nullptr;
         }
-        if (!catalog->Exec("COMMIT")) {
+        if (!catalog->ExecWhileBusy("COMMIT")) {
             error = "cannot make catalog: " + catalog->Error();
             return nullptr;
         }
@@ -163,8 +164,9 @@ std::unique_ptr<Catalog> Catalog::Open(const std::string& file, std::string& err
     // WAL is kept in the file once set; NORMAL synchronisation keeps the database whole through
     // a crash, though the last groups may go with a power loss.
     // A checkpoint every 64 MiB of log rather than 4: each one waits for the disk twice.
-    if (!catalog->Exec("PRAGMA journal_mode = WAL") || !catalog->Exec("PRAGMA synchronous = NORMAL") ||
-        !catalog->Exec("PRAGMA wal_autocheckpoint = 16384")) {
+    if (!catalog->ExecWhileBusy("PRAGMA journal_mode = WAL") ||
+        !catalog->ExecWhileBusy("PRAGMA synchronous = NORMAL") ||
+        !catalog->ExecWhileBusy("PRAGMA wal_autocheckpoint = 16384")) {
         error = "cannot open catalog: " + catalog->Error();
         return nullptr;
     }
@@ -198,6 +200,17 @@ bool Catalog::Exec(const char* sql)
     NoteError(message != nullptr ? message : Message(db_));
     sqlite3_free(message);
     return false;
+}
+
+bool Catalog::ExecWhileBusy(const char* sql)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+    while (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        if ((sqlite3_errcode(db_) & 0xff) != SQLITE_BUSY || std::chrono::steady_clock::now() >= deadline)
+            return Exec(sql);  // notes the error (or, by now, succeeds)
+        sqlite3_sleep(5);
+    }
+    return true;
 }
 
 void Catalog::NoteError(const std::string& what)

@@ -90,6 +90,10 @@ private:
 
     Catalog(std::string file, sqlite3* db);
     bool Exec(const char* sql);
+    // Exec for opening: SQLite answers "locked" at once, without waiting, where another process
+    // is making or opening the same catalog (switching it to WAL, recovering its log): tried
+    // again until the busy timeout.
+    bool ExecWhileBusy(const char* sql);
     // Hands the pending changes to the writing thread (started on the first group).
     void HandOver();
     void WriteGroups();

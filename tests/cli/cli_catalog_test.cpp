@@ -297,23 +297,27 @@ TEST(CliCatalog, TwoRunsAtOnceOnOneCatalogBothWriteTheirOutput)
 {
     TempTree tree;
     ManyFiles(tree);
-    const std::string catalog = tree.Path("c.catalog");
     const std::string plain = RunProgram(kCli, {tree.Path("t")}).out;
-    std::vector<pid_t> runs;
-    for (int i = 0; i < 2; ++i) {
-        const pid_t child = fork();
-        if (child == 0) {
-            const ProgramResult result = RunProgram(kCli, {"--jobs", "2", "--catalog", catalog, tree.Path("t")});
-            _exit(result.status == 0 && result.out == plain ? 0 : 1);
+    // Rounds on a new catalog each: the two runs make and open it at the same moment, where
+    // SQLite answers "locked" without waiting now and then.
+    for (int round = 0; round < 8; ++round) {
+        const std::string catalog = tree.Path("c" + std::to_string(round) + ".catalog");
+        std::vector<pid_t> runs;
+        for (int i = 0; i < 2; ++i) {
+            const pid_t child = fork();
+            if (child == 0) {
+                const ProgramResult result = RunProgram(kCli, {"--jobs", "2", "--catalog", catalog, tree.Path("t")});
+                _exit(result.status == 0 && result.out == plain ? 0 : 1);
+            }
+            runs.push_back(child);
         }
-        runs.push_back(child);
+        for (const pid_t run : runs) {
+            int status = 0;
+            waitpid(run, &status, 0);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round;
+        }
+        EXPECT_EQ(RunProgram(kCli, {"--catalog", catalog, "--list"}).out, plain);
     }
-    for (const pid_t run : runs) {
-        int status = 0;
-        waitpid(run, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
-    EXPECT_EQ(RunProgram(kCli, {"--catalog", catalog, "--list"}).out, plain);
 }
 
 }  // namespace
