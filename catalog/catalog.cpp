@@ -206,8 +206,10 @@ bool Catalog::ExecWhileBusy(const char* sql)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
     while (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
-        if ((sqlite3_errcode(db_) & 0xff) != SQLITE_BUSY || std::chrono::steady_clock::now() >= deadline)
-            return Exec(sql);  // notes the error (or, by now, succeeds)
+        if ((sqlite3_errcode(db_) & 0xff) != SQLITE_BUSY || std::chrono::steady_clock::now() >= deadline) {
+            NoteError(Message(db_));  // the statement is not run again: a failed COMMIT would say another thing
+            return false;
+        }
         sqlite3_sleep(5);
     }
     return true;

@@ -14,11 +14,11 @@ FactsReading ReadingFor(const CliOptions& options)
 std::unique_ptr<FileResult> ConvertThroughCatalog(const FileToConvert& file, const CliOptions& options,
                                                   Catalog& catalog)
 {
-    if (file.standardInput || !options.shard.Holds(file.path))
+    if (!options.shard.Holds(file.path))
         return ConvertToLines(file, options);
     const CatalogRead read(file);
     if (!read.Applies())
-        return ConvertToLines(file, options);  // no regular file: says why, or reads the FIFO
+        return ConvertToLines(file, options);  // standard input or no regular file: says why, or reads it
     if (const std::optional<std::string> stored = read.StoredFacts(catalog)) {
         if (std::optional<TorrentFacts> facts = FactsFromBytes(*stored, ReadingFor(options))) {
             auto lines = std::make_unique<OutputLines>(
