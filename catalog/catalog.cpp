@@ -99,6 +99,13 @@ std::string CatalogFault(sqlite3* db)
     return {};
 }
 
+// Whether `db` is a database with nothing in it: no table, no application id.
+bool IsEmptyDatabase(sqlite3* db)
+{
+    return QueryInteger(db, "SELECT count(*) FROM sqlite_schema") == 0 &&
+           QueryInteger(db, "PRAGMA application_id") == 0;
+}
+
 }  // namespace
 
 bool IsTrusted(const FileIdentity& stored, int64_t storedAtNs, const FileIdentity& current)
@@ -137,26 +144,10 @@ std::unique_ptr<Catalog> Catalog::Open(const std::string& file, std::string& err
         return nullptr;
     }
     std::unique_ptr<Catalog> catalog(new Catalog(file, db));
-    if (fresh) {
-        // Made in one transaction, after a look inside it: another process may have made it
-        // first, and then its catalog is checked like any other.
-        if (!catalog->ExecWhileBusy("BEGIN IMMEDIATE")) {
-            error = "cannot open catalog: " + catalog->Error();
-            return nullptr;
-        }
-        const std::optional<int64_t> objects = QueryInteger(db, "SELECT count(*) FROM sqlite_schema");
-        if (objects == 0 && QueryInteger(db, "PRAGMA application_id") == 0 &&
-            !(catalog->Exec(kSchema) &&
-              catalog->Exec(("PRAGMA application_id = " + std::to_string(kApplicationId)).c_str()) &&
-              catalog->Exec(("PRAGMA user_version = " + std::to_string(kFormat)).c_str()))) {
-            error = "cannot make catalog: " + catalog->Error();
-            return nullptr;
-        }
-        if (!catalog->ExecWhileBusy("COMMIT")) {
-            error = "cannot make catalog: " + catalog->Error();
-            return nullptr;
-        }
-    }
+    // An empty database is made a catalog too: a run killed while making one leaves a file whose
+    // log SQLite rolls back, on this first read, to no table at all.
+    if ((fresh || IsEmptyDatabase(db)) && !catalog->MakeIfEmpty(error))
+        return nullptr;
     if (std::string fault = CatalogFault(db); !fault.empty()) {
         error = std::move(fault);
         return nullptr;
@@ -171,6 +162,27 @@ std::unique_ptr<Catalog> Catalog::Open(const std::string& file, std::string& err
         return nullptr;
     }
     return catalog;
+}
+
+bool Catalog::MakeIfEmpty(std::string& error)
+{
+    // Made in one transaction, after a look inside it: another process may have made it
+    // first, and then its catalog is checked like any other.
+    if (!ExecWhileBusy("BEGIN IMMEDIATE")) {
+        error = "cannot open catalog: " + Error();
+        return false;
+    }
+    if (IsEmptyDatabase(db_) &&
+        !(Exec(kSchema) && Exec(("PRAGMA application_id = " + std::to_string(kApplicationId)).c_str()) &&
+          Exec(("PRAGMA user_version = " + std::to_string(kFormat)).c_str()))) {
+        error = "cannot make catalog: " + Error();
+        return false;
+    }
+    if (!ExecWhileBusy("COMMIT")) {
+        error = "cannot make catalog: " + Error();
+        return false;
+    }
+    return true;
 }
 
 Catalog::Catalog(std::string file, sqlite3* db) : file_(std::move(file)), db_(db)

@@ -94,6 +94,8 @@ private:
     // is making or opening the same catalog (switching it to WAL, recovering its log): tried
     // again until the busy timeout.
     bool ExecWhileBusy(const char* sql);
+    // Gives an empty database the catalog's table and marks; false with `error` set when it cannot.
+    bool MakeIfEmpty(std::string& error);
     // Hands the pending changes to the writing thread (started on the first group).
     void HandOver();
     void WriteGroups();

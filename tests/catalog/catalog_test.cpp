@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -173,6 +175,41 @@ TEST(Catalog, RefusesAFileThatIsNoCatalogOfThisFormatAndLeavesItAsItIs)
     } else {
         EXPECT_NE(error, "");
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A process that dies while making a catalog leaves pages of it beside a log that rolls them
+// back: the next opening finds an empty database and makes the catalog there.
+TEST(Catalog, OpensTheFileOfARunKilledWhileMakingIt)
+{
+    TempTree tree;
+    const std::string file = tree.Path("c.catalog");
+    const pid_t child = fork();
+    if (child == 0) {
+        sqlite3* db = nullptr;
+        sqlite3_open(file.c_str(), &db);
+        // A cache of two pages spills the transaction's pages into the file before its end.
+        sqlite3_exec(db, "PRAGMA cache_size = 2; BEGIN IMMEDIATE; CREATE TABLE files(x);", nullptr, nullptr, nullptr);
+        for (int i = 0; i < 50; ++i)
+            sqlite3_exec(db, "INSERT INTO files VALUES (zeroblob(10000))", nullptr, nullptr, nullptr);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_GT(std::filesystem::file_size(file), 0U);
+    ASSERT_TRUE(std::filesystem::exists(file + "-journal"));
+
+    std::string error;
+    auto catalog = Catalog::Open(file, error);
+    ASSERT_NE(catalog, nullptr) << error;
+    catalog->Store(Entry("a", "facts"));
+    catalog.reset();
+    catalog = Catalog::Open(file, error);
+    ASSERT_NE(catalog, nullptr) << error;
+    EXPECT_EQ(Paths(*catalog), std::vector<std::string>{"a"});
 }
 
 }  // namespace

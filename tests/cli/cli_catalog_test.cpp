@@ -280,6 +280,7 @@ TEST(CliCatalog, ARunKilledAtAnyMomentLeavesACatalogTheNextRunReadsRight)
         if (child == 0) {
             const int nullFd = open("/dev/null", O_WRONLY);
             dup2(nullFd, STDOUT_FILENO);
+            dup2(nullFd, STDERR_FILENO);
             execl(kCli.c_str(), kCli.c_str(), "--jobs", "2", "--catalog", catalog.c_str(), tree.Path("t").c_str(),
                   static_cast<char*>(nullptr));
             _exit(127);
