@@ -1,0 +1,90 @@
+#pragma once
+// A canonical bencoded document read in one pass into a flat array of tokens, for loads that
+// only look values up: no value object, map node or key string is made for any entry.
+//
+// Each token is one value (a dictionary's keys included) in the order its bytes come, and says
+// where the value after it and its subtree starts, so a container's items are walked by skipping.
+// Only documents the encoder would write byte for byte are taken (keys strictly rising and
+// without zero bytes, integers and lengths without leading zeros, every container closed); for
+// any other the parse gives up and the caller decodes the tree (bencode/decoder.h), which then
+// says what is wrong with it. Documents past the tree decoder's bounds (kMaxNestingDepth,
+// kMaxValueCount) are given up the same way, so those bounds and their failures stay the tree's.
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+enum class FlatKind : uint8_t { Integer, String, List, Dictionary };
+
+struct FlatToken {
+    // A string's first byte after the colon; any other value's first byte.
+    uint32_t start = 0;
+    // A string's byte count; any other value's bytes from its first to its last.
+    uint32_t length = 0;
+    // The index of the token after this value and everything inside it.
+    uint32_t next = 0;
+    FlatKind kind = FlatKind::Integer;
+};
+
+// One value of a parsed document, or none (a lookup that found nothing): every question about
+// none, or about a value of another kind, has the empty answer (false, 0, no bytes, no items).
+// Valid while the tokens and bytes it was made from are.
+class FlatValue {
+public:
+    FlatValue() = default;
+    FlatValue(const FlatToken* tokens, const char* bytes, uint32_t index)
+        : tokens_(tokens), bytes_(bytes), index_(index)
+    {
+    }
+
+    explicit operator bool() const { return tokens_ != nullptr; }
+    bool IsInteger() const { return Is(FlatKind::Integer); }
+    bool IsString() const { return Is(FlatKind::String); }
+    bool IsList() const { return Is(FlatKind::List); }
+    bool IsDictionary() const { return Is(FlatKind::Dictionary); }
+    int64_t Integer() const;
+    // A string's bytes.
+    std::string_view Bytes() const;
+    // The value's own bytes, which are its canonical encoding.
+    std::string_view Encoded() const;
+    // A dictionary's value under exactly `key`.
+    FlatValue Lookup(std::string_view key) const;
+
+    // visit(FlatValue) for each item of a list, in order.
+    template <typename Visit>
+    void ForEachItem(Visit visit) const
+    {
+        if (!IsList())
+            return;
+        for (uint32_t at = index_ + 1; at < tokens_[index_].next; at = tokens_[at].next)
+            visit(FlatValue(tokens_, bytes_, at));
+    }
+    // visit(key, FlatValue) for each entry of a dictionary, keys in rising byte order.
+    template <typename Visit>
+    void ForEachEntry(Visit visit) const
+    {
+        if (!IsDictionary())
+            return;
+        for (uint32_t at = index_ + 1; at < tokens_[index_].next; at = tokens_[at + 1].next)
+            visit(FlatValue(tokens_, bytes_, at).Bytes(), FlatValue(tokens_, bytes_, at + 1));
+    }
+
+private:
+    bool Is(FlatKind kind) const { return tokens_ && tokens_[index_].kind == kind; }
+
+    const FlatToken* tokens_ = nullptr;
+    const char* bytes_ = nullptr;
+    uint32_t index_ = 0;
+};
+
+// Parses the value at the start of `bytes` into `tokens` (emptied first; bytes after the value
+// are ignored, as the tree decoder ignores them). False when the document is not canonical or is
+// past a bound: then `tokens` means nothing and the tree decoder is the one to ask. Never reads
+// outside `bytes`; std::bad_alloc when memory runs out.
+[[nodiscard]] bool ParseFlat(std::string_view bytes, std::vector<FlatToken>& tokens);
+
+// The first value of tokens ParseFlat filled from `bytes`.
+inline FlatValue FlatRoot(const std::vector<FlatToken>& tokens, std::string_view bytes)
+{
+    return tokens.empty() ? FlatValue() : FlatValue(tokens.data(), bytes.data(), 0);
+}
