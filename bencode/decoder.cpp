@@ -548,8 +548,9 @@ void ClearDocument(DecodedDocument& document) noexcept
     document.infoOffset = -1;
 }
 
-// Decodes the bytes `document` holds.
-bool DecodeHeldBytes(DecodedDocument& document) noexcept
+}  // namespace
+
+bool DecodeHeldDocument(DecodedDocument& document) noexcept
 {
     DecodeContext ctx(document.bytes.data(), document.bytes.size());
     ctx.borrowStrings = true;
@@ -568,8 +569,6 @@ bool DecodeHeldBytes(DecodedDocument& document) noexcept
     return true;
 }
 
-}  // namespace
-
 bool DecodeDocumentFileAt(int dirFd, const char* name, DecodedDocument& document, FirstBytesCheck check) noexcept
 {
     ClearDocument(document);
@@ -577,19 +576,19 @@ bool DecodeDocumentFileAt(int dirFd, const char* name, DecodedDocument& document
         document.status = {DecodeError::CannotOpen, EINVAL, -1};
         return false;
     }
-    return document.bytes.ReadFileAt(dirFd, name, document.status, check) && DecodeHeldBytes(document);
+    return document.bytes.ReadFileAt(dirFd, name, document.status, check) && DecodeHeldDocument(document);
 }
 
 bool DecodeDocumentStream(int fd, DecodedDocument& document, FirstBytesCheck check) noexcept
 {
     ClearDocument(document);
-    return document.bytes.ReadStream(fd, document.status, check) && DecodeHeldBytes(document);
+    return document.bytes.ReadStream(fd, document.status, check) && DecodeHeldDocument(document);
 }
 
 bool DecodeDocumentSource(ByteSource source, DecodedDocument& document, FirstBytesCheck check) noexcept
 {
     ClearDocument(document);
-    return document.bytes.ReadSource(source, document.status, check) && DecodeHeldBytes(document);
+    return document.bytes.ReadSource(source, document.status, check) && DecodeHeldDocument(document);
 }
 
 CAtom* Decode(const char* buf, uint32_t len, uint32_t pos)

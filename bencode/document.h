@@ -43,3 +43,6 @@ struct DecodedDocument {
 // The same for the bytes `source` gives (FileBytes::ReadSource).
 [[nodiscard]] bool DecodeDocumentSource(ByteSource source, DecodedDocument& document,
                                         FirstBytesCheck check = nullptr) noexcept;
+// Decodes the bytes already read into `document.bytes` (a fresh document: no tree, no arena
+// blocks), `document.status` being the status of that read, whose recently-modified flag stays.
+[[nodiscard]] bool DecodeHeldDocument(DecodedDocument& document) noexcept;

@@ -4,6 +4,8 @@
 #include <limits>
 #include <new>
 
+#include "bencode/flat_document.h"
+#include "bencode/tree_value.h"
 #include "text/utf8.h"
 #include "torrent/total_length.h"
 #include "torrent/typed_lookup.h"
@@ -12,27 +14,28 @@ namespace {
 
 // The keys of a file's dictionary that the walk reads, each when it is of its kind, taken in one
 // pass over the dictionary's few entries rather than a lookup each.
+template <typename Value>
 struct FileKeys {
-    const CAtomLong* length = nullptr;
+    Value length;                 // when an integer
     std::string_view attributes;  // "attr"; empty when there is none
-    const CAtomList* path = nullptr;
-    const CAtomList* pathUtf8 = nullptr;
+    Value path;                   // when a list
+    Value pathUtf8;               // when a list
 };
 
-FileKeys KeysOf(const CAtomDicti& file)
+template <typename Value>
+FileKeys<Value> KeysOf(Value file)
 {
-    FileKeys keys;
-    for (const auto& [key, value] : file.entries) {
-        const std::string_view name = key;
-        if (name == "length" && value->IsLong())
-            keys.length = static_cast<const CAtomLong*>(value);
-        else if (name == "attr" && value->IsString())
-            keys.attributes = BytesOf(*static_cast<const CAtomString*>(value));
-        else if (name == "path" && value->IsList())
-            keys.path = static_cast<const CAtomList*>(value);
-        else if (name == "path.utf-8" && value->IsList())
-            keys.pathUtf8 = static_cast<const CAtomList*>(value);
-    }
+    FileKeys<Value> keys;
+    file.ForEachEntry([&keys](std::string_view name, Value value) {
+        if (name == "length" && value.IsInteger())
+            keys.length = value;
+        else if (name == "attr" && value.IsString())
+            keys.attributes = value.Bytes();
+        else if (name == "path" && value.IsList())
+            keys.path = value;
+        else if (name == "path.utf-8" && value.IsList())
+            keys.pathUtf8 = value;
+    });
     return keys;
 }
 
@@ -44,30 +47,38 @@ bool HasAttribute(std::string_view attributes, char attribute)
 // The older padding files that predate the attribute go by their name.
 constexpr std::string_view kPaddingName = "_____padding_file_";
 
-std::string_view PartText(const CAtom* part)
-{
-    return BytesOf(*static_cast<const CAtomString*>(part));
-}
+// Whether every item of the list is a text, and its first and last items.
+template <typename Value>
+struct PathShape {
+    bool allTexts = true;
+    bool allUtf8 = true;  // every item a well-formed UTF-8 text
+    bool empty = true;
+    std::string_view first;
+    std::string_view last;
+};
 
-bool AllTexts(const CAtomList& list)
+template <typename Value>
+PathShape<Value> ShapeOf(Value list, bool checkUtf8)
 {
-    return std::all_of(list.Items().begin(), list.Items().end(), [](const CAtom* part) { return part->IsString(); });
-}
-
-// A "path.utf-8" list to take instead of "path": every element a well-formed UTF-8 text.
-bool UsableUtf8Path(const CAtomList* path)
-{
-    return path && std::all_of(path->Items().begin(), path->Items().end(),
-                               [](const CAtom* part) { return part->IsString() && IsValidUtf8(PartText(part)); });
+    PathShape<Value> shape;
+    list.ForEachItem([&shape, checkUtf8](Value part) {
+        shape.allTexts = shape.allTexts && part.IsString();
+        if (checkUtf8)
+            shape.allUtf8 = shape.allUtf8 && part.IsString() && IsValidUtf8(part.Bytes());
+        shape.first = shape.empty ? part.Bytes() : shape.first;
+        shape.last = part.Bytes();
+        shape.empty = false;
+    });
+    return shape;
 }
 
 // The text of `key`, or of its ".utf-8" twin when that is a well-formed, non-empty UTF-8 text.
-std::string_view TextWithTwin(const CAtomDicti& dict, std::string_view key, std::string_view twin)
+template <typename Value>
+std::string_view TextWithTwin(Value dict, std::string_view key, std::string_view twin)
 {
-    if (const CAtomString* utf8 = LookupString(dict, twin); utf8 && utf8->length > 0 && IsValidUtf8(BytesOf(*utf8)))
-        return BytesOf(*utf8);
-    const CAtomString* text = LookupString(dict, key);
-    return text ? BytesOf(*text) : std::string_view();
+    if (const Value utf8 = dict.Lookup(twin); utf8.IsString() && !utf8.Bytes().empty() && IsValidUtf8(utf8.Bytes()))
+        return utf8.Bytes();
+    return dict.Lookup(key).Bytes();
 }
 
 void AddTableFile(ContentFileTable& files, int64_t& total, int64_t length)
@@ -80,25 +91,27 @@ void AddTableFile(ContentFileTable& files, int64_t& total, int64_t length)
 // padding, its length summed into `total`. False when it breaks a rule: a length that is no
 // integer (but for a symbolic link), a path that is no list of texts. A padding entry (attr "p")
 // may lack its path.
-bool AddV1Entry(const FileKeys& keys, bool hybrid, ContentFileTable* files, int64_t& total)
+template <typename Value>
+bool AddV1Entry(const FileKeys<Value>& keys, bool hybrid, ContentFileTable* files, int64_t& total)
 {
     if (HasAttribute(keys.attributes, 'p'))
         return true;
     const bool link = HasAttribute(keys.attributes, 'l');
-    if ((!keys.length && !link) || !keys.path || !AllTexts(*keys.path))
+    if ((!keys.length && !link) || !keys.path)
         return false;
-    const auto& parts = keys.path->Items();
-    if (!parts.empty() &&
-        (PartText(parts.back()).starts_with(kPaddingName) || (hybrid && PartText(parts.front()) == ".pad")))
+    const PathShape<Value> shape = ShapeOf(keys.path, false);
+    if (!shape.allTexts)
+        return false;
+    if (!shape.empty && (shape.last.starts_with(kPaddingName) || (hybrid && shape.first == ".pad")))
         return true;
-    const int64_t length = link || !keys.length ? 0 : keys.length->GetValue();
+    const int64_t length = link || !keys.length ? 0 : keys.length.Integer();
     if (!files) {
         total = AddLength(total, length);
         return true;
     }
     AddTableFile(*files, total, length);
-    for (const CAtom* part : (UsableUtf8Path(keys.pathUtf8) ? keys.pathUtf8 : keys.path)->Items())
-        files->AddPart(PartText(part));
+    const bool utf8 = keys.pathUtf8 && ShapeOf(keys.pathUtf8, true).allUtf8;
+    (utf8 ? keys.pathUtf8 : keys.path).ForEachItem([files](Value part) { files->AddPart(part.Bytes()); });
     return true;
 }
 
@@ -109,91 +122,101 @@ enum class V1Take : uint8_t { NegativeLengths, Lengths, Files };
 // The v1 files: the one file of an integer "length", else the entries of "files". Every entry
 // of "files" is looked at for a negative length, also past a malformed one and beside an
 // integer "length"; the rest as `take` says. False when the list breaks a rule.
-bool WalkV1Files(const CAtomDicti& info, bool hybrid, V1Take take, ContentWalk& walk)
+template <typename Value>
+bool WalkV1Files(Value info, bool hybrid, V1Take take, ContentWalk& walk)
 {
     bool wellFormed = true;
     const bool collect = take != V1Take::NegativeLengths;
     ContentFileTable* table = take == V1Take::Files ? &walk.files : nullptr;
-    const CAtomLong* single = LookupInteger(info, "length");
-    if (single && single->GetValue() < 0) {
+    Value single = info.Lookup("length");
+    single = single.IsInteger() ? single : Value();
+    if (single && single.Integer() < 0) {
         walk.negativeLength = true;
         wellFormed = false;
     } else if (single && !table && collect) {
-        walk.length = single->GetValue();
+        walk.length = single.Integer();
     } else if (single && table) {
-        AddTableFile(*table, walk.length, single->GetValue());
+        AddTableFile(*table, walk.length, single.Integer());
         if (const std::string_view name = TextWithTwin(info, "name", "name.utf-8"); !name.empty())
             table->AddPart(name);
     }
-    const CAtomList* files = LookupList(info, "files");
-    if (!files)
+    const Value files = info.Lookup("files");
+    if (!files.IsList())
         return wellFormed;
     // Beside an integer "length" the list is not the content: only its negative lengths count.
     const bool listIsContent = !single;
-    if (listIsContent && table)
-        table->Reserve(files->Items().size());
-    for (const CAtom* element : files->Items()) {
-        if (!element->IsDicti()) {
+    if (listIsContent && table) {
+        size_t count = 0;
+        files.ForEachItem([&count](Value) { ++count; });
+        table->Reserve(count);
+    }
+    files.ForEachItem([&](Value element) {
+        if (!element.IsDictionary()) {
             wellFormed = wellFormed && !listIsContent;
-            continue;
+            return;
         }
-        const FileKeys keys = KeysOf(static_cast<const CAtomDicti&>(*element));
-        if (keys.length && keys.length->GetValue() < 0) {
+        const FileKeys<Value> keys = KeysOf(element);
+        if (keys.length && keys.length.Integer() < 0) {
             walk.negativeLength = true;
             wellFormed = wellFormed && !listIsContent;
         } else if (listIsContent && collect && wellFormed) {
             wellFormed = AddV1Entry(keys, hybrid, table, walk.length);
         }
-    }
+    });
     return wellFormed;
 }
 
 // The leaves of a "file tree", depth first with names in key order, into `files` (when given),
-// their lengths summed into `total`. Walked with a stack of its own, so a deep tree costs no
-// call stack, and to its end, so that every negative length is seen. False when a node is not a
-// dictionary or a file's length is missing or negative.
-bool WalkTree(const CAtomDicti& tree, ContentFileTable* files, int64_t& total, bool& negativeLength)
-{
-    struct Level {
-        const CAtomDicti* folder;
-        CAtomDicti::Entries::const_iterator next;
-    };
-    std::vector<Level> stack{{&tree, tree.entries.begin()}};
-    std::vector<std::string_view> path;
-    bool wellFormed = true;
-    while (!stack.empty()) {
-        Level& level = stack.back();
-        if (level.next == level.folder->entries.end()) {
-            stack.pop_back();
-            if (!path.empty())
-                path.pop_back();
-            continue;
-        }
-        const auto& [name, value] = *level.next++;
-        if (!value->IsDicti()) {
-            wellFormed = false;
-            continue;
-        }
-        const auto& node = static_cast<const CAtomDicti&>(*value);
-        if (!name.empty()) {
-            path.push_back(name);
-            stack.push_back({&node, node.entries.begin()});
-            continue;
-        }
-        const FileKeys keys = KeysOf(node);
-        const bool link = HasAttribute(keys.attributes, 'l');
-        if (keys.length && keys.length->GetValue() < 0)
-            negativeLength = true;
-        if ((!keys.length && !link) || (keys.length && keys.length->GetValue() < 0))
-            wellFormed = false;
-        if (!wellFormed || !files || HasAttribute(keys.attributes, 'p'))
-            continue;
-        AddTableFile(*files, total, link || !keys.length ? 0 : keys.length->GetValue());
-        for (const std::string_view part : path)
-            files->AddPart(part);
+// their lengths summed into `total`. Walked to its end, so that every negative length is seen.
+// False when a node is not a dictionary or a file's length is missing or negative. The depth is
+// bounded by the decoder's nesting bound.
+template <typename Value>
+class TreeWalk {
+public:
+    TreeWalk(ContentFileTable* files, int64_t& total, bool& negativeLength)
+        : files_(files), total_(total), negativeLength_(negativeLength)
+    {
     }
-    return wellFormed;
-}
+
+    bool Walk(Value folder)
+    {
+        folder.ForEachEntry([this](std::string_view name, Value node) {
+            if (!node.IsDictionary()) {
+                wellFormed_ = false;
+                return;
+            }
+            if (!name.empty()) {
+                path_.push_back(name);
+                Walk(node);
+                path_.pop_back();
+                return;
+            }
+            AddLeaf(KeysOf(node));
+        });
+        return wellFormed_;
+    }
+
+private:
+    void AddLeaf(const FileKeys<Value>& keys)
+    {
+        const bool link = HasAttribute(keys.attributes, 'l');
+        const bool negative = keys.length && keys.length.Integer() < 0;
+        negativeLength_ = negativeLength_ || negative;
+        if ((!keys.length && !link) || negative)
+            wellFormed_ = false;
+        if (!wellFormed_ || !files_ || HasAttribute(keys.attributes, 'p'))
+            return;
+        AddTableFile(*files_, total_, link || !keys.length ? 0 : keys.length.Integer());
+        for (const std::string_view part : path_)
+            files_->AddPart(part);
+    }
+
+    ContentFileTable* files_;
+    int64_t& total_;
+    bool& negativeLength_;
+    std::vector<std::string_view> path_;
+    bool wellFormed_ = true;
+};
 
 struct FileView {
     std::vector<std::string_view> path;
@@ -220,6 +243,15 @@ bool SameFiles(const ContentFileTable& a, const ContentFileTable& b)
     const std::vector<FileView> right = SortedViews(b);
     return std::equal(left.begin(), left.end(), right.begin(), right.end(),
                       [](const FileView& x, const FileView& y) { return x.path == y.path && x.length == y.length; });
+}
+
+// The groups of 20 bytes in "pieces", a shorter last one included.
+template <typename Value>
+int64_t PieceCountOf(Value info)
+{
+    constexpr int64_t kPieceHashSize = 20;
+    const auto length = static_cast<int64_t>(info.Lookup("pieces").Bytes().size());
+    return (length + kPieceHashSize - 1) / kPieceHashSize;
 }
 
 int64_t PiecesOf(const ContentFileTable& files, int64_t pieceLength)
@@ -255,26 +287,27 @@ void ContentFileTable::AddPart(std::string_view part)
     ++partCounts.back();
 }
 
-ContentWalk WalkContent(const CTorrent& torrent, TorrentVersion version, ContentFiles content)
+template <typename Value>
+ContentWalk WalkContentOf(Value info, TorrentVersion version, ContentFiles content)
 {
     ContentWalk walk;
-    const CAtomDicti& info = torrent.infoDict;
     const bool v2Only = version == TorrentVersion::V2Only;
     // A hybrid's halves are compared file by file: its table is made either way.
     const bool table = content == ContentFiles::Kept || version == TorrentVersion::Hybrid;
     const V1Take take = v2Only ? V1Take::NegativeLengths : (table ? V1Take::Files : V1Take::Lengths);
     const bool v1Formed = WalkV1Files(info, version == TorrentVersion::Hybrid, take, walk);
-    const CAtomDicti* tree = LookupDicti(info, "file tree");
+    const Value tree = info.Lookup("file tree");
     ContentFileTable treeFiles;
     int64_t treeLength = 0;
     const bool needTree = version != TorrentVersion::V1;
-    const bool treeFormed = tree && WalkTree(*tree, needTree ? &treeFiles : nullptr, treeLength, walk.negativeLength);
+    const bool treeFormed =
+        tree.IsDictionary() &&
+        TreeWalk<Value>(needTree ? &treeFiles : nullptr, treeLength, walk.negativeLength).Walk(tree);
     if (v2Only) {
         walk.files = treeFormed ? std::move(treeFiles) : ContentFileTable();
         walk.length = treeFormed ? treeLength : 0;
-        const CAtomLong* pieceLength = LookupInteger(info, "piece length");
-        walk.pieceCount =
-            pieceLength && pieceLength->GetValue() > 0 ? PiecesOf(walk.files, pieceLength->GetValue()) : 0;
+        const Value pieceLength = info.Lookup("piece length");
+        walk.pieceCount = pieceLength.Integer() > 0 ? PiecesOf(walk.files, pieceLength.Integer()) : 0;
     } else {
         if (!v1Formed) {
             walk.files = ContentFileTable();
@@ -282,9 +315,17 @@ ContentWalk WalkContent(const CTorrent& torrent, TorrentVersion version, Content
         }
         if (version == TorrentVersion::Hybrid)
             walk.halvesDisagree = !v1Formed || !treeFormed || !SameFiles(walk.files, treeFiles);
-        walk.pieceCount = torrent.GetPieceCount();
+        walk.pieceCount = PieceCountOf(info);
     }
     if (content == ContentFiles::LeftOut)
         walk.files = ContentFileTable();
     return walk;
+}
+
+template ContentWalk WalkContentOf(TreeValue info, TorrentVersion version, ContentFiles content);
+template ContentWalk WalkContentOf(FlatValue info, TorrentVersion version, ContentFiles content);
+
+ContentWalk WalkContent(const CTorrent& torrent, TorrentVersion version, ContentFiles content)
+{
+    return WalkContentOf(TreeValue(&torrent.infoDict), version, content);
 }

@@ -63,7 +63,11 @@ struct ContentWalk {
 // content length need none).
 enum class ContentFiles : uint8_t { Kept, LeftOut };
 
-// Walks each file list of the torrent once. std::bad_alloc when memory runs out.
+// Walks each file list of the info dictionary `info` once (a TreeValue or a FlatValue).
+// std::bad_alloc when memory runs out.
+template <typename Value>
+ContentWalk WalkContentOf(Value info, TorrentVersion version, ContentFiles content = ContentFiles::Kept);
+// WalkContentOf the torrent's info dictionary.
 ContentWalk WalkContent(const CTorrent& torrent, TorrentVersion version, ContentFiles content = ContentFiles::Kept);
 
 template <typename Visit>

@@ -4,17 +4,19 @@
 #include <algorithm>
 #include <optional>
 
-#include "torrent/typed_lookup.h"
+#include "bencode/flat_document.h"
+#include "bencode/tree_value.h"
 
 namespace {
 
 // The URL in `value` without the spaces, tabs and line breaks around it, when it is a text and
 // something is left of it; peers trim them too, and an empty entry says nothing.
-std::optional<std::string_view> UsableUrl(const CAtom* value)
+template <typename Value>
+std::optional<std::string_view> UsableUrl(Value value)
 {
-    if (!value || !value->IsString())
+    if (!value.IsString())
         return std::nullopt;
-    std::string_view url = BytesOf(*static_cast<const CAtomString*>(value));
+    std::string_view url = value.Bytes();
     constexpr std::string_view kBlank = " \t\r\n";
     const size_t first = url.find_first_not_of(kBlank);
     if (first == std::string_view::npos)
@@ -33,37 +35,50 @@ void AppendOnce(std::string_view url, std::vector<ByteString>& list)
 
 }  // namespace
 
-std::vector<ByteString> TrackerUrlsOf(const CTorrent& torrent)
+template <typename Value>
+std::vector<ByteString> TrackerUrlsIn(Value root)
 {
     std::vector<ByteString> urls;
-    if (const CAtomList* announceList = LookupList(torrent.root, "announce-list")) {
-        for (const CAtom* tier : announceList->Items()) {
-            if (!tier->IsList())
-                continue;
-            for (const CAtom* entry : static_cast<const CAtomList*>(tier)->Items()) {
-                if (const std::optional<std::string_view> url = UsableUrl(entry))
-                    AppendOnce(*url, urls);
-            }
-        }
-    }
+    root.Lookup("announce-list").ForEachItem([&urls](Value tier) {
+        tier.ForEachItem([&urls](Value entry) {
+            if (const std::optional<std::string_view> url = UsableUrl(entry))
+                AppendOnce(*url, urls);
+        });
+    });
     if (urls.empty()) {
-        if (const std::optional<std::string_view> announce = UsableUrl(torrent.root.Lookup("announce")))
+        if (const std::optional<std::string_view> announce = UsableUrl(root.Lookup("announce")))
             urls.emplace_back(*announce);
     }
     return urls;
 }
 
-std::vector<ByteString> WebSeedsOf(const CTorrent& torrent)
+template <typename Value>
+std::vector<ByteString> WebSeedsIn(Value root)
 {
     std::vector<ByteString> seeds;
-    const CAtom* urlList = torrent.root.Lookup("url-list");
+    const Value urlList = root.Lookup("url-list");
     if (const std::optional<std::string_view> single = UsableUrl(urlList)) {
         seeds.emplace_back(*single);
-    } else if (urlList && urlList->IsList()) {
-        for (const CAtom* entry : static_cast<const CAtomList*>(urlList)->Items()) {
+    } else {
+        urlList.ForEachItem([&seeds](Value entry) {
             if (const std::optional<std::string_view> url = UsableUrl(entry))
                 AppendOnce(*url, seeds);
-        }
+        });
     }
     return seeds;
+}
+
+template std::vector<ByteString> TrackerUrlsIn(TreeValue root);
+template std::vector<ByteString> TrackerUrlsIn(FlatValue root);
+template std::vector<ByteString> WebSeedsIn(TreeValue root);
+template std::vector<ByteString> WebSeedsIn(FlatValue root);
+
+std::vector<ByteString> TrackerUrlsOf(const CTorrent& torrent)
+{
+    return TrackerUrlsIn(TreeValue(&torrent.root));
+}
+
+std::vector<ByteString> WebSeedsOf(const CTorrent& torrent)
+{
+    return WebSeedsIn(TreeValue(&torrent.root));
 }

@@ -12,8 +12,13 @@
 // file order; a URL empty once trimmed, an entry that is not a text, a tier that is not a list
 // and a URL seen before are left out. Only when that leaves nothing, "announce" (when a text
 // with something in it).
+// `root`: a TreeValue or a FlatValue of the top-level dictionary.
+template <typename Value>
+std::vector<ByteString> TrackerUrlsIn(Value root);
 std::vector<ByteString> TrackerUrlsOf(const CTorrent& torrent);
 
 // "url-list": one text, or a list whose texts are taken in file order. Texts empty once
 // trimmed, entries of other kinds and repeats are left out.
+template <typename Value>
+std::vector<ByteString> WebSeedsIn(Value root);
 std::vector<ByteString> WebSeedsOf(const CTorrent& torrent);

@@ -68,6 +68,16 @@ LoadFailure LoadFailureOf(const DecodeStatus& status) noexcept
     return LoadFailure::NotBencode;
 }
 
+LoadOutcome LoadOutcomeOf(const DecodeStatus& status)
+{
+    LoadOutcome outcome{LoadFailureOf(status), status.systemError, status.offset};
+    if (status.error == DecodeError::None && status.recentlyModified)
+        outcome.warnings.Add(LoadWarning::RecentlyModified);
+    if (status.error == DecodeError::None && status.truncated)
+        outcome.warnings.Add(LoadWarning::Truncated);
+    return outcome;
+}
+
 std::string FillSentence(std::string_view sentence, const LoadOutcome& outcome, const SentenceStyle& style)
 {
     std::string filled;

@@ -73,6 +73,9 @@ const LoadWarningRow* RowOf(LoadWarning warning) noexcept;
 // The failure a reading or decoding error stands for (the rows' `decoded`, or the refusal of
 // AcceptTorrentFirstBytes); None for none.
 LoadFailure LoadFailureOf(const DecodeStatus& status) noexcept;
+// The outcome of a read and decode: its failure, or none with the warnings the status carries
+// (recently-modified, truncated). Whether the value is a dictionary with "info" is the caller's.
+LoadOutcome LoadOutcomeOf(const DecodeStatus& status);
 
 // How one language writes the figures of a sentence.
 struct SentenceStyle {

@@ -2,19 +2,28 @@
 
 #include <algorithm>
 
-#include "torrent/typed_lookup.h"
+#include "bencode/flat_document.h"
+#include "bencode/tree_value.h"
+
+template <typename Value>
+std::optional<MagnetStub> MagnetStubIn(Value root)
+{
+    if (root.Lookup("info").IsDictionary())
+        return std::nullopt;
+    const Value magnetInfo = root.Lookup("magnet-info");
+    const Value hash = magnetInfo.IsDictionary() ? magnetInfo.Lookup("info_hash") : Value();
+    if (!hash.IsString() || hash.Bytes().size() != 20)
+        return std::nullopt;
+    MagnetStub stub;
+    std::copy_n(reinterpret_cast<const uint8_t*>(hash.Bytes().data()), 20, stub.infoHash.begin());
+    stub.displayName = magnetInfo.Lookup("display-name").Bytes();
+    return stub;
+}
+
+template std::optional<MagnetStub> MagnetStubIn(TreeValue root);
+template std::optional<MagnetStub> MagnetStubIn(FlatValue root);
 
 std::optional<MagnetStub> MagnetStubOf(const CTorrent& torrent)
 {
-    if (LookupDicti(torrent.root, "info"))
-        return std::nullopt;
-    const CAtomDicti* magnetInfo = LookupDicti(torrent.root, "magnet-info");
-    const CAtomString* hash = magnetInfo ? LookupString(*magnetInfo, "info_hash") : nullptr;
-    if (!hash || hash->length != 20)
-        return std::nullopt;
-    MagnetStub stub;
-    std::copy_n(reinterpret_cast<const uint8_t*>(hash->bytes), 20, stub.infoHash.begin());
-    if (const CAtomString* name = LookupString(*magnetInfo, "display-name"))
-        stub.displayName = BytesOf(*name);
-    return stub;
+    return MagnetStubIn(TreeValue(&torrent.root));
 }

@@ -16,4 +16,8 @@ struct MagnetStub {
 
 // The stub a torrent is: no "info" dictionary, and a "magnet-info" dictionary whose "info_hash"
 // is 20 bytes. Nothing for any other torrent.
+// `root`: a TreeValue or a FlatValue of the top-level dictionary.
+template <typename Value>
+std::optional<MagnetStub> MagnetStubIn(Value root);
+// MagnetStubIn of the torrent's top-level dictionary.
 std::optional<MagnetStub> MagnetStubOf(const CTorrent& torrent);

@@ -15,20 +15,6 @@
 #include "text/percent_encoding.h"
 #include "torrent/first_bytes.h"
 
-namespace {
-
-LoadOutcome OutcomeOf(const DecodeStatus& status)
-{
-    LoadOutcome outcome{LoadFailureOf(status), status.systemError, status.offset};
-    if (status.error == DecodeError::None && status.recentlyModified)
-        outcome.warnings.Add(LoadWarning::RecentlyModified);
-    if (status.error == DecodeError::None && status.truncated)
-        outcome.warnings.Add(LoadWarning::Truncated);
-    return outcome;
-}
-
-}  // namespace
-
 // The values live in arena_, which as a member would go before them.
 CTorrent::~CTorrent()
 {
@@ -57,7 +43,7 @@ LoadOutcome CTorrent::Load(int dirFd, const ByteString& name) noexcept
         return {LoadFailure::CannotOpen, EINVAL};
     DecodedDocument document;
     if (!DecodeDocumentFileAt(dirFd, name.c_str(), document, AcceptTorrentFirstBytes))
-        return OutcomeOf(document.status);
+        return LoadOutcomeOf(document.status);
     return Take(document);
 }
 
@@ -75,9 +61,18 @@ bool CTorrent::LoadSource(ByteSource source)
     return TakeDecoded(decoded, document);
 }
 
+bool CTorrent::LoadBytes(FileBytes&& bytes, const DecodeStatus& readStatus)
+{
+    DecodedDocument document;
+    document.bytes = std::move(bytes);
+    document.status = readStatus;
+    const bool decoded = DecodeHeldDocument(document);
+    return TakeDecoded(decoded, document);
+}
+
 bool CTorrent::TakeDecoded(bool decoded, DecodedDocument& document) noexcept
 {
-    const LoadOutcome outcome = decoded ? Take(document) : OutcomeOf(document.status);
+    const LoadOutcome outcome = decoded ? Take(document) : LoadOutcomeOf(document.status);
     SetLastLoadOutcome(outcome);
     return outcome.Loaded();
 }
@@ -86,7 +81,7 @@ LoadOutcome CTorrent::Take(DecodedDocument& document) noexcept
 {
     if (!document.root->IsDicti())
         return {LoadFailure::NotDictionary};
-    LoadOutcome outcome = OutcomeOf(document.status);
+    LoadOutcome outcome = LoadOutcomeOf(document.status);
     // root takes over the decoded entries instead of copying them, and infoDict the entries of
     // the "info" dictionary: every value is held once. What the torrent held before goes with
     // the document. Nothing here allocates.

@@ -74,6 +74,9 @@ public:
     [[nodiscard]] bool LoadStream(int fd);
     // LoadStream for the bytes `source` gives (an archive's member).
     [[nodiscard]] bool LoadSource(ByteSource source);
+    // LoadFile for bytes the caller has read whole, `readStatus` the status of that read (its
+    // recently-modified flag).
+    [[nodiscard]] bool LoadBytes(FileBytes&& bytes, const DecodeStatus& readStatus);
 
     // SHA-1 of the canonical encoding of infoDict (the empty dictionary when there is none):
     // 40 lowercase hex digits, or with asHex false the 20 digest bytes through EscapeBytes.

@@ -7,43 +7,37 @@
 #include <new>
 #include <tuple>
 
+#include "bencode/flat_document.h"
+#include "bencode/tree_value.h"
 #include "text/code_page.h"
 #include "text/utf8.h"
+#include "torrent/first_bytes.h"
 #include "torrent/link_parts.h"
 #include "torrent/magnet_stub.h"
 #include "torrent/torrent.h"
 #include "torrent/torrent_review.h"
-#include "torrent/typed_lookup.h"
+#include "torrent/value_queries.h"
 
 namespace {
 
-std::string_view TextOf(const CAtomDicti& dict, std::string_view key)
-{
-    const CAtomString* text = LookupString(dict, key);
-    return text ? BytesOf(*text) : std::string_view();
-}
-
-// "name.utf-8" when it is a well-formed, non-empty UTF-8 text, else "name".
-std::string_view NameBytesOf(const CAtomDicti& info)
-{
-    const std::string_view utf8Name = TextOf(info, "name.utf-8");
-    return !utf8Name.empty() && IsValidUtf8(utf8Name) ? utf8Name : TextOf(info, "name");
-}
+// The info dictionary's canonical encoding, which its hashes digest, and its bytes as they stand
+// in the file (empty when unknown).
+struct InfoBytes {
+    std::string_view canonical;
+    std::string_view stored;
+};
 
 // The digests of the info dictionary, its canonical encoding's and its bytes' as they stand;
 // true when those bytes are known and are not the canonical encoding.
-bool TakeDigests(const CTorrent& torrent, TorrentFacts& facts)
+bool TakeDigests(InfoBytes info, TorrentFacts& facts)
 {
-    std::unique_ptr<char[]> storage;
-    const std::string_view canonical = torrent.InfoEncoding(storage);
-    if (canonical.empty())
-        throw std::bad_alloc();  // a loaded info dictionary fails to encode only without memory
+    const std::string_view canonical = info.canonical;
     const bool wantSha1 = facts.version != TorrentVersion::V2Only;
     const bool wantSha256 = facts.version != TorrentVersion::V1;
     facts.sha1 = Sha1Of(canonical);
     if (wantSha256)
         facts.sha256 = Sha256Of(canonical);
-    const std::string_view stored = torrent.StoredInfoBytes();
+    const std::string_view stored = info.stored;
     if (stored.empty())
         return false;
     // Info bytes the decoder found canonical are their own encoding: the same span, not compared.
@@ -81,34 +75,104 @@ void ReviewInfo(const ContentWalk& walk, bool notCanonical, TorrentFacts& facts)
 }
 
 // What the info dictionary says, and its warnings.
-void TakeInfo(const CTorrent& torrent, FactsReading reading, TorrentFacts& facts)
+template <typename Value>
+void TakeInfo(Value info, InfoBytes bytes, FactsReading reading, TorrentFacts& facts)
 {
-    facts.version = VersionOf(torrent);
-    const bool notCanonical = TakeDigests(torrent, facts);
-    facts.name = NameBytesOf(torrent.infoDict);
-    ContentWalk walk = WalkContent(torrent, facts.version,
-                                   reading == FactsReading::Whole ? ContentFiles::Kept : ContentFiles::LeftOut);
+    facts.version = VersionOfInfo(info);
+    const bool notCanonical = TakeDigests(bytes, facts);
+    facts.name = NameBytesIn(info);
+    ContentWalk walk =
+        WalkContentOf(info, facts.version, reading == FactsReading::Whole ? ContentFiles::Kept : ContentFiles::LeftOut);
     facts.files = std::move(walk.files);
     facts.contentLength = walk.length;
     facts.pieceCount = walk.pieceCount;
-    facts.pieceLength = torrent.GetPieceLength();
-    facts.isPrivate = IsPrivate(torrent);
+    facts.pieceLength = PieceLengthIn(info);
+    facts.isPrivate = IsPrivateInfo(info);
     if (facts.outcome.failure == LoadFailure::None)
         ReviewInfo(walk, notCanonical, facts);
 }
 
-// Loads with `load`, then takes the facts; out of memory anywhere is that file's failure.
-template <typename Load>
-TorrentFacts LoadFacts(Load load, FactsReading reading) noexcept
+// The facts of a document that loaded as `loaded` says, read through `root` and `info` (a
+// TreeValue or a FlatValue of its top-level and info dictionaries); `infoBytes()` gives the
+// info dictionary's InfoBytes, asked for only when there is one.
+template <typename Value, typename InfoBytesOf>
+TorrentFacts FactsIn(Value root, Value info, InfoBytesOf infoBytes, const LoadOutcome& loaded, FactsReading reading)
 {
     TorrentFacts facts;
-    try {
+    facts.outcome = loaded;
+    if (!loaded.Loaded())
+        return facts;
+    const std::optional<MagnetStub> stub =
+        loaded.failure == LoadFailure::NoInfoDictionary ? MagnetStubIn(root) : std::nullopt;
+    if (stub) {
+        // A client's stub of a magnet link loads: its link is the hash it keeps.
+        facts.outcome.failure = LoadFailure::None;
+        facts.outcome.warnings.Add(LoadWarning::MagnetStub);
+        facts.sha1 = stub->infoHash;
+        facts.name = stub->displayName;
+    } else {
+        TakeInfo(info, infoBytes(), reading, facts);
+    }
+    facts.encoding = root.Lookup("encoding").Bytes();
+    facts.trackers = TrackerUrlsIn(root);
+    facts.webSeeds = WebSeedsIn(root);
+    facts.creationSeconds = CreationSecondsIn(root, std::nullopt);
+    // A file without an info dictionary that is no stub names no torrent: nothing to say of it.
+    if (facts.outcome.failure == LoadFailure::None &&
+        std::any_of(facts.trackers.begin(), facts.trackers.end(), HasTrackerCredentials))
+        facts.outcome.warnings.Add(LoadWarning::TrackerCredentials);
+    return facts;
+}
+
+// Tokens kept from one flat parse to the next on a thread, so that converting many files
+// allocates them once; those of a huge file are let go rather than held.
+constexpr size_t kKeptTokens = 1 << 16;
+thread_local std::vector<FlatToken> threadTokens;
+
+// The facts of a file read whole into `bytes` (`status`: the read's): read flat when it is a
+// canonical dictionary, the common case, and through CTorrent's tree otherwise, which also
+// says what is wrong with bytes that do not decode.
+TorrentFacts FactsOfBytes(FileBytes&& bytes, const DecodeStatus& status, FactsReading reading)
+{
+    std::vector<FlatToken>& tokens = threadTokens;
+    const std::string_view view(bytes.data(), bytes.size());
+    TorrentFacts facts;
+    if (ParseFlat(view, tokens) && FlatRoot(tokens, view).IsDictionary()) {
+        const FlatValue root = FlatRoot(tokens, view);
+        FlatValue info = root.Lookup("info");
+        info = info.IsDictionary() ? info : FlatValue();
+        LoadOutcome loaded = LoadOutcomeOf(status);
+        loaded.failure = info ? LoadFailure::None : LoadFailure::NoInfoDictionary;
+        // The whole document is canonical, and so are the info dictionary's own bytes.
+        const auto infoBytes = [info] { return InfoBytes{info.Encoded(), info.Encoded()}; };
+        facts = FactsIn(root, info, infoBytes, loaded, reading);
+    } else {
         CTorrent torrent;
-        if (load(torrent))
+        if (torrent.LoadBytes(std::move(bytes), status))
             facts = FactsOf(torrent, LastLoadOutcome(), reading);
         else
             facts.outcome = LastLoadOutcome();
+    }
+    if (tokens.capacity() > kKeptTokens)
+        std::vector<FlatToken>().swap(tokens);
+    return facts;
+}
+
+// Reads with `read(bytes, status)`, then takes the facts; out of memory anywhere is that file's
+// failure.
+template <typename Read>
+TorrentFacts LoadFacts(Read read, FactsReading reading) noexcept
+{
+    TorrentFacts facts;
+    try {
+        FileBytes bytes;
+        DecodeStatus status;
+        if (read(bytes, status))
+            facts = FactsOfBytes(std::move(bytes), status, reading);
+        else
+            facts.outcome = LoadOutcomeOf(status);
     } catch (const std::bad_alloc&) {
+        std::vector<FlatToken>().swap(threadTokens);
         facts = TorrentFacts();
         facts.outcome = {LoadFailure::OutOfMemory};
     }
@@ -133,57 +197,52 @@ auto Members(const TorrentFacts& f)
 
 TorrentFacts FactsOf(const CTorrent& torrent, const LoadOutcome& loaded, FactsReading reading)
 {
-    TorrentFacts facts;
-    facts.outcome = loaded;
-    if (!loaded.Loaded())
-        return facts;
-    const std::optional<MagnetStub> stub =
-        loaded.failure == LoadFailure::NoInfoDictionary ? MagnetStubOf(torrent) : std::nullopt;
-    if (stub) {
-        // A client's stub of a magnet link loads: its link is the hash it keeps.
-        facts.outcome.failure = LoadFailure::None;
-        facts.outcome.warnings.Add(LoadWarning::MagnetStub);
-        facts.sha1 = stub->infoHash;
-        facts.name = stub->displayName;
-    } else {
-        TakeInfo(torrent, reading, facts);
-    }
-    facts.encoding = TextOf(torrent.root, "encoding");
-    facts.trackers = TrackerUrlsOf(torrent);
-    facts.webSeeds = WebSeedsOf(torrent);
-    facts.creationSeconds = torrent.CreationSeconds(std::nullopt);
-    // A file without an info dictionary that is no stub names no torrent: nothing to say of it.
-    if (facts.outcome.failure == LoadFailure::None &&
-        std::any_of(facts.trackers.begin(), facts.trackers.end(), HasTrackerCredentials))
-        facts.outcome.warnings.Add(LoadWarning::TrackerCredentials);
-    return facts;
+    std::unique_ptr<char[]> storage;
+    const auto infoBytes = [&torrent, &storage] {
+        const std::string_view canonical = torrent.InfoEncoding(storage);
+        if (canonical.empty())
+            throw std::bad_alloc();  // a loaded info dictionary fails to encode only without memory
+        return InfoBytes{canonical, torrent.StoredInfoBytes()};
+    };
+    return FactsIn(TreeValue(&torrent.root), TreeValue(&torrent.infoDict), infoBytes, loaded, reading);
 }
 
 TorrentFacts FactsOf(const CTorrent& torrent, FactsReading reading)
 {
-    const bool hasInfo = LookupDicti(torrent.root, "info") != nullptr;
+    const bool hasInfo = TreeValue(&torrent.root).Lookup("info").IsDictionary();
     return FactsOf(torrent, LoadOutcome{hasInfo ? LoadFailure::None : LoadFailure::NoInfoDictionary}, reading);
 }
 
 TorrentFacts LoadFactsAt(int dirFd, const char* name, FactsReading reading)
 {
-    if (!name) {
+    if (!name || *name == '\0') {
+        // No name opens nothing; an empty one is a file that is not there.
         TorrentFacts facts;
-        facts.outcome = {LoadFailure::CannotOpen, EINVAL};
+        facts.outcome = {LoadFailure::CannotOpen, name ? ENOENT : EINVAL};
         SetLastLoadOutcome(facts.outcome);
         return facts;
     }
-    return LoadFacts([dirFd, name](CTorrent& torrent) { return torrent.LoadFileAt(dirFd, name); }, reading);
+    return LoadFacts(
+        [dirFd, name](FileBytes& bytes, DecodeStatus& status) {
+            return bytes.ReadFileAt(dirFd, name, status, AcceptTorrentFirstBytes);
+        },
+        reading);
 }
 
 TorrentFacts LoadFactsFromStream(int fd, FactsReading reading)
 {
-    return LoadFacts([fd](CTorrent& torrent) { return torrent.LoadStream(fd); }, reading);
+    return LoadFacts(
+        [fd](FileBytes& bytes, DecodeStatus& status) { return bytes.ReadStream(fd, status, AcceptTorrentFirstBytes); },
+        reading);
 }
 
 TorrentFacts LoadFactsFromSource(ByteSource source, FactsReading reading)
 {
-    return LoadFacts([source](CTorrent& torrent) { return torrent.LoadSource(source); }, reading);
+    return LoadFacts(
+        [source](FileBytes& bytes, DecodeStatus& status) {
+            return bytes.ReadSource(source, status, AcceptTorrentFirstBytes);
+        },
+        reading);
 }
 
 bool TorrentFacts::operator==(const TorrentFacts& other) const

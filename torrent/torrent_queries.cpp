@@ -7,8 +7,10 @@
 #include <limits>
 #include <utility>
 
+#include "bencode/tree_value.h"
 #include "torrent/total_length.h"
 #include "torrent/typed_lookup.h"
+#include "torrent/value_queries.h"
 
 namespace {
 
@@ -16,11 +18,6 @@ ByteString TextOf(const CAtomDicti& dict, const char* key)
 {
     const CAtom* value = dict.Lookup(key);
     return value ? value->AsText() : ByteString();
-}
-
-int32_t Low32(int64_t value)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(value));
 }
 
 constexpr int32_t kPieceHashSize = 20;
@@ -83,8 +80,7 @@ ByteString CTorrent::GetName() const
 
 int32_t CTorrent::GetPieceLength() const
 {
-    const CAtomLong* pieceLength = LookupInteger(infoDict, "piece length");
-    return pieceLength ? Low32(pieceLength->GetValue()) : 0;
+    return PieceLengthIn(TreeValue(&infoDict));
 }
 
 bool CTorrent::GetPieceHashes(std::vector<PieceHash>& hashes) const
@@ -178,12 +174,7 @@ bool CTorrent::GetFiles(std::vector<int64_t>& lengths, std::vector<ByteString>& 
 
 std::optional<int32_t> CTorrent::CreationSeconds(std::optional<int32_t> absent) const
 {
-    const CAtomLong* creationDate = LookupInteger(root, "creation date");
-    const std::optional<int32_t> seconds = creationDate ? Low32(creationDate->GetValue()) : absent;
-    // The conversion this tool was made for has no local time before 1970; keep that.
-    if (seconds && *seconds < 0)
-        return std::nullopt;
-    return seconds;
+    return CreationSecondsIn(TreeValue(&root), absent);
 }
 
 BrokenDownTime CTorrent::GetCreationDate() const

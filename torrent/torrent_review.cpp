@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "torrent/typed_lookup.h"
+#include "bencode/tree_value.h"
+#include "torrent/value_queries.h"
 
 namespace {
 
@@ -65,6 +66,5 @@ bool HasTrackerCredentials(std::string_view url)
 
 bool IsPrivate(const CTorrent& torrent)
 {
-    const CAtomLong* isPrivate = LookupInteger(torrent.infoDict, "private");
-    return isPrivate && isPrivate->GetValue() == 1;
+    return IsPrivateInfo(TreeValue(&torrent.infoDict));
 }

@@ -13,4 +13,8 @@ enum class TorrentVersion {
 // Reads only "meta version" and "pieces" of the info dictionary. A "meta version" that is not
 // the integer 2 (a text "2", a 1, a 3) leaves the torrent V1; a "pieces" key of any kind
 // counts as present.
+// `info`: a TreeValue or a FlatValue of the info dictionary.
+template <typename Value>
+TorrentVersion VersionOfInfo(Value info);
+// VersionOfInfo of the torrent's info dictionary.
 TorrentVersion VersionOf(const CTorrent& torrent);

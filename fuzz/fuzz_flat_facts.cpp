@@ -1,0 +1,78 @@
+// The flat reading against the tree on fuzzed files. Bytes the flat parse takes decode to the same
+// values in the tree, canonical info bytes included; and whatever the bytes, a load's facts (its
+// failure and warnings, hashes, name, trackers, files ...) and links are those that CTorrent's
+// tree gives. The input goes through a memory file, so no disk is touched.
+#include <fcntl.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+#include <string_view>
+#include <vector>
+
+#include "bencode/document.h"
+#include "bencode/flat_document.h"
+#include "bencode/tree_value.h"
+#include "fuzz/memory_file.h"
+#include "tests/support/same_value.h"
+#include "torrent/magnet_link.h"
+#include "torrent/torrent.h"
+#include "torrent/torrent_facts.h"
+
+namespace {
+
+// A clock far past any file's times: no read is judged recently modified, so the two loads of one
+// input cannot fall on either side of the moment a file stops being recent.
+timespec SettledNow()
+{
+    return {4102444800, 0};
+}
+
+void CheckSameDecode(const std::string& path, std::string_view bytes)
+{
+    std::vector<FlatToken> tokens;
+    if (!ParseFlat(bytes, tokens))
+        return;
+    DecodedDocument document;
+    Check(DecodeDocumentFile(path.c_str(), document) && !document.status.truncated);
+    const FlatValue root = FlatRoot(tokens, bytes);
+    Check(SameValue(TreeValue(document.root.get()), root));
+    const FlatValue info = root.Lookup("info");
+    const std::string_view canonicalInfo =
+        document.canonicalInfo
+            ? std::string_view(document.canonicalInfo, static_cast<size_t>(document.canonicalInfoLength))
+            : std::string_view();
+    Check(canonicalInfo == (info.IsDictionary() ? info.Encoded() : std::string_view()));
+}
+
+TorrentFacts TreeFacts(const std::string& path, FactsReading reading)
+{
+    CTorrent torrent;
+    if (torrent.LoadFile(path))
+        return FactsOf(torrent, LastLoadOutcome(), reading);
+    TorrentFacts facts;
+    facts.outcome = LastLoadOutcome();
+    return facts;
+}
+
+bool SameLinks(const TorrentLinks& a, const TorrentLinks& b)
+{
+    return a.link == b.link && a.fullLink == b.fullLink;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    SetFileBytesClockSeam(SettledNow);
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const MemoryFile& input = InputFile(data, size);
+    CheckSameDecode(input.path, bytes);
+    for (const FactsReading reading : {FactsReading::Whole, FactsReading::WithoutFiles}) {
+        const TorrentFacts flat = LoadFactsAt(AT_FDCWD, input.path.c_str(), reading);
+        const TorrentFacts tree = TreeFacts(input.path, reading);
+        Check(flat == tree);
+        Check(SameLinks(LinksOf(flat), LinksOf(tree)));
+    }
+    return 0;
+}
