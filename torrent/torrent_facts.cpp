@@ -143,8 +143,11 @@ TorrentFacts FactsOfBytes(FileBytes&& bytes, const DecodeStatus& status, FactsRe
         info = info.IsDictionary() ? info : FlatValue();
         LoadOutcome loaded = LoadOutcomeOf(status);
         loaded.failure = info ? LoadFailure::None : LoadFailure::NoInfoDictionary;
-        // The whole document is canonical, and so are the info dictionary's own bytes.
-        const auto infoBytes = [info] { return InfoBytes{info.Encoded(), info.Encoded()}; };
+        // The whole document is canonical, and so are the info dictionary's own bytes; without
+        // one, the hashes are those of the empty dictionary, and there are no bytes as they stand.
+        const auto infoBytes = [info] {
+            return info ? InfoBytes{info.Encoded(), info.Encoded()} : InfoBytes{"de", {}};
+        };
         facts = FactsIn(root, info, infoBytes, loaded, reading);
     } else {
         CTorrent torrent;
