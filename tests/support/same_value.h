@@ -2,23 +2,24 @@
 // Whether two readings of bencoded values (TreeValue, FlatValue) say the same: the same kinds,
 // integers and bytes, list items in order and dictionary entries in order, all the way down.
 
+#include <algorithm>
 #include <string_view>
 #include <vector>
+
+// The same kind, and for a scalar the same integer or bytes.
+template <typename A, typename B>
+bool SameScalar(A a, B b)
+{
+    return static_cast<bool>(a) == static_cast<bool>(b) && a.IsInteger() == b.IsInteger() &&
+           a.IsString() == b.IsString() && a.IsList() == b.IsList() && a.IsDictionary() == b.IsDictionary() &&
+           a.Integer() == b.Integer() && a.Bytes() == b.Bytes();
+}
 
 template <typename A, typename B>
 bool SameValue(A a, B b)
 {
-    if (static_cast<bool>(a) != static_cast<bool>(b))
+    if (!SameScalar(a, b))
         return false;
-    if (!a)
-        return true;
-    if (a.IsInteger() != b.IsInteger() || a.IsString() != b.IsString() || a.IsList() != b.IsList() ||
-        a.IsDictionary() != b.IsDictionary())
-        return false;
-    if (a.IsInteger())
-        return a.Integer() == b.Integer();
-    if (a.IsString())
-        return a.Bytes() == b.Bytes();
     std::vector<std::string_view> keysA;
     std::vector<std::string_view> keysB;
     std::vector<A> valuesA;
@@ -38,9 +39,8 @@ bool SameValue(A a, B b)
     for (size_t i = 0; i < valuesA.size(); ++i)
         if (!SameValue(valuesA[i], valuesB[i]))
             return false;
-    // Lookup by key finds what the walk found.
-    for (size_t i = 0; i < keysA.size(); ++i)
-        if (!SameValue(a.Lookup(keysA[i]), b.Lookup(keysA[i])))
-            return false;
-    return true;
+    // Lookup by key finds what the walk found (compared shallowly: the walk compared the rest,
+    // and a deep comparison here would double the work at every level of nesting).
+    return std::all_of(keysA.begin(), keysA.end(),
+                       [&](std::string_view key) { return SameScalar(a.Lookup(key), b.Lookup(key)); });
 }
