@@ -3,6 +3,7 @@
 #include <cstring>
 #include <limits>
 
+#include "bencode/atom.h"
 #include "bencode/decoder.h"
 
 namespace {
@@ -207,6 +208,18 @@ std::string_view FlatValue::Encoded() const
     return {first, token.length + digits + 1};
 }
 
+std::string FlatValue::AsText() const
+{
+    if (IsInteger()) {
+        // Canonical: the digits between "i" and "e" are the decimal text.
+        const FlatToken& token = tokens_[index_];
+        return {bytes_ + token.start + 1, token.length - 2};
+    }
+    std::string text(Bytes());
+    ZeroBytesToSpaces(text.data(), text.size());
+    return text;
+}
+
 FlatValue FlatValue::Lookup(std::string_view key) const
 {
     FlatValue found;
@@ -220,4 +233,22 @@ FlatValue FlatValue::Lookup(std::string_view key) const
 bool ParseFlat(std::string_view bytes, std::vector<FlatToken>& tokens)
 {
     return FlatParser(bytes, tokens).Run();
+}
+
+namespace {
+
+thread_local std::vector<FlatToken> threadTokens;
+
+}  // namespace
+
+std::vector<FlatToken>& ThreadFlatTokens() noexcept
+{
+    return threadTokens;
+}
+
+void TrimThreadFlatTokens() noexcept
+{
+    constexpr size_t kKeptTokens = size_t{1} << 16;
+    if (threadTokens.capacity() > kKeptTokens)
+        std::vector<FlatToken>().swap(threadTokens);
 }

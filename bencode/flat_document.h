@@ -11,6 +11,7 @@
 // kMaxValueCount) are given up the same way, so those bounds and their failures stay the tree's.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -49,6 +50,9 @@ public:
     std::string_view Encoded() const;
     // A dictionary's value under exactly `key`.
     FlatValue Lookup(std::string_view key) const;
+    // As CAtom::AsText gives it: a string's bytes with zero bytes as spaces, an integer's
+    // decimal digits, nothing for a container.
+    std::string AsText() const;
 
     // visit(FlatValue) for each item of a list, in order.
     template <typename Visit>
@@ -82,6 +86,12 @@ private:
 // past a bound: then `tokens` means nothing and the tree decoder is the one to ask. Never reads
 // outside `bytes`; std::bad_alloc when memory runs out.
 [[nodiscard]] bool ParseFlat(std::string_view bytes, std::vector<FlatToken>& tokens);
+
+// Token storage kept from one parse to the next on this thread, so that converting many files
+// allocates it once.
+std::vector<FlatToken>& ThreadFlatTokens() noexcept;
+// Lets go of that storage when it grew past what common files need (a huge file's tokens).
+void TrimThreadFlatTokens() noexcept;
 
 // The first value of tokens ParseFlat filled from `bytes`.
 inline FlatValue FlatRoot(const std::vector<FlatToken>& tokens, std::string_view bytes)

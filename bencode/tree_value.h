@@ -26,6 +26,7 @@ public:
         const auto* text = static_cast<const CAtomString*>(atom_);
         return {text->bytes, static_cast<size_t>(text->length)};
     }
+    ByteString AsText() const { return atom_ ? atom_->AsText() : ByteString(); }
     TreeValue Lookup(std::string_view key) const
     {
         return IsDictionary() ? TreeValue(static_cast<const CAtomDicti*>(atom_)->Lookup(key)) : TreeValue();

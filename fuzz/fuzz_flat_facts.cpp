@@ -1,11 +1,12 @@
 // The flat reading against the tree on fuzzed files. Bytes the flat parse takes decode to the same
 // values in the tree, canonical info bytes included; and whatever the bytes, a load's facts (its
 // failure and warnings, hashes, name, trackers, files ...) and links are those that CTorrent's
-// tree gives. The input goes through a memory file, so no disk is touched.
+// tree gives, and so are the record and links of the load for printing. The input goes through a memory file, so no disk is touched.
 #include <fcntl.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <ctime>
 #include <string_view>
 #include <vector>
@@ -15,9 +16,12 @@
 #include "bencode/tree_value.h"
 #include "fuzz/memory_file.h"
 #include "tests/support/same_value.h"
+#include "torrent/host_heap.h"
 #include "torrent/magnet_link.h"
 #include "torrent/torrent.h"
 #include "torrent/torrent_facts.h"
+#include "torrent/torrent_file_info.h"
+#include "torrent/torrent_links.h"
 
 namespace {
 
@@ -60,6 +64,50 @@ bool SameLinks(const TorrentLinks& a, const TorrentLinks& b)
     return a.link == b.link && a.fullLink == b.fullLink;
 }
 
+bool SameText(Text a, Text b)
+{
+    return (a == nullptr && b == nullptr) || (a != nullptr && b != nullptr && std::strcmp(a, b) == 0);
+}
+
+bool SameRecord(const TorrentFileInfo& a, const TorrentFileInfo& b)
+{
+    if (!SameText(a.announceList, b.announceList) || !SameText(a.comment, b.comment) ||
+        !SameText(a.createdBy, b.createdBy) || !SameText(a.name, b.name) || !SameText(a.infoHash, b.infoHash) ||
+        a.totalLength != b.totalLength || a.pieceLength != b.pieceLength || a.pieceCount != b.pieceCount ||
+        std::memcmp(&a.creationDate, &b.creationDate, sizeof a.creationDate) != 0)
+        return false;
+    const int32_t count = a.fileLengths->elementCount;
+    if (b.fileLengths->elementCount != count || a.filePaths->elementCount != count ||
+        b.filePaths->elementCount != count)
+        return false;
+    for (int32_t i = 0; i < count; ++i)
+        if (Int64Elements(a.fileLengths)[i] != Int64Elements(b.fileLengths)[i] ||
+            !SameText(TextElements(a.filePaths)[i], TextElements(b.filePaths)[i]))
+            return false;
+    return true;
+}
+
+// The record and links of the load for printing (a flat reading when it can) against those the
+// tree gives.
+void CheckSameRecord(const std::string& path)
+{
+    TorrentLinks links;
+    TorrentFileInfo* flat = GetTorrentFileInfoWithLinks(path.c_str(), links);
+    const LoadOutcome outcome = LastLoadOutcome();
+    TorrentFileInfo* tree = GetTorrentFileInfo(path.c_str());
+    const TorrentFacts facts = TreeFacts(path, FactsReading::WithoutFiles);
+    TorrentFacts outcomeAlone;
+    outcomeAlone.outcome = outcome;
+    TorrentFacts treeOutcomeAlone;
+    treeOutcomeAlone.outcome = facts.outcome;
+    Check(outcomeAlone == treeOutcomeAlone && SameLinks(links, LinksOf(facts)));
+    Check(SameRecord(*flat, *tree));
+    for (TorrentFileInfo* record : {flat, tree}) {
+        FreeTorrentFileInfo(*record);
+        RegisteredHostHeap().release(record);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -74,5 +122,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Check(flat == tree);
         Check(SameLinks(LinksOf(flat), LinksOf(tree)));
     }
+    CheckSameRecord(input.path);
     return 0;
 }

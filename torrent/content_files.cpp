@@ -9,6 +9,7 @@
 #include "text/utf8.h"
 #include "torrent/total_length.h"
 #include "torrent/typed_lookup.h"
+#include "torrent/value_queries.h"
 
 namespace {
 
@@ -245,15 +246,6 @@ bool SameFiles(const ContentFileTable& a, const ContentFileTable& b)
                       [](const FileView& x, const FileView& y) { return x.path == y.path && x.length == y.length; });
 }
 
-// The groups of 20 bytes in "pieces", a shorter last one included.
-template <typename Value>
-int64_t PieceCountOf(Value info)
-{
-    constexpr int64_t kPieceHashSize = 20;
-    const auto length = static_cast<int64_t>(info.Lookup("pieces").Bytes().size());
-    return (length + kPieceHashSize - 1) / kPieceHashSize;
-}
-
 int64_t PiecesOf(const ContentFileTable& files, int64_t pieceLength)
 {
     int64_t pieces = 0;
@@ -315,7 +307,7 @@ ContentWalk WalkContentOf(Value info, TorrentVersion version, ContentFiles conte
         }
         if (version == TorrentVersion::Hybrid)
             walk.halvesDisagree = !v1Formed || !treeFormed || !SameFiles(walk.files, treeFiles);
-        walk.pieceCount = PieceCountOf(info);
+        walk.pieceCount = PieceCountIn(info);
     }
     if (content == ContentFiles::LeftOut)
         walk.files = ContentFileTable();

@@ -157,3 +157,18 @@ private:
     int64_t canonicalInfoLength_ = 0;
     int64_t infoOffset_ = -1;  // where the "info" dictionary starts in bytes_; -1: none
 };
+
+// What a visit of the file entries is called with (CTorrent::VisitFileEntries).
+using FileEntryVisit = void (*)(void* context, int32_t position, int32_t count, int64_t length, std::string_view path);
+
+// CTorrent's queries over either reading of a document: `root` and `info` a TreeValue or a
+// FlatValue (bencode/tree_value.h, bencode/flat_document.h) of its top-level and info
+// dictionaries.
+// GetTrackers.
+template <typename Value>
+bool TrackersIn(Value root, std::vector<TrackerAddress>& trackers);
+// VisitFileEntries.
+template <typename Value>
+int32_t VisitFileEntriesIn(Value info, void* context, FileEntryVisit visit);
+// GetCreationDate of the seconds CreationSeconds gives.
+BrokenDownTime BrokenDownTimeOf(std::optional<int32_t> seconds);

@@ -124,31 +124,16 @@ TorrentFacts FactsIn(Value root, Value info, InfoBytesOf infoBytes, const LoadOu
     return facts;
 }
 
-// Tokens kept from one flat parse to the next on a thread, so that converting many files
-// allocates them once; those of a huge file are let go rather than held.
-constexpr size_t kKeptTokens = 1 << 16;
-thread_local std::vector<FlatToken> threadTokens;
-
 // The facts of a file read whole into `bytes` (`status`: the read's): read flat when it is a
 // canonical dictionary, the common case, and through CTorrent's tree otherwise, which also
 // says what is wrong with bytes that do not decode.
 TorrentFacts FactsOfBytes(FileBytes&& bytes, const DecodeStatus& status, FactsReading reading)
 {
-    std::vector<FlatToken>& tokens = threadTokens;
+    std::vector<FlatToken>& tokens = ThreadFlatTokens();
     const std::string_view view(bytes.data(), bytes.size());
     TorrentFacts facts;
     if (ParseFlat(view, tokens) && FlatRoot(tokens, view).IsDictionary()) {
-        const FlatValue root = FlatRoot(tokens, view);
-        FlatValue info = root.Lookup("info");
-        info = info.IsDictionary() ? info : FlatValue();
-        LoadOutcome loaded = LoadOutcomeOf(status);
-        loaded.failure = info ? LoadFailure::None : LoadFailure::NoInfoDictionary;
-        // The whole document is canonical, and so are the info dictionary's own bytes; without
-        // one, the hashes are those of the empty dictionary, and there are no bytes as they stand.
-        const auto infoBytes = [info] {
-            return info ? InfoBytes{info.Encoded(), info.Encoded()} : InfoBytes{"de", {}};
-        };
-        facts = FactsIn(root, info, infoBytes, loaded, reading);
+        facts = FactsOfFlat(FlatRoot(tokens, view), status, reading);
     } else {
         CTorrent torrent;
         if (torrent.LoadBytes(std::move(bytes), status))
@@ -156,8 +141,7 @@ TorrentFacts FactsOfBytes(FileBytes&& bytes, const DecodeStatus& status, FactsRe
         else
             facts.outcome = LastLoadOutcome();
     }
-    if (tokens.capacity() > kKeptTokens)
-        std::vector<FlatToken>().swap(tokens);
+    TrimThreadFlatTokens();
     return facts;
 }
 
@@ -175,7 +159,7 @@ TorrentFacts LoadFacts(Read read, FactsReading reading) noexcept
         else
             facts.outcome = LoadOutcomeOf(status);
     } catch (const std::bad_alloc&) {
-        std::vector<FlatToken>().swap(threadTokens);
+        std::vector<FlatToken>().swap(ThreadFlatTokens());
         facts = TorrentFacts();
         facts.outcome = {LoadFailure::OutOfMemory};
     }
@@ -208,6 +192,18 @@ TorrentFacts FactsOf(const CTorrent& torrent, const LoadOutcome& loaded, FactsRe
         return InfoBytes{canonical, torrent.StoredInfoBytes()};
     };
     return FactsIn(TreeValue(&torrent.root), TreeValue(&torrent.infoDict), infoBytes, loaded, reading);
+}
+
+TorrentFacts FactsOfFlat(FlatValue root, const DecodeStatus& status, FactsReading reading)
+{
+    FlatValue info = root.Lookup("info");
+    info = info.IsDictionary() ? info : FlatValue();
+    LoadOutcome loaded = LoadOutcomeOf(status);
+    loaded.failure = info ? LoadFailure::None : LoadFailure::NoInfoDictionary;
+    // The whole document is canonical, and so are the info dictionary's own bytes; without one,
+    // the hashes are those of the empty dictionary, and there are no bytes as they stand.
+    const auto infoBytes = [info] { return info ? InfoBytes{info.Encoded(), info.Encoded()} : InfoBytes{"de", {}}; };
+    return FactsIn(root, info, infoBytes, loaded, reading);
 }
 
 TorrentFacts FactsOf(const CTorrent& torrent, FactsReading reading)

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bencode/file_bytes.h"
+#include "bencode/flat_document.h"
 #include "torrent/content_files.h"
 #include "torrent/digests.h"
 #include "torrent/load_failure.h"
@@ -72,6 +73,11 @@ enum class FactsReading : uint8_t { Whole, WithoutFiles };
 TorrentFacts FactsOf(const CTorrent& torrent, const LoadOutcome& loaded, FactsReading reading = FactsReading::Whole);
 // The same for a torrent at hand, as if it had just loaded (no-info when it has no "info").
 TorrentFacts FactsOf(const CTorrent& torrent, FactsReading reading = FactsReading::Whole);
+
+// The facts of a document read flat (bencode/flat_document.h) whose top-level value `root` is a
+// dictionary, `status` the status of its read: as FactsOf gives them for the same bytes decoded.
+// std::bad_alloc when memory runs out.
+TorrentFacts FactsOfFlat(FlatValue root, const DecodeStatus& status, FactsReading reading = FactsReading::Whole);
 
 // Loads the file `name` of the open folder `dirFd` (opened with openat; AT_FDCWD: the working
 // folder; an absolute name ignores dirFd) and gives its facts. Never throws: running out of

@@ -8,11 +8,14 @@
 #include <string_view>
 #include <vector>
 
+#include "bencode/flat_document.h"
+#include "bencode/tree_value.h"
 #include "torrent/date_rule.h"
 #include "torrent/host_heap.h"
 #include "torrent/load_failure.h"
 #include "torrent/torrent.h"
 #include "torrent/total_length.h"
+#include "torrent/value_queries.h"
 
 namespace {
 
@@ -65,9 +68,8 @@ Text CopyBytesToHostText(std::string_view bytes)
     return text;
 }
 
-DateTime CreationDateOf(const CTorrent& torrent)
+DateTime CreationDateOf(const BrokenDownTime& time)
 {
-    const BrokenDownTime time = torrent.GetCreationDate();
     if (!time.HasTime())
         return kEmptyDateTime;
     const auto date =
@@ -81,7 +83,8 @@ DateTime CreationDateOf(const CTorrent& torrent)
 
 // Built in a record of its own, which takes the place of `info` only once it is whole: when
 // memory runs out on the way (std::bad_alloc), what it took is released and `info` is as it was.
-void FillTorrentFileInfo(const CTorrent& torrent, TorrentFileInfo& info, std::string_view knownSha1Hex)
+template <typename Value>
+void FillTorrentFileInfoFrom(Value root, Value infoDict, TorrentFileInfo& info, std::string_view sha1Hex)
 {
     TorrentFileInfo filled{nullptr, nullptr, nullptr, nullptr, 0, 0, 0, nullptr, nullptr, nullptr, kEmptyDateTime};
     struct Release {
@@ -95,17 +98,18 @@ void FillTorrentFileInfo(const CTorrent& torrent, TorrentFileInfo& info, std::st
     } release{filled};
 
     std::vector<TrackerAddress> trackers;
-    if (torrent.GetTrackers(trackers))
+    if (TrackersIn(root, trackers))
         filled.announceList = CopyToHostText(JoinTrackers(trackers).c_str());
-    filled.comment = CopyToHostText(torrent.GetComment().c_str());
-    filled.createdBy = CopyToHostText(torrent.GetCreatedBy().c_str());
-    filled.name = CopyToHostText(torrent.GetName().c_str());
-    filled.pieceLength = torrent.GetPieceLength();
-    filled.pieceCount = torrent.GetPieceCount();
+    filled.comment = CopyToHostText(root.Lookup("comment").AsText().c_str());
+    filled.createdBy = CopyToHostText(root.Lookup("created by").AsText().c_str());
+    filled.name = CopyToHostText(infoDict.Lookup("name").AsText().c_str());
+    filled.pieceLength = PieceLengthIn(infoDict);
+    filled.pieceCount = PieceCountIn(infoDict);
 
     // The entries of GetFiles, copied into the arrays as they are read.
-    const int32_t count = torrent.VisitFileEntries(
-        &filled, [](void* context, int32_t position, int32_t entryCount, int64_t length, std::string_view path) {
+    const int32_t count = VisitFileEntriesIn(
+        infoDict, &filled,
+        [](void* context, int32_t position, int32_t entryCount, int64_t length, std::string_view path) {
             auto& record = *static_cast<TorrentFileInfo*>(context);
             if (position == 0) {
                 record.fileLengths = NewHostArray(static_cast<size_t>(entryCount));
@@ -121,22 +125,32 @@ void FillTorrentFileInfo(const CTorrent& torrent, TorrentFileInfo& info, std::st
         filled.filePaths = NewHostArray(0);
     }
     // GetTotalLength, summing the entries just read instead of walking them again.
-    filled.totalLength = TotalLengthOf(torrent.infoDict, [&filled, count] {
+    filled.totalLength = TotalLengthOf(infoDict, [&filled, count] {
         int64_t total = 0;
         for (int32_t i = 0; i < count; ++i)
             total = AddLength(total, Int64Elements(filled.fileLengths)[i]);
         return total;
     });
 
-    const ByteString infoHash = knownSha1Hex.empty() ? torrent.GetInfoHash(true) : ByteString(knownSha1Hex);
-    if (infoHash.empty())
-        throw std::bad_alloc();  // the hash of a loaded torrent is empty only without memory
-    filled.infoHash = CopyToHostText(infoHash.c_str());
-    filled.creationDate = CreationDateOf(torrent);
+    filled.infoHash = CopyToHostText(ByteString(sha1Hex).c_str());
+    filled.creationDate = CreationDateOf(BrokenDownTimeOf(CreationSecondsIn(root, 0)));
 
     FreeTorrentFileInfo(info);  // the empty state's arrays
     info = filled;
     release.keep = true;
+}
+
+template void FillTorrentFileInfoFrom(TreeValue root, TreeValue infoDict, TorrentFileInfo& info,
+                                      std::string_view sha1Hex);
+template void FillTorrentFileInfoFrom(FlatValue root, FlatValue infoDict, TorrentFileInfo& info,
+                                      std::string_view sha1Hex);
+
+void FillTorrentFileInfo(const CTorrent& torrent, TorrentFileInfo& info, std::string_view knownSha1Hex)
+{
+    const ByteString infoHash = knownSha1Hex.empty() ? torrent.GetInfoHash(true) : ByteString(knownSha1Hex);
+    if (infoHash.empty())
+        throw std::bad_alloc();  // the hash of a loaded torrent is empty only without memory
+    FillTorrentFileInfoFrom(TreeValue(&torrent.root), TreeValue(&torrent.infoDict), info, infoHash);
 }
 
 Text CopyToHostText(const char* source)

@@ -35,6 +35,10 @@ class CTorrent;
 // `knownSha1Hex` may give the info hash the caller has already computed. std::bad_alloc when
 // memory runs out, and then the record is as it was.
 void FillTorrentFileInfo(const CTorrent& torrent, TorrentFileInfo& info, std::string_view knownSha1Hex = {});
+// The same from either reading of a document (`root` and `infoDict` a TreeValue or a FlatValue of
+// its top-level and info dictionaries, bencode/tree_value.h), `sha1Hex` its info hash.
+template <typename Value>
+void FillTorrentFileInfoFrom(Value root, Value infoDict, TorrentFileInfo& info, std::string_view sha1Hex);
 // Releases what the record owns and sets every text and array member to null; afterwards the
 // block may only be released (a second call releases nothing).
 void FreeTorrentFileInfo(TorrentFileInfo& info);

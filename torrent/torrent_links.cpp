@@ -5,7 +5,9 @@
 #include <fcntl.h>
 #include <new>
 
+#include "bencode/flat_document.h"
 #include "torrent/digests.h"
+#include "torrent/first_bytes.h"
 #include "torrent/host_heap.h"
 #include "torrent/load_failure.h"
 #include "torrent/torrent.h"
@@ -26,20 +28,44 @@ void SetBareLinks(TorrentLinks& links) noexcept
     }
 }
 
-// Loads the file, takes its facts and links, then fills the record, and gives the outcome. Inside
-// a host-heap conversion, so that running out of memory fails this file instead of ending the
-// process. std::bad_alloc passes through, and `info` is then still empty.
+// The record's info hash: the SHA-1 of the canonical encoding, which the facts hold unless they
+// keep a magnet stub's own; a stub's record hashes its empty info dictionary.
+std::string RecordHash(const TorrentFacts& facts)
+{
+    return facts.IsMagnetStub() ? HexOf(Sha1Of("de")) : HexOf(facts.sha1);
+}
+
+// Reads the file, takes its facts and links, then fills the record, and gives the outcome: from
+// the flat reading of a canonical file, from CTorrent's tree otherwise. Inside a host-heap
+// conversion, so that running out of memory fails this file instead of ending the process.
+// std::bad_alloc passes through, and `info` is then still empty.
 LoadOutcome RecordAndLinks(int dirFd, const char* name, TorrentFileInfo& info, TorrentLinks& links)
 {
     const HostHeapConversion conversion;
+    if (*name == '\0')
+        return {LoadFailure::CannotOpen, ENOENT};
+    FileBytes bytes;
+    DecodeStatus status;
+    if (!bytes.ReadFileAt(dirFd, name, status, AcceptTorrentFirstBytes))
+        return LoadOutcomeOf(status);
+    const std::string_view view(bytes.data(), bytes.size());
+    std::vector<FlatToken>& tokens = ThreadFlatTokens();
+    if (ParseFlat(view, tokens) && FlatRoot(tokens, view).IsDictionary()) {
+        const FlatValue root = FlatRoot(tokens, view);
+        // The record lists the files itself.
+        const TorrentFacts facts = FactsOfFlat(root, status, FactsReading::WithoutFiles);
+        links = LinksOf(facts);
+        FlatValue infoDict = root.Lookup("info");
+        infoDict = infoDict.IsDictionary() ? infoDict : FlatValue();
+        FillTorrentFileInfoFrom(root, infoDict, info, RecordHash(facts));
+        TrimThreadFlatTokens();
+        return facts.outcome;
+    }
     CTorrent torrent;
-    if (!torrent.LoadFileAt(dirFd, name))
+    if (!torrent.LoadBytes(std::move(bytes), status))
         return LastLoadOutcome();
-    // The record lists the files itself.
     const TorrentFacts facts = FactsOf(torrent, LastLoadOutcome(), FactsReading::WithoutFiles);
     links = LinksOf(facts);
-    // The record's info hash is the SHA-1 of the canonical encoding, which the facts hold unless
-    // they keep a magnet stub's own.
     FillTorrentFileInfo(torrent, info, facts.IsMagnetStub() ? std::string() : HexOf(facts.sha1));
     return facts.outcome;
 }
@@ -64,6 +90,7 @@ TorrentFileInfo* GetTorrentFileInfoWithLinksAt(int dirFd, const char* name, Torr
     try {
         outcome = name ? RecordAndLinks(dirFd, name, *info, links) : LoadOutcome{LoadFailure::CannotOpen, EINVAL};
     } catch (const std::bad_alloc&) {
+        TrimThreadFlatTokens();
         SetBareLinks(links);
         outcome = {LoadFailure::OutOfMemory};
     }

@@ -7,6 +7,7 @@
 #include <limits>
 #include <utility>
 
+#include "bencode/flat_document.h"
 #include "bencode/tree_value.h"
 #include "torrent/total_length.h"
 #include "torrent/typed_lookup.h"
@@ -30,36 +31,34 @@ int32_t PieceCountOf(int32_t byteCount)
 
 // Checks one element of "files" and gives its length; false when it breaks a rule. With
 // `path` given, also builds the path: a backslash before the text of each "path" element.
-bool ReadFileEntry(const CAtom& element, int64_t& length, ByteString* path)
+template <typename Value>
+bool ReadFileEntry(Value element, int64_t& length, ByteString* path)
 {
-    if (!element.IsDicti())
+    const Value lengthValue = element.Lookup("length");
+    if (!lengthValue.IsInteger() || lengthValue.Integer() < 0)
         return false;
-    const auto& dict = static_cast<const CAtomDicti&>(element);
-    const CAtomLong* lengthValue = LookupInteger(dict, "length");
-    if (!lengthValue || lengthValue->GetValue() < 0)
+    const Value pathValue = element.Lookup("path");
+    if (!pathValue.IsList())
         return false;
-    const CAtom* pathValue = dict.Lookup("path");
-    if (!pathValue || !pathValue->IsList())
-        return false;
-    const auto& parts = static_cast<const CAtomList*>(pathValue)->Items();
+    bool allTexts = true;
     size_t pathLength = 0;
-    for (const CAtom* part : parts) {
-        if (!part->IsString())
-            return false;
-        pathLength += 1 + static_cast<size_t>(static_cast<const CAtomString*>(part)->length);
-    }
+    pathValue.ForEachItem([&](Value part) {
+        allTexts = allTexts && part.IsString();
+        pathLength += 1 + part.Bytes().size();
+    });
+    if (!allTexts)
+        return false;
     if (path) {
         // Built in place at its final size: each element's text (AsText) after a backslash.
         const size_t start = path->size();
         path->reserve(start + pathLength);
-        for (const CAtom* part : parts) {
-            const auto& text = static_cast<const CAtomString&>(*part);
+        pathValue.ForEachItem([path](Value part) {
             *path += '\\';
-            path->append(text.bytes ? text.bytes : "", static_cast<size_t>(text.length));
-        }
+            path->append(part.Bytes());
+        });
         ZeroBytesToSpaces(path->data() + start, path->size() - start);
     }
-    length = lengthValue->GetValue();
+    length = lengthValue.Integer();
     return true;
 }
 
@@ -103,25 +102,22 @@ bool CTorrent::GetPieceHashes(std::vector<PieceHash>& hashes) const
 
 int32_t CTorrent::GetPieceCount() const
 {
-    const CAtomString* pieces = LookupString(infoDict, "pieces");
-    return pieces && pieces->length > 0 ? PieceCountOf(pieces->length) : 0;
+    return PieceCountIn(TreeValue(&infoDict));
 }
 
 int64_t CTorrent::GetTotalLength() const
 {
-    return TotalLengthOf(infoDict, [this] {
+    const TreeValue info(&infoDict);
+    return TotalLengthOf(info, [info] {
         // The sum over what GetFileEntries gives, without building the paths.
-        const CAtomList* files = LookupList(infoDict, "files");
-        if (!files)
-            return int64_t{0};
         int64_t total = 0;
-        for (const CAtom* element : files->Items()) {
+        bool wellFormed = true;
+        info.Lookup("files").ForEachItem([&](TreeValue element) {
             int64_t length = 0;
-            if (!ReadFileEntry(*element, length, nullptr))
-                return int64_t{0};  // all or nothing: no entries, so nothing to sum
+            wellFormed = wellFormed && ReadFileEntry(element, length, nullptr);
             total = AddLength(total, length);
-        }
-        return total;
+        });
+        return wellFormed ? total : int64_t{0};  // all or nothing: no entries, so nothing to sum
     });
 }
 
@@ -138,23 +134,32 @@ void CTorrent::GetFileEntries(std::vector<FileEntry>& entries) const
         entries.clear();
 }
 
-int32_t CTorrent::VisitFileEntries(void* context, void (*visit)(void* context, int32_t position, int32_t count,
-                                                                int64_t length, std::string_view path)) const
+template <typename Value>
+int32_t VisitFileEntriesIn(Value info, void* context, FileEntryVisit visit)
 {
-    const CAtomList* files = LookupList(infoDict, "files");
-    if (!files)
-        return 0;
-    const auto& items = files->Items();
-    const auto count = static_cast<int32_t>(items.size());
+    const Value files = info.Lookup("files");
+    int32_t count = 0;
+    files.ForEachItem([&count](Value) { ++count; });
+    int32_t position = 0;
     ByteString path;
-    for (int32_t i = 0; i < count; ++i) {
+    files.ForEachItem([&](Value element) {
         int64_t length = 0;
         path.clear();
-        if (!ReadFileEntry(*items[static_cast<size_t>(i)], length, &path))
-            return -1;
-        visit(context, i, count, length, path);
-    }
-    return count;
+        if (position < 0 || !ReadFileEntry(element, length, &path)) {
+            position = -1;
+            return;
+        }
+        visit(context, position++, count, length, path);
+    });
+    return position < 0 ? -1 : count;
+}
+
+template int32_t VisitFileEntriesIn(TreeValue info, void* context, FileEntryVisit visit);
+template int32_t VisitFileEntriesIn(FlatValue info, void* context, FileEntryVisit visit);
+
+int32_t CTorrent::VisitFileEntries(void* context, FileEntryVisit visit) const
+{
+    return VisitFileEntriesIn(TreeValue(&infoDict), context, visit);
 }
 
 bool CTorrent::GetFiles(std::vector<int64_t>& lengths, std::vector<ByteString>& paths) const
@@ -179,8 +184,12 @@ std::optional<int32_t> CTorrent::CreationSeconds(std::optional<int32_t> absent) 
 
 BrokenDownTime CTorrent::GetCreationDate() const
 {
+    return BrokenDownTimeOf(CreationSeconds());
+}
+
+BrokenDownTime BrokenDownTimeOf(std::optional<int32_t> seconds)
+{
     BrokenDownTime result;
-    const std::optional<int32_t> seconds = CreationSeconds();
     if (!seconds)
         return result;
     const std::time_t time = *seconds;

@@ -5,6 +5,9 @@
 #include <limits>
 #include <utility>
 
+#include "bencode/flat_document.h"
+#include "bencode/tree_value.h"
+
 namespace {
 
 constexpr char kHttpScheme[] = "http://";
@@ -96,28 +99,35 @@ bool CTorrent::SplitTrackerUrl(const ByteString& url, ByteString& host, int32_t&
     return true;
 }
 
-bool CTorrent::GetTrackers(std::vector<TrackerAddress>& trackers) const
+template <typename Value>
+bool TrackersIn(Value root, std::vector<TrackerAddress>& trackers)
 {
     trackers.clear();
-    const CAtom* announce = root.Lookup("announce");
+    const Value announce = root.Lookup("announce");
     if (!announce)
         return false;
-    AddTracker(announce->AsText(), false, trackers);
+    AddTracker(announce.AsText(), false, trackers);
 
-    const CAtom* announceList = root.Lookup("announce-list");
-    if (!announceList || !announceList->IsList())
+    const Value announceList = root.Lookup("announce-list");
+    if (!announceList.IsList())
         return true;
     // A list replaces the single "announce" entry, even when it yields nothing.
     trackers.clear();
-    for (const CAtom* tier : static_cast<const CAtomList*>(announceList)->Items()) {
-        if (tier->IsString()) {
-            AddTracker(tier->AsText(), true, trackers);
-        } else if (tier->IsList()) {
-            for (const CAtom* url : static_cast<const CAtomList*>(tier)->Items()) {
-                if (url->IsString())
-                    AddTracker(url->AsText(), true, trackers);
-            }
-        }
-    }
+    announceList.ForEachItem([&trackers](Value tier) {
+        if (tier.IsString())
+            AddTracker(tier.AsText(), true, trackers);
+        tier.ForEachItem([&trackers](Value url) {
+            if (url.IsString())
+                AddTracker(url.AsText(), true, trackers);
+        });
+    });
     return true;
+}
+
+template bool TrackersIn(TreeValue root, std::vector<TrackerAddress>& trackers);
+template bool TrackersIn(FlatValue root, std::vector<TrackerAddress>& trackers);
+
+bool CTorrent::GetTrackers(std::vector<TrackerAddress>& trackers) const
+{
+    return TrackersIn(TreeValue(&root), trackers);
 }
