@@ -17,7 +17,7 @@
 
 #include "text/hex.h"
 #include "torrent/host_heap.h"
-#include "torrent/load_failure.h"
+#include "torrent/outcome/load_failure.h"
 #include "torrent/torrent_links.h"
 
 namespace {

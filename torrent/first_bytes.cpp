@@ -1,6 +1,6 @@
 #include "torrent/first_bytes.h"
 
-#include "torrent/load_reasons.h"
+#include "torrent/outcome/load_reasons.h"
 
 namespace {
 

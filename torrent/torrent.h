@@ -19,7 +19,7 @@
 #include "bencode/atom.h"
 #include "bencode/atom_arena.h"
 #include "bencode/file_bytes.h"
-#include "torrent/load_failure.h"
+#include "torrent/outcome/load_failure.h"
 
 struct DecodedDocument;
 

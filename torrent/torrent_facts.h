@@ -18,7 +18,7 @@
 #include "bencode/file_bytes.h"
 #include "torrent/content_files.h"
 #include "torrent/digests.h"
-#include "torrent/load_failure.h"
+#include "torrent/outcome/load_failure.h"
 #include "torrent/torrent_version.h"
 
 class CTorrent;

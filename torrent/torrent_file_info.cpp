@@ -10,7 +10,7 @@
 
 #include "torrent/date_rule.h"
 #include "torrent/host_heap.h"
-#include "torrent/load_failure.h"
+#include "torrent/outcome/load_failure.h"
 #include "torrent/torrent.h"
 #include "torrent/total_length.h"
 

@@ -27,7 +27,7 @@ struct TorrentFileInfo {
 void InitTorrentFileInfo(TorrentFileInfo& info);
 // A new record block from the shared heap, never null: filled when the file loads, empty
 // otherwise (running out of memory included). The caller ends with FreeTorrentFileInfo and then
-// releases the block. LastLoadOutcome() (torrent/load_failure.h) then says why a file failed.
+// releases the block. LastLoadOutcome() (torrent/outcome/load_failure.h) then says why a file failed.
 [[nodiscard]] TorrentFileInfo* GetTorrentFileInfo(const char* path);
 class CTorrent;
 // Fills an empty record (as InitTorrentFileInfo leaves it) from a loaded torrent: what

@@ -7,7 +7,7 @@
 
 #include "torrent/digests.h"
 #include "torrent/host_heap.h"
-#include "torrent/load_failure.h"
+#include "torrent/outcome/load_failure.h"
 #include "torrent/torrent.h"
 #include "torrent/torrent_facts.h"
 

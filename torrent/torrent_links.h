@@ -1,8 +1,8 @@
 #pragma once
 // One load of a metainfo file for the programs that print its record: the record and both links.
 
-#include "torrent/load_failure.h"
 #include "torrent/magnet_link.h"
+#include "torrent/outcome/load_failure.h"
 #include "torrent/torrent_file_info.h"
 
 // Like GetTorrentFileInfo (a new record block from the shared heap, never null, that the caller

@@ -4,8 +4,8 @@
 
 #include "app/workflow/load_problem.h"
 #include "torrent/facts_bytes.h"
-#include "torrent/load_failure.h"
 #include "torrent/magnet_link.h"
+#include "torrent/outcome/load_failure.h"
 #include "torrent/torrent_facts.h"
 
 ConvertedFile ConvertFile(const FileToConvert& file)

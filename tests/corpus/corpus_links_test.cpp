@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "torrent/host_heap.h"
-#include "torrent/load_failure.h"
+#include "torrent/outcome/load_failure.h"
 #include "torrent/torrent_links.h"
 
 namespace {

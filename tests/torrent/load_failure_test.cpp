@@ -19,7 +19,7 @@
 #include "tests/support/settled_clock.h"
 #include "tests/torrent/temp_file.h"
 #include "torrent/host_heap.h"
-#include "torrent/load_failure.h"
+#include "torrent/outcome/load_failure.h"
 #include "torrent/torrent.h"
 #include "torrent/torrent_facts.h"
 #include "torrent/torrent_file_info.h"

@@ -19,7 +19,7 @@
 #include "tests/torrent/failing_new.h"
 #include "tests/torrent/temp_file.h"
 #include "torrent/host_heap.h"
-#include "torrent/load_failure.h"
+#include "torrent/outcome/load_failure.h"
 #include "torrent/torrent_file_info.h"
 #include "torrent/torrent_links.h"
 

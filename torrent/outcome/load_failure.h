@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "torrent/load_reasons.h"
+#include "torrent/outcome/load_reasons.h"
 
 // The warnings of one file, each once, in the order they were found. Fixed storage: adding one
 // never allocates, so a warning cannot fail a file that ran out of memory.

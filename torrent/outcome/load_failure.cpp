@@ -1,4 +1,4 @@
-#include "torrent/load_failure.h"
+#include "torrent/outcome/load_failure.h"
 
 #include <cstring>
 
