@@ -22,8 +22,8 @@
 #include "bencode/decoder.h"
 #include "bencode/encoder.h"
 #include "sha1/sha1.h"
+#include "torrent/document/torrent.h"
 #include "torrent/host_heap.h"
-#include "torrent/torrent.h"
 #include "torrent/torrent_file_info.h"
 #include "torrent/torrent_links.h"
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "text/code_page.h"
-#include "torrent/torrent.h"
+#include "torrent/document/torrent.h"
+#include "torrent/document/torrent_version.h"
 #include "torrent/torrent_facts.h"
-#include "torrent/torrent_version.h"
 
 inline constexpr std::string_view kBtihPrefix = "magnet:?xt=urn:btih:";
 

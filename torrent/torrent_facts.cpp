@@ -9,11 +9,11 @@
 
 #include "text/code_page.h"
 #include "text/utf8.h"
-#include "torrent/link_parts.h"
-#include "torrent/magnet_stub.h"
-#include "torrent/torrent.h"
+#include "torrent/document/link_parts.h"
+#include "torrent/document/magnet_stub.h"
+#include "torrent/document/torrent.h"
+#include "torrent/document/typed_lookup.h"
 #include "torrent/torrent_review.h"
-#include "torrent/typed_lookup.h"
 
 namespace {
 

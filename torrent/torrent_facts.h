@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "bencode/file_bytes.h"
-#include "torrent/content_files.h"
 #include "torrent/digests.h"
+#include "torrent/document/content_files.h"
+#include "torrent/document/torrent_version.h"
 #include "torrent/outcome/load_failure.h"
-#include "torrent/torrent_version.h"
 
 class CTorrent;
 

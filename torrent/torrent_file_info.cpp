@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "torrent/date_rule.h"
+#include "torrent/document/torrent.h"
+#include "torrent/document/total_length.h"
 #include "torrent/host_heap.h"
 #include "torrent/outcome/load_failure.h"
-#include "torrent/torrent.h"
-#include "torrent/total_length.h"
 
 namespace {
 

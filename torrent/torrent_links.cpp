@@ -6,9 +6,9 @@
 #include <new>
 
 #include "torrent/digests.h"
+#include "torrent/document/torrent.h"
 #include "torrent/host_heap.h"
 #include "torrent/outcome/load_failure.h"
-#include "torrent/torrent.h"
 #include "torrent/torrent_facts.h"
 
 namespace {

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "torrent/typed_lookup.h"
-
 namespace {
 
 bool IsHexDigit(char c)
@@ -61,10 +59,4 @@ bool HasTrackerCredentials(std::string_view url)
     const std::string_view query = question == std::string_view::npos ? std::string_view() : url.substr(question + 1);
     const std::string_view beforeQuery = url.substr(0, question);
     return QueryHasKey(query.substr(0, query.find('#'))) || HasKeySegment(beforeQuery);
-}
-
-bool IsPrivate(const CTorrent& torrent)
-{
-    const CAtomLong* isPrivate = LookupInteger(torrent.infoDict, "private");
-    return isPrivate && isPrivate->GetValue() == 1;
 }

@@ -1,12 +1,12 @@
-#include "torrent/content_files.h"
+#include "torrent/document/content_files.h"
 
 #include <algorithm>
 #include <limits>
 #include <new>
 
 #include "text/utf8.h"
-#include "torrent/total_length.h"
-#include "torrent/typed_lookup.h"
+#include "torrent/document/total_length.h"
+#include "torrent/document/typed_lookup.h"
 
 namespace {
 

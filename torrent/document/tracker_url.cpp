@@ -1,5 +1,5 @@
 // CTorrent: the tracker list and the URL handling behind it.
-#include "torrent/torrent.h"
+#include "torrent/document/torrent.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,12 +1,12 @@
 #pragma once
 // What a full magnet link says beside the hashes and the length: the trackers and the web
 // seeds, read from a loaded torrent. Every URL is the file's bytes without the spaces, tabs and
-// line breaks around them (the content length: torrent/content_files.h).
+// line breaks around them (the content length: torrent/document/content_files.h).
 
 #include <cstdint>
 #include <vector>
 
-#include "torrent/torrent.h"
+#include "torrent/document/torrent.h"
 
 // The trackers a client should announce to: every URL of "announce-list", tier by tier in
 // file order; a URL empty once trimmed, an entry that is not a text, a tier that is not a list

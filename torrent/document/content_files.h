@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "torrent/torrent.h"
-#include "torrent/torrent_version.h"
+#include "torrent/document/torrent.h"
+#include "torrent/document/torrent_version.h"
 
 // Files and the raw parts of their paths in three flat arrays and one byte string, so that a
 // list of a thousand files costs a few blocks of memory instead of thousands. A plain value: it

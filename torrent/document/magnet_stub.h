@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "torrent/torrent.h"
+#include "torrent/document/torrent.h"
 
 struct MagnetStub {
     std::array<uint8_t, 20> infoHash{};

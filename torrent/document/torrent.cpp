@@ -1,5 +1,5 @@
 // CTorrent: loading a metainfo file and its info hash.
-#include "torrent/torrent.h"
+#include "torrent/document/torrent.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -13,7 +13,7 @@
 #include "sha1/sha1.h"
 #include "text/hex.h"
 #include "text/percent_encoding.h"
-#include "torrent/first_bytes.h"
+#include "torrent/document/first_bytes.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Telling v1, hybrid and v2-only torrents apart.
-#include "torrent/torrent_version.h"
+#include "torrent/document/torrent_version.h"
 
-#include "torrent/typed_lookup.h"
+#include "torrent/document/typed_lookup.h"
 
 TorrentVersion VersionOf(const CTorrent& torrent)
 {

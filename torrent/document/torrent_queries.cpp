@@ -1,5 +1,5 @@
 // CTorrent: the field queries on the loaded dictionaries.
-#include "torrent/torrent.h"
+#include "torrent/document/torrent.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -7,8 +7,8 @@
 #include <limits>
 #include <utility>
 
-#include "torrent/total_length.h"
-#include "torrent/typed_lookup.h"
+#include "torrent/document/total_length.h"
+#include "torrent/document/typed_lookup.h"
 
 namespace {
 
@@ -206,4 +206,10 @@ BrokenDownTime CTorrent::GetCreationDate() const
     result.dayOfYear = local.tm_yday;
     result.daylightSaving = local.tm_isdst;
     return result;
+}
+
+bool IsPrivate(const CTorrent& torrent)
+{
+    const CAtomLong* isPrivate = LookupInteger(torrent.infoDict, "private");
+    return isPrivate && isPrivate->GetValue() == 1;
 }

@@ -1,8 +1,8 @@
-#include "torrent/magnet_stub.h"
+#include "torrent/document/magnet_stub.h"
 
 #include <algorithm>
 
-#include "torrent/typed_lookup.h"
+#include "torrent/document/typed_lookup.h"
 
 std::optional<MagnetStub> MagnetStubOf(const CTorrent& torrent)
 {

@@ -2,7 +2,7 @@
 // Which swarms a torrent names: the SHA-1 one of the original format, the SHA-256 one of the
 // second format, or both.
 
-#include "torrent/torrent.h"
+#include "torrent/document/torrent.h"
 
 enum class TorrentVersion {
     V1,      // v1 pieces only, or nothing that says otherwise

@@ -1,4 +1,4 @@
-#include "torrent/first_bytes.h"
+#include "torrent/document/first_bytes.h"
 
 #include "torrent/outcome/load_reasons.h"
 

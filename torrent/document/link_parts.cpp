@@ -1,10 +1,10 @@
 // Trackers and web seeds for the full magnet link.
-#include "torrent/link_parts.h"
+#include "torrent/document/link_parts.h"
 
 #include <algorithm>
 #include <optional>
 
-#include "torrent/typed_lookup.h"
+#include "torrent/document/typed_lookup.h"
 
 namespace {
 

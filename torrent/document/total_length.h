@@ -2,12 +2,12 @@
 // The record's total length, the one rule the record and CTorrent::GetTotalLength share: every
 // entry of "files" counts, padding files included. The links' "xl", the command line's
 // "totalLength" and the window's size are the content length of WalkContent instead
-// (torrent/content_files.h), which leaves padding out.
+// (torrent/document/content_files.h), which leaves padding out.
 
 #include <cstdint>
 #include <limits>
 
-#include "torrent/typed_lookup.h"
+#include "torrent/document/typed_lookup.h"
 
 // `total` + `length` for lengths that are never negative: a sum that would pass INT64_MAX is
 // held there instead of wrapping.

@@ -154,3 +154,7 @@ private:
     int64_t canonicalInfoLength_ = 0;
     int64_t infoOffset_ = -1;  // where the "info" dictionary starts in bytes_; -1: none
 };
+
+// True when the info dictionary's "private" is the integer 1: only the torrent's own trackers
+// may serve it.
+[[nodiscard]] bool IsPrivate(const CTorrent& torrent);
