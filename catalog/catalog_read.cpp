@@ -1,6 +1,6 @@
 #include "catalog/catalog_read.h"
 
-#include "torrent/facts_bytes.h"
+#include "torrent/load/facts_bytes.h"
 #include "torrent/outcome/load_failure.h"
 
 namespace {

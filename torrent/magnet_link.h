@@ -10,7 +10,7 @@
 #include "text/code_page.h"
 #include "torrent/document/torrent.h"
 #include "torrent/document/torrent_version.h"
-#include "torrent/torrent_facts.h"
+#include "torrent/load/torrent_facts.h"
 
 inline constexpr std::string_view kBtihPrefix = "magnet:?xt=urn:btih:";
 

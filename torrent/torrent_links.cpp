@@ -5,11 +5,11 @@
 #include <fcntl.h>
 #include <new>
 
-#include "torrent/digests.h"
 #include "torrent/document/torrent.h"
 #include "torrent/host_heap.h"
+#include "torrent/load/digests.h"
+#include "torrent/load/torrent_facts.h"
 #include "torrent/outcome/load_failure.h"
-#include "torrent/torrent_facts.h"
 
 namespace {
 

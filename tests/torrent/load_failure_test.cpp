@@ -20,8 +20,8 @@
 #include "tests/torrent/temp_file.h"
 #include "torrent/document/torrent.h"
 #include "torrent/host_heap.h"
+#include "torrent/load/torrent_facts.h"
 #include "torrent/outcome/load_failure.h"
-#include "torrent/torrent_facts.h"
 #include "torrent/torrent_file_info.h"
 #include "torrent/torrent_links.h"
 

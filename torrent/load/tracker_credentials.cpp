@@ -1,4 +1,4 @@
-#include "torrent/torrent_review.h"
+#include "torrent/load/tracker_credentials.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "torrent/facts_bytes.h"
+#include "torrent/load/facts_bytes.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,7 +2,7 @@
 // TorrentFacts: what one load of a metainfo file found, whatever the caller's options. Made once
 // per load; the links (with LinkOptions), the warnings, the command line's report and lines
 // (with ReportOptions) and the window's row are all made from it, and a catalog stores it
-// (torrent/facts_bytes.h) to make every output again without opening the file.
+// (torrent/load/facts_bytes.h) to make every output again without opening the file.
 //
 // A plain value: it owns all its bytes, with no pointer into the decoded document and nothing in
 // the host heap. Texts are kept as the raw bytes the torrent holds, beside the code page it
@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "bencode/file_bytes.h"
-#include "torrent/digests.h"
 #include "torrent/document/content_files.h"
 #include "torrent/document/torrent_version.h"
+#include "torrent/load/digests.h"
 #include "torrent/outcome/load_failure.h"
 
 class CTorrent;

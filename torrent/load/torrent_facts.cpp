@@ -1,4 +1,4 @@
-#include "torrent/torrent_facts.h"
+#include "torrent/load/torrent_facts.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -13,7 +13,7 @@
 #include "torrent/document/magnet_stub.h"
 #include "torrent/document/torrent.h"
 #include "torrent/document/typed_lookup.h"
-#include "torrent/torrent_review.h"
+#include "torrent/load/tracker_credentials.h"
 
 namespace {
 

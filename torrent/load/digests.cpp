@@ -1,4 +1,4 @@
-#include "torrent/digests.h"
+#include "torrent/load/digests.h"
 
 #include <openssl/evp.h>
 

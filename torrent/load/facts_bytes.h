@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "torrent/torrent_facts.h"
+#include "torrent/load/torrent_facts.h"
 
 inline constexpr uint8_t kFactsFormat = 1;
 
