@@ -34,7 +34,7 @@
 #include "app/window/window_environment.h"
 #include "app/workflow/conversion_workflow.h"
 #include "torrent/host_heap.h"
-#include "torrent/magnet_link.h"
+#include "torrent/links/magnet_link.h"
 #include "torrent/torrent_file_info.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "tests/support/counting_heap.h"
 #include "text/code_page.h"
 #include "text/utf8.h"
-#include "torrent/magnet_link.h"
+#include "torrent/links/magnet_link.h"
 #include "torrent/torrent_links.h"
 
 namespace {

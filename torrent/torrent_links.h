@@ -1,7 +1,7 @@
 #pragma once
 // One load of a metainfo file for the programs that print its record: the record and both links.
 
-#include "torrent/magnet_link.h"
+#include "torrent/links/magnet_link.h"
 #include "torrent/outcome/load_failure.h"
 #include "torrent/torrent_file_info.h"
 

@@ -4,7 +4,7 @@
 #include "app/workflow/load_problem.h"
 #include "bencode/file_bytes.h"
 #include "catalog/catalog_sink.h"
-#include "torrent/magnet_link.h"
+#include "torrent/links/magnet_link.h"
 #include "torrent/outcome/load_failure.h"
 #include "walk/name_order.h"
 

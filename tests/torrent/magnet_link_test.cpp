@@ -13,9 +13,9 @@
 #include "torrent/document/content_files.h"
 #include "torrent/document/link_parts.h"
 #include "torrent/document/torrent_version.h"
+#include "torrent/links/magnet_link.h"
 #include "torrent/load/digests.h"
 #include "torrent/load/tracker_credentials.h"
-#include "torrent/magnet_link.h"
 #include "torrent/torrent_links.h"
 
 namespace {

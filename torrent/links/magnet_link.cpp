@@ -1,5 +1,5 @@
 // Magnet links: the hashes, the name and the parameters.
-#include "torrent/magnet_link.h"
+#include "torrent/links/magnet_link.h"
 
 #include <algorithm>
 
