@@ -15,7 +15,7 @@
 #include "text/code_page.h"
 #include "text/utf8.h"
 #include "torrent/links/magnet_link.h"
-#include "torrent/torrent_links.h"
+#include "torrent/record/record_with_links.h"
 
 namespace {
 

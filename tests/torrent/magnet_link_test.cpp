@@ -16,7 +16,7 @@
 #include "torrent/links/magnet_link.h"
 #include "torrent/load/digests.h"
 #include "torrent/load/tracker_credentials.h"
-#include "torrent/torrent_links.h"
+#include "torrent/record/record_with_links.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // TorrentFileInfo: a CTorrent's answers shaped into one record in the shared heap.
-#include "torrent/torrent_file_info.h"
+#include "torrent/record/torrent_file_info.h"
 
 #include <cerrno>
 #include <charconv>
@@ -8,11 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "torrent/date_rule.h"
 #include "torrent/document/torrent.h"
 #include "torrent/document/total_length.h"
-#include "torrent/host_heap.h"
 #include "torrent/outcome/load_failure.h"
+#include "torrent/record/date_rule.h"
+#include "torrent/record/host_heap.h"
 
 namespace {
 

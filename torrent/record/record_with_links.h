@@ -3,7 +3,7 @@
 
 #include "torrent/links/magnet_link.h"
 #include "torrent/outcome/load_failure.h"
-#include "torrent/torrent_file_info.h"
+#include "torrent/record/torrent_file_info.h"
 
 // Like GetTorrentFileInfo (a new record block from the shared heap, never null, that the caller
 // frees and releases), and fills `links` from the same load (LinksOf its facts). For a file that

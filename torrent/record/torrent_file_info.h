@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "torrent/date_time.h"
-#include "torrent/host_array.h"
+#include "torrent/record/date_time.h"
+#include "torrent/record/host_array.h"
 
 struct TorrentFileInfo {
     Text announceList;  // "host:port;" for every tracker

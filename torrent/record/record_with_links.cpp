@@ -1,15 +1,15 @@
 // The record and both links from one load.
-#include "torrent/torrent_links.h"
+#include "torrent/record/record_with_links.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <new>
 
 #include "torrent/document/torrent.h"
-#include "torrent/host_heap.h"
 #include "torrent/load/digests.h"
 #include "torrent/load/torrent_facts.h"
 #include "torrent/outcome/load_failure.h"
+#include "torrent/record/host_heap.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "torrent/date_rule.h"
+#include "torrent/record/date_rule.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // The registered shared heap, and the application's own malloc-based one.
-#include "torrent/host_heap.h"
+#include "torrent/record/host_heap.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <new>
 
-#include "torrent/host_array.h"
+#include "torrent/record/host_array.h"
 
 namespace {
 

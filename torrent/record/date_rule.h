@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "torrent/date_time.h"
+#include "torrent/record/date_time.h"
 
 // Each field is taken as an unsigned 16-bit number, month and day counted from 1. Empty for a
 // year above 9999, a month outside 1-12, a day outside its month, or a time past 23:59:59.
