@@ -16,12 +16,12 @@
 #include "bencode/tree_value.h"
 #include "fuzz/memory_file.h"
 #include "tests/support/same_value.h"
-#include "torrent/host_heap.h"
-#include "torrent/magnet_link.h"
-#include "torrent/torrent.h"
-#include "torrent/torrent_facts.h"
-#include "torrent/torrent_file_info.h"
-#include "torrent/torrent_links.h"
+#include "torrent/document/torrent.h"
+#include "torrent/links/magnet_link.h"
+#include "torrent/load/torrent_facts.h"
+#include "torrent/record/host_heap.h"
+#include "torrent/record/record_with_links.h"
+#include "torrent/record/torrent_file_info.h"
 
 namespace {
 
