@@ -74,7 +74,7 @@ bool SameRecord(const TorrentFileInfo& a, const TorrentFileInfo& b)
     if (!SameText(a.announceList, b.announceList) || !SameText(a.comment, b.comment) ||
         !SameText(a.createdBy, b.createdBy) || !SameText(a.name, b.name) || !SameText(a.infoHash, b.infoHash) ||
         a.totalLength != b.totalLength || a.pieceLength != b.pieceLength || a.pieceCount != b.pieceCount ||
-        std::memcmp(&a.creationDate, &b.creationDate, sizeof a.creationDate) != 0)
+        a.creationDate != b.creationDate)
         return false;
     const int32_t count = a.fileLengths->elementCount;
     if (b.fileLengths->elementCount != count || a.filePaths->elementCount != count ||
