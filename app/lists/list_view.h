@@ -82,6 +82,10 @@ public:
     // Keeps the list where it is sideways when a cell becomes current: the link column is wider
     // than the list, and a click in it would otherwise scroll its end into view.
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    // Rows added below the rows shown change only the scroll bar: the rows shown are not
+    // painted again (a batch adds rows 30 times a second; a whole list painted each time was
+    // most of the window's own work during a batch). Anything else lays out and paints as usual.
+    void doItemsLayout() override;
 
 signals:
     // A right-click on a row or on the empty part of the list (not on the header), after the
@@ -115,6 +119,10 @@ private:
     void FitRowHeight();
 
     ListModel* rows_;  // owned by the list
+    // What changed since the last layout: the first row added at the end, -1 for none; whether
+    // anything else changed that the rows shown may depend on.
+    int firstAddedRow_ = -1;
+    bool otherLayoutChange_ = false;
     QList<int> widths_;
     QList<int> growingColumns_;
     int startWidth_ = 0;  // the list's width when SetGrowingColumns was called
