@@ -208,6 +208,11 @@ void ListView::ShowNewRows()
     rows_->ShowNewRows();
 }
 
+void ListView::HoldNewRows(bool held)
+{
+    rows_->HoldNewRows(held);
+}
+
 int ListView::SelectedRow() const
 {
     if (selectionMode() == SingleSelection) {

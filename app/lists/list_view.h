@@ -65,6 +65,8 @@ public:
     // Lets the next repaint show the rows added so far; without it they reach the view at the
     // list's next round of events, which may come after that repaint.
     void ShowNewRows();
+    // While held, new rows reach the view only at ShowNewRows (ListModel::HoldNewRows).
+    void HoldNewRows(bool held);
     // The columns share what the list grows beyond its width now (its starting width), in equal
     // parts: at that width and below every column has the width it was made with.
     void SetGrowingColumns(const QList<int>& columns);

@@ -215,6 +215,27 @@ TEST_F(Lists, NewRowsArePaintedWhereTheyShowAndAlwaysReachTheScrollBar)
     }
 }
 
+TEST_F(Lists, HeldNewRowsWaitForShowNewRowsOrTheirRelease)
+{
+    const QAbstractItemModel* shown = lower->model();
+    const auto addRow = [this] {
+        lower->SetCell(lower->AppendRow(), 2, Link(lower->RowCount()));
+        QApplication::processEvents();
+    };
+    lower->HoldNewRows(true);
+    addRow();
+    EXPECT_EQ(shown->rowCount(), 0);
+    EXPECT_EQ(lower->RowCount(), 1);
+    lower->ShowNewRows();
+    EXPECT_EQ(shown->rowCount(), 1);
+    addRow();
+    EXPECT_EQ(shown->rowCount(), 1);
+    lower->HoldNewRows(false);
+    EXPECT_EQ(shown->rowCount(), 2);
+    addRow();
+    EXPECT_EQ(shown->rowCount(), 3);
+}
+
 TEST_F(Lists, RowsKeepTheirOrderAndShowNamesInEitherEncoding)
 {
     const QByteArray utf8("\xe7\xba\xaa\xe5\xbd\x95\xe7\x89\x87");  // 纪录片 in UTF-8
