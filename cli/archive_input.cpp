@@ -9,6 +9,7 @@
 #include <new>
 
 #include "archive/member_bytes.h"
+#include "archive/member_path.h"
 #include "cli/archive_members.h"
 #include "cli/diagnostic.h"
 #include "walk/name_order.h"
@@ -74,7 +75,7 @@ std::string ReadArchive(const std::string& archivePath, ArchiveToRead& archive, 
                 continue;
             MemberToConvert member;
             member.member = header.name;
-            member.path = archivePath + "!/" + header.name;
+            member.path = MemberPath(archivePath, header.name);
             member.content = ReadWholeMember(reader, header, converter.TakeSpare(header.size));
             if (reader.Damaged())
                 break;  // the member was cut off: the archive's line tells it

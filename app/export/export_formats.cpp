@@ -2,6 +2,7 @@
 
 #include "app/export/member_lines.h"
 #include "app/rows/row_texts.h"
+#include "archive/member_path.h"
 #include "report/file_report.h"
 #include "report/report_lines.h"
 #include "text/code_page.h"
@@ -105,7 +106,7 @@ std::vector<std::string_view> MembersFrom(const RowTable& links, int row, std::s
         const std::string_view path = links.Cell(row, kPathColumn);
         if (links.Details(row).archivePathSize != archivePath.size() || !path.starts_with(archivePath))
             break;
-        members.push_back(path.substr(archivePath.size() + 2));  // past "!/"
+        members.push_back(MemberNameIn(path, archivePath.size()));
     }
     return members;
 }

@@ -6,6 +6,7 @@
 
 #include "archive/archive_file.h"
 #include "archive/member_bytes.h"
+#include "archive/member_path.h"
 #include "report/file_report.h"
 #include "report/report_lines.h"
 #include "walk/name_order.h"
@@ -35,7 +36,7 @@ size_t AppendFoundMembers(const std::string& archivePath, const std::vector<std:
         const MemberBytes content = ReadWholeMember(reader, header);
         if (reader.Damaged())
             break;
-        const std::string path = archivePath + "!/" + header.name;
+        const std::string path = MemberPath(archivePath, header.name);
         AppendLine(content.tooLarge ? FailedReport(path, LoadFailure::TooLarge)
                                     : ReportOf(path, FactsOfMember(content)),
                    archivePath, header.name, out);
@@ -50,8 +51,7 @@ void AppendMemberJsonLines(const std::string& archivePath, const std::vector<std
                            std::string& out)
 {
     for (size_t missing = AppendFoundMembers(archivePath, members, out); missing < members.size(); ++missing) {
-        const FileReport gone =
-            FailedReport(archivePath + "!/" + std::string(members[missing]), LoadFailure::CannotOpen);
+        const FileReport gone = FailedReport(MemberPath(archivePath, members[missing]), LoadFailure::CannotOpen);
         AppendLine(gone, archivePath, members[missing], out);
     }
 }

@@ -6,6 +6,7 @@
 
 #include "archive/archive_file.h"
 #include "archive/member_bytes.h"
+#include "archive/member_path.h"
 #include "torrent/magnet_link.h"
 #include "walk/name_order.h"
 
@@ -39,7 +40,8 @@ std::optional<std::vector<ConvertedFile>> ConvertArchive(const FileToConvert& fi
         const MemberBytes content = ReadWholeMember(reader, header);
         if (reader.Damaged())
             break;  // the member was cut off: the archive's row tells it
-        ConvertedFile& row = rows.emplace_back(ConvertFacts(archivePath + "!/" + header.name, FactsOfMember(content)));
+        ConvertedFile& row =
+            rows.emplace_back(ConvertFacts(MemberPath(archivePath, header.name), FactsOfMember(content)));
         if (row.outOfMemory)
             throw std::bad_alloc();  // the batch tries the archive again alone
         row.archivePathSize = static_cast<uint32_t>(archivePath.size());
