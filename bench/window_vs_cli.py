@@ -12,9 +12,10 @@ processes, warm cache, in interleaved rounds (each round runs all three, in a ro
     bench/window_vs_cli.py --xvfb [BUILD] [ROUNDS] [FILES] [SOURCES]
         the window as a user runs it instead: `btmagnet TREE` on an Xvfb server of its own, from
         its start to its last CPU tick (the process is watched until it has used no CPU for two
-        seconds, then ended), its CPU and the server's apart, its resident memory then; without
-        the cache, and with it (the second batch over the tree, the first having filled a cache
-        in a folder of its own). OTHER_WINDOW then names another btmagnet.
+        seconds, then ended), its CPU, its main thread's and the server's apart, its resident
+        memory then; without the cache, and with it (the second batch over the tree, the first
+        having filled a cache in a folder of its own), beside `btmagnet-cli --jobs 2`.
+        OTHER_WINDOW then names another btmagnet.
 
 The tree (BUILD/../link-tree-FILES) is bench/make_link_tree.py's: FILES hard links, round robin,
 to copies of five torrents of SOURCES, 1,000 to a folder; it is made once. Prints the median and the best wall
@@ -53,9 +54,9 @@ def run(command, env=None):
     return wall, (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime), done.stdout
 
 
-def cpu_seconds(pid):
-    """User + system seconds of a running process, all its threads."""
-    with open(f"/proc/{pid}/stat") as stat:
+def cpu_seconds(pid, thread=None):
+    """User + system seconds of a running process, all its threads, or of one of them."""
+    with open(f"/proc/{pid}/task/{thread}/stat" if thread else f"/proc/{pid}/stat") as stat:
         fields = stat.read().rsplit(")", 1)[1].split()
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
@@ -67,8 +68,8 @@ def resident_mb(pid):
 
 def run_until_idle(command, env, server, quiet=2.0):
     """Wall seconds from the start to the last CPU tick, CPU seconds, the server's CPU seconds
-    over the same time and the resident MB, of a process that does not end by itself: it is
-    watched until it has used no CPU for `quiet` seconds, then ended."""
+    over the same time, the resident MB and its main thread's CPU seconds, of a process that does
+    not end by itself: it is watched until it has used no CPU for `quiet` seconds, then ended."""
     server_before = cpu_seconds(server)
     start = time.perf_counter()
     process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
@@ -84,10 +85,11 @@ def run_until_idle(command, env, server, quiet=2.0):
         elif now - last_tick > quiet:
             break
     resident = resident_mb(process.pid)
+    main_thread = cpu_seconds(process.pid, process.pid)
     server_cpu = cpu_seconds(server) - server_before
     process.send_signal(signal.SIGKILL)
     process.wait()
-    return last_tick - start, last_cpu, server_cpu, resident
+    return last_tick - start, last_cpu, server_cpu, resident, main_thread
 
 
 def start_xvfb():
@@ -132,7 +134,7 @@ def main_xvfb(build, rounds, files, tree):
                     figures[name].append(run_until_idle(command, env, server.pid))
                 else:
                     wall, cpu, _ = run(command)
-                    figures[name].append((wall, cpu, 0.0, 0.0))
+                    figures[name].append((wall, cpu, 0.0, 0.0, 0.0))
         used = sum(f[1] + f[2] for values in figures.values() for f in values)
         others = busy_seconds() - busy_before - used
         print(f"other processes used {max(others, 0) / (time.perf_counter() - start):.2f} of the "
@@ -143,13 +145,13 @@ def main_xvfb(build, rounds, files, tree):
         subprocess.run(["rm", "-rf", cache_home])
     base_wall = statistics.median(f[0] for f in figures["btmagnet-cli --jobs 2"])
     base_cpu = statistics.median(f[1] for f in figures["btmagnet-cli --jobs 2"])
-    print(f"{'program':<26}{'median s':>9}{'best s':>8}{'CPU s':>7}{'Xvfb s':>8}{'RSS MB':>8}"
+    print(f"{'program':<26}{'median s':>9}{'best s':>8}{'CPU s':>7}{'main s':>8}{'Xvfb s':>8}{'RSS MB':>8}"
           f"{'wall ÷ -j2':>12}{'CPU ÷ -j2':>11}")
     for name, _, _, window in programs:
         values = figures[name]
         wall, cpu = statistics.median(f[0] for f in values), statistics.median(f[1] for f in values)
-        extra = (f"{statistics.median(f[2] for f in values):>8.2f}{statistics.median(f[3] for f in values):>8.0f}"
-                 if window else f"{'':>16}")
+        extra = (f"{statistics.median(f[4] for f in values):>8.2f}{statistics.median(f[2] for f in values):>8.2f}"
+                 f"{statistics.median(f[3] for f in values):>8.0f}" if window else f"{'':>24}")
         print(f"{name:<26}{wall:>9.2f}{min(f[0] for f in values):>8.2f}{cpu:>7.2f}{extra}"
               f"{wall / base_wall:>12.2f}{cpu / base_cpu:>11.2f}")
 
