@@ -7,7 +7,7 @@
 #include "app/toolkit/qt_translations.h"
 #include "app/window/conversion_commands.h"
 #include "app/window/main_window.h"
-#include "torrent/host_heap.h"
+#include "torrent/record/host_heap.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "archive/archive_reader.h"
-#include "torrent/torrent_facts.h"
+#include "torrent/load/torrent_facts.h"
 
 struct MemberBytes {
     // Read whole; not a string, whose growth would write every byte once more.

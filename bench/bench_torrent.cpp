@@ -22,10 +22,10 @@
 #include "bencode/decoder.h"
 #include "bencode/encoder.h"
 #include "sha1/sha1.h"
-#include "torrent/host_heap.h"
-#include "torrent/torrent.h"
-#include "torrent/torrent_file_info.h"
-#include "torrent/torrent_links.h"
+#include "torrent/document/torrent.h"
+#include "torrent/record/host_heap.h"
+#include "torrent/record/record_with_links.h"
+#include "torrent/record/torrent_file_info.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include "app/window/conversion_commands.h"
 #include "app/window/main_window.h"
 #include "bench/window_batch.h"
-#include "torrent/host_heap.h"
+#include "torrent/record/host_heap.h"
 
 namespace {
 

@@ -33,9 +33,9 @@
 #include "app/window/main_window.h"
 #include "app/window/window_environment.h"
 #include "app/workflow/conversion_workflow.h"
-#include "torrent/host_heap.h"
-#include "torrent/magnet_link.h"
-#include "torrent/torrent_file_info.h"
+#include "torrent/links/magnet_link.h"
+#include "torrent/record/host_heap.h"
+#include "torrent/record/torrent_file_info.h"
 
 namespace {
 

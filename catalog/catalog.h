@@ -1,6 +1,6 @@
 #pragma once
 // The catalog: an SQLite database that keeps, per file path, the file's identity when its facts
-// were taken and those facts as bytes (torrent/facts_bytes.h), so that a later run prints a file
+// were taken and those facts as bytes (torrent/load/facts_bytes.h), so that a later run prints a file
 // whose identity has not changed without opening it. No Qt, no command line: the window can keep
 // one as its cache too.
 //

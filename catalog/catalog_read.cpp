@@ -1,7 +1,7 @@
 #include "catalog/catalog_read.h"
 
-#include "torrent/facts_bytes.h"
-#include "torrent/load_failure.h"
+#include "torrent/load/facts_bytes.h"
+#include "torrent/outcome/load_failure.h"
 
 namespace {
 

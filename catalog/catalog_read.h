@@ -11,7 +11,7 @@
 
 #include "batch/batch.h"
 #include "catalog/catalog.h"
-#include "torrent/torrent_facts.h"
+#include "torrent/load/torrent_facts.h"
 
 // What a converted file tells the catalog's sink (CatalogSink); the caller's result derives from it.
 struct CatalogNote : FileResult {

@@ -7,7 +7,7 @@
 #include "cli/batch_output.h"
 #include "cli/catalog_run.h"
 #include "report/file_report.h"
-#include "torrent/facts_bytes.h"
+#include "torrent/load/facts_bytes.h"
 #include "walk/name_order.h"
 
 namespace {

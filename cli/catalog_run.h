@@ -9,7 +9,7 @@
 #include "batch/batch.h"
 #include "catalog/catalog.h"
 #include "cli/command_line.h"
-#include "torrent/facts_bytes.h"
+#include "torrent/load/facts_bytes.h"
 
 // What of the stored facts the output needs: the content's files for JSON only.
 [[nodiscard]] FactsReading ReadingFor(const CliOptions& options);

@@ -26,7 +26,7 @@
 #include "cli/output_file.h"
 #include "cli/path_list.h"
 #include "cli/run_summary.h"
-#include "torrent/host_heap.h"
+#include "torrent/record/host_heap.h"
 #include "walk/name_order.h"
 
 namespace {

@@ -12,7 +12,7 @@
 
 #include "archive/archive_reader.h"
 #include "fuzz/memory_file.h"
-#include "torrent/torrent_facts.h"
+#include "torrent/load/torrent_facts.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// A load's facts as bytes and back (torrent/facts_bytes.h), from both ends. The input as a
+// A load's facts as bytes and back (torrent/load/facts_bytes.h), from both ends. The input as a
 // torrent file: its facts, written and read again, are equal, write the same bytes and make the
 // same JSON line. The input as stored bytes: they are refused, or read as facts that write
 // exactly those bytes again, and the links and lines of such facts are made without fault,
@@ -13,7 +13,7 @@
 #include "fuzz/memory_file.h"
 #include "report/file_report.h"
 #include "report/report_lines.h"
-#include "torrent/facts_bytes.h"
+#include "torrent/load/facts_bytes.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "tests/support/counting_heap.h"
 #include "text/code_page.h"
 #include "text/utf8.h"
-#include "torrent/magnet_link.h"
-#include "torrent/torrent_links.h"
+#include "torrent/links/magnet_link.h"
+#include "torrent/record/record_with_links.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "fuzz/memory_file.h"
 #include "tests/support/counting_heap.h"
-#include "torrent/torrent_file_info.h"
+#include "torrent/record/torrent_file_info.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "text/code_page.h"
-#include "torrent/load_failure.h"
-#include "torrent/magnet_link.h"
-#include "torrent/torrent_facts.h"
+#include "torrent/links/magnet_link.h"
+#include "torrent/load/torrent_facts.h"
+#include "torrent/outcome/load_failure.h"
 
 // What the caller wants beside the torrent's own: the links' options, and the code page of
 // texts that are not UTF-8 when the torrent names none.

@@ -7,7 +7,7 @@
 #include "text/code_page.h"
 #include "text/hex.h"
 #include "text/utf8.h"
-#include "torrent/digests.h"
+#include "torrent/load/digests.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include <utility>
 
 #include "text/hex.h"
-#include "torrent/host_heap.h"
-#include "torrent/load_failure.h"
-#include "torrent/torrent_links.h"
+#include "torrent/outcome/load_failure.h"
+#include "torrent/record/host_heap.h"
+#include "torrent/record/record_with_links.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "archive/archive_file.h"
 #include "archive/member_bytes.h"
 #include "archive/member_path.h"
-#include "torrent/magnet_link.h"
+#include "torrent/links/magnet_link.h"
 #include "walk/name_order.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include "app/workflow/load_problem.h"
 #include "bencode/file_bytes.h"
 #include "catalog/catalog_sink.h"
-#include "torrent/load_failure.h"
-#include "torrent/magnet_link.h"
+#include "torrent/links/magnet_link.h"
+#include "torrent/outcome/load_failure.h"
 #include "walk/name_order.h"
 
 namespace {

@@ -3,10 +3,10 @@
 #include <new>
 
 #include "app/workflow/load_problem.h"
-#include "torrent/facts_bytes.h"
-#include "torrent/load_failure.h"
-#include "torrent/magnet_link.h"
-#include "torrent/torrent_facts.h"
+#include "torrent/links/magnet_link.h"
+#include "torrent/load/facts_bytes.h"
+#include "torrent/load/torrent_facts.h"
+#include "torrent/outcome/load_failure.h"
 
 ConvertedFile ConvertFile(const FileToConvert& file)
 {

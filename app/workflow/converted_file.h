@@ -10,7 +10,7 @@
 #include "batch/batch.h"
 #include "catalog/catalog.h"
 #include "catalog/catalog_read.h"
-#include "torrent/torrent_facts.h"
+#include "torrent/load/torrent_facts.h"
 
 struct ConvertedFile {
     std::string path;          // file-system bytes, as used to open the file

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "torrent/load_failure.h"
+#include "torrent/outcome/load_failure.h"
 
 // One sentence (UTF-8, ending in "。") for each reason; a warning for a file without an info
 // dictionary; then, for a file that loaded, one line for each of its warnings (WarningProblem);

@@ -15,7 +15,7 @@
 #include "cli/shard.h"
 #include "tests/torrent/failing_new.h"
 #include "tests/walk/temp_tree.h"
-#include "torrent/host_heap.h"
+#include "torrent/record/host_heap.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "cli/report_format.h"
 #include "report/report_lines.h"
 #include "tests/torrent/temp_file.h"
-#include "torrent/host_heap.h"
+#include "torrent/record/host_heap.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "torrent/host_heap.h"
-#include "torrent/load_failure.h"
-#include "torrent/torrent_links.h"
+#include "torrent/outcome/load_failure.h"
+#include "torrent/record/host_heap.h"
+#include "torrent/record/record_with_links.h"
 
 namespace {
 

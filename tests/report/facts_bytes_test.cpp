@@ -12,7 +12,7 @@
 
 #include "report/file_report.h"
 #include "report/report_lines.h"
-#include "torrent/facts_bytes.h"
+#include "torrent/load/facts_bytes.h"
 
 namespace {
 

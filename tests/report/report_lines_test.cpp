@@ -9,7 +9,7 @@
 
 #include "report/file_report.h"
 #include "report/report_lines.h"
-#include "torrent/host_heap.h"
+#include "torrent/record/host_heap.h"
 
 namespace {
 

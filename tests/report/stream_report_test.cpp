@@ -13,7 +13,7 @@
 #include "report/file_report.h"
 #include "report/report_lines.h"
 #include "tests/support/temp_tree.h"
-#include "torrent/host_heap.h"
+#include "torrent/record/host_heap.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "torrent/torrent_file_info.h"
+#include "torrent/record/torrent_file_info.h"
 
 namespace {
 

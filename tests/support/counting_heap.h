@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "torrent/host_heap.h"
+#include "torrent/record/host_heap.h"
 
 struct CountingHeapReport {
     int64_t allocations = 0;     // blocks handed out

@@ -9,7 +9,7 @@
 
 #include "tests/torrent/load_bytes.h"
 #include "tests/torrent/temp_file.h"
-#include "torrent/torrent.h"
+#include "torrent/document/torrent.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "torrent/date_rule.h"
+#include "torrent/record/date_rule.h"
 
 namespace {
 

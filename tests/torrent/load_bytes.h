@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "torrent/torrent.h"
+#include "torrent/document/torrent.h"
 
 // The bencoding of the byte string `s`.
 inline std::string Str(std::string_view s)

@@ -18,12 +18,12 @@
 #include "tests/support/repeat.h"
 #include "tests/support/settled_clock.h"
 #include "tests/torrent/temp_file.h"
-#include "torrent/host_heap.h"
-#include "torrent/load_failure.h"
-#include "torrent/torrent.h"
-#include "torrent/torrent_facts.h"
-#include "torrent/torrent_file_info.h"
-#include "torrent/torrent_links.h"
+#include "torrent/document/torrent.h"
+#include "torrent/load/torrent_facts.h"
+#include "torrent/outcome/load_failure.h"
+#include "torrent/record/host_heap.h"
+#include "torrent/record/record_with_links.h"
+#include "torrent/record/torrent_file_info.h"
 
 namespace {
 

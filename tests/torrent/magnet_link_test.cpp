@@ -10,13 +10,13 @@
 #include "tests/support/counting_heap.h"
 #include "tests/support/repeat.h"
 #include "tests/torrent/load_bytes.h"
-#include "torrent/content_files.h"
-#include "torrent/digests.h"
-#include "torrent/link_parts.h"
-#include "torrent/magnet_link.h"
-#include "torrent/torrent_links.h"
-#include "torrent/torrent_review.h"
-#include "torrent/torrent_version.h"
+#include "torrent/document/content_files.h"
+#include "torrent/document/link_parts.h"
+#include "torrent/document/torrent_version.h"
+#include "torrent/links/magnet_link.h"
+#include "torrent/load/digests.h"
+#include "torrent/load/tracker_credentials.h"
+#include "torrent/record/record_with_links.h"
 
 namespace {
 

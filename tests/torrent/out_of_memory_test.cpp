@@ -18,10 +18,10 @@
 #include "tests/support/counting_heap.h"
 #include "tests/torrent/failing_new.h"
 #include "tests/torrent/temp_file.h"
-#include "torrent/host_heap.h"
-#include "torrent/load_failure.h"
-#include "torrent/torrent_file_info.h"
-#include "torrent/torrent_links.h"
+#include "torrent/outcome/load_failure.h"
+#include "torrent/record/host_heap.h"
+#include "torrent/record/record_with_links.h"
+#include "torrent/record/torrent_file_info.h"
 
 namespace {
 

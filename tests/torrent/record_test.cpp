@@ -9,7 +9,7 @@
 
 #include "tests/torrent/load_bytes.h"
 #include "tests/torrent/temp_file.h"
-#include "torrent/host_heap.h"
+#include "torrent/record/host_heap.h"
 
 namespace {
 

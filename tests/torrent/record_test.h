@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "tests/support/counting_heap.h"
-#include "torrent/host_heap.h"
-#include "torrent/torrent_file_info.h"
+#include "torrent/record/host_heap.h"
+#include "torrent/record/torrent_file_info.h"
 
 class RecordTest : public testing::Test {
 protected:

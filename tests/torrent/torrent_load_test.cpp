@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "tests/torrent/temp_file.h"
-#include "torrent/torrent.h"
+#include "torrent/document/torrent.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "tests/torrent/load_bytes.h"
-#include "torrent/torrent.h"
+#include "torrent/document/torrent.h"
 
 namespace {
 

@@ -1,0 +1,72 @@
+// The record and both links from one load.
+#include "torrent/record/record_with_links.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <new>
+
+#include "torrent/document/torrent.h"
+#include "torrent/load/digests.h"
+#include "torrent/load/torrent_facts.h"
+#include "torrent/outcome/load_failure.h"
+#include "torrent/record/host_heap.h"
+
+namespace {
+
+// The links of a file that did not load. The prefix needs memory of its own: without it the
+// links stay empty, and the caller still goes on.
+void SetBareLinks(TorrentLinks& links) noexcept
+{
+    try {
+        links.link = kBtihPrefix;
+        links.fullLink = kBtihPrefix;
+    } catch (const std::bad_alloc&) {
+        links.link.clear();
+        links.fullLink.clear();
+    }
+}
+
+// Loads the file, takes its facts and links, then fills the record, and gives the outcome. Inside
+// a host-heap conversion, so that running out of memory fails this file instead of ending the
+// process. std::bad_alloc passes through, and `info` is then still empty.
+LoadOutcome RecordAndLinks(int dirFd, const char* name, TorrentFileInfo& info, TorrentLinks& links)
+{
+    const HostHeapConversion conversion;
+    CTorrent torrent;
+    if (!torrent.LoadFileAt(dirFd, name))
+        return LastLoadOutcome();
+    // The record lists the files itself.
+    const TorrentFacts facts = FactsOf(torrent, LastLoadOutcome(), FactsReading::WithoutFiles);
+    links = LinksOf(facts);
+    // The record's info hash is the SHA-1 of the canonical encoding, which the facts hold unless
+    // they keep a magnet stub's own.
+    FillTorrentFileInfo(torrent, info, facts.IsMagnetStub() ? std::string() : HexOf(facts.sha1));
+    return facts.outcome;
+}
+
+}  // namespace
+
+TorrentFileInfo* GetTorrentFileInfoWithLinks(const char* path, TorrentLinks& links)
+{
+    return GetTorrentFileInfoWithLinksAt(AT_FDCWD, path, links);
+}
+
+TorrentFileInfo* GetTorrentFileInfoWithLinksAt(int dirFd, const char* name, TorrentLinks& links)
+{
+    // The record itself is had before the conversion, by the host heap's own rule.
+    auto* info = static_cast<TorrentFileInfo*>(AllocateHostBlock(sizeof(TorrentFileInfo)));
+    InitTorrentFileInfo(*info);
+    SetBareLinks(links);
+    // Out of memory anywhere on the way, the host heap's texts and arrays included, is a failure
+    // of this file only: the record stays empty (it is filled last, and only when whole), and
+    // every value and buffer made so far goes with its owner.
+    LoadOutcome outcome;
+    try {
+        outcome = name ? RecordAndLinks(dirFd, name, *info, links) : LoadOutcome{LoadFailure::CannotOpen, EINVAL};
+    } catch (const std::bad_alloc&) {
+        SetBareLinks(links);
+        outcome = {LoadFailure::OutOfMemory};
+    }
+    SetLastLoadOutcome(outcome);
+    return info;
+}
