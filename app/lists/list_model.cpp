@@ -99,7 +99,7 @@ int ListModel::AppendRow()
     const int row = table_.AppendRow();
     if (row < 0)
         return row;
-    if (!showNewRowsPosted_) {
+    if (!showNewRowsPosted_ && !newRowsHeld_) {
         showNewRowsPosted_ = true;
         QMetaObject::invokeMethod(
             this,
@@ -191,6 +191,13 @@ void ListModel::DeleteAllRows()
     kept_.shrink_to_fit();
     endResetModel();
     emit RowsChanged();
+}
+
+void ListModel::HoldNewRows(bool held)
+{
+    newRowsHeld_ = held;
+    if (!held)
+        ShowNewRows();
 }
 
 void ListModel::ShowNewRows()

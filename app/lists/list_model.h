@@ -67,6 +67,9 @@ public:
     void DeleteAllRows();
     // Tells the views about the rows added since they last heard of new rows.
     void ShowNewRows();
+    // While held, added rows reach the views only at ShowNewRows, not at the next round of
+    // events: a batch shows them on its own clock. Letting go shows those that wait.
+    void HoldNewRows(bool held);
 
     // A filter: the views see only the rows in `kept` (every row so far, in row order) and,
     // of the rows added later, those that `keepsNewRow` keeps. Row numbers everywhere but in
@@ -112,4 +115,5 @@ private:
     std::vector<int> kept_;  // with a filter: the rows the views see
     std::function<bool(int)> keepsNewRow_;
     bool showNewRowsPosted_ = false;  // a ShowNewRows waits in the event queue
+    bool newRowsHeld_ = false;
 };

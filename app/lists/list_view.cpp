@@ -78,10 +78,21 @@ ListView::ListView(const QList<Column>& columns, Selection selection, QWidget* p
     colours.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::black);
     setPalette(colours);
     connect(rows_, &ListModel::RowsChanged, this, &ListView::RowsChanged);
-    connect(rows_, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int) {
+    connect(rows_, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
+        if (last != rows_->rowCount() - 1)
+            otherLayoutChange_ = true;
+        else if (firstAddedRow_ < 0)
+            firstAddedRow_ = first;
         if (first == 0)
             FitRowHeight();
     });
+    const auto otherChange = [this] { otherLayoutChange_ = true; };
+    connect(rows_, &QAbstractItemModel::modelReset, this, otherChange);
+    connect(rows_, &QAbstractItemModel::layoutChanged, this, otherChange);
+    connect(rows_, &QAbstractItemModel::rowsRemoved, this, otherChange);
+    connect(rows_, &QAbstractItemModel::rowsMoved, this, otherChange);
+    connect(rows_, &QAbstractItemModel::columnsInserted, this, otherChange);
+    connect(rows_, &QAbstractItemModel::columnsRemoved, this, otherChange);
     connect(rows_, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& topLeft, const QModelIndex&) {
         if (topLeft.row() == 0)
             FitRowHeight();
@@ -119,8 +130,24 @@ void ListView::paintEvent(QPaintEvent* event)
     style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
 }
 
+void ListView::doItemsLayout()
+{
+    const int firstAdded = firstAddedRow_;
+    const bool otherChange = otherLayoutChange_;
+    firstAddedRow_ = -1;
+    otherLayoutChange_ = false;
+    // The view's place is still the one last painted: a row that starts below the viewport's
+    // bottom was not shown, and the rows above it are as they were.
+    if (!otherChange && firstAdded > 0 && rowViewportPosition(firstAdded) >= viewport()->height()) {
+        updateGeometries();  // the scroll bars' range
+        return;
+    }
+    QTableView::doItemsLayout();
+}
+
 void ListView::changeEvent(QEvent* event)
 {
+    otherLayoutChange_ = true;
     QTableView::changeEvent(event);
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
         FitRowHeight();
@@ -179,6 +206,11 @@ void ListView::DeleteAllRows()
 void ListView::ShowNewRows()
 {
     rows_->ShowNewRows();
+}
+
+void ListView::HoldNewRows(bool held)
+{
+    rows_->HoldNewRows(held);
 }
 
 int ListView::SelectedRow() const

@@ -65,6 +65,8 @@ public:
     // Lets the next repaint show the rows added so far; without it they reach the view at the
     // list's next round of events, which may come after that repaint.
     void ShowNewRows();
+    // While held, new rows reach the view only at ShowNewRows (ListModel::HoldNewRows).
+    void HoldNewRows(bool held);
     // The columns share what the list grows beyond its width now (its starting width), in equal
     // parts: at that width and below every column has the width it was made with.
     void SetGrowingColumns(const QList<int>& columns);
@@ -82,6 +84,10 @@ public:
     // Keeps the list where it is sideways when a cell becomes current: the link column is wider
     // than the list, and a click in it would otherwise scroll its end into view.
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    // Rows added below the rows shown change only the scroll bar: the rows shown are not
+    // painted again (a batch adds rows 30 times a second; a whole list painted each time was
+    // most of the window's own work during a batch). Anything else lays out and paints as usual.
+    void doItemsLayout() override;
 
 signals:
     // A right-click on a row or on the empty part of the list (not on the header), after the
@@ -115,6 +121,10 @@ private:
     void FitRowHeight();
 
     ListModel* rows_;  // owned by the list
+    // What changed since the last layout: the first row added at the end, -1 for none; whether
+    // anything else changed that the rows shown may depend on.
+    int firstAddedRow_ = -1;
+    bool otherLayoutChange_ = false;
     QList<int> widths_;
     QList<int> growingColumns_;
     int startWidth_ = 0;  // the list's width when SetGrowingColumns was called

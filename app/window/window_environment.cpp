@@ -10,6 +10,9 @@
 
 namespace {
 
+// How often a running batch's new rows reach the lists: ten times a second.
+constexpr qint64 kNewRowsIntervalMs = 100;
+
 // The bytes without a copy, for a conversion that only reads them.
 QByteArray Bytes(std::string_view text)
 {
@@ -102,6 +105,9 @@ void WindowEnvironment::ProgressRoundDone()
             ->setText(lastStatusText_.Get(pending.text, TextOrigin::Text) +
                       lastPath_.Get(pending.path, TextOrigin::Path));
     }
+    if (rowsShown_.isValid() && rowsShown_.elapsed() < kNewRowsIntervalMs)
+        return;
+    rowsShown_.start();
     window_.FileList()->ShowNewRows();  // this round's paint shows them
     window_.LinkList()->ShowNewRows();
 }
@@ -129,6 +135,10 @@ bool WindowEnvironment::ShowOpenFileDialog(std::string_view filter, std::string&
 
 void WindowEnvironment::SetBatchRunning(bool running)
 {
+    // While a batch runs its rows reach the lists on the progress rounds; at its end, at once.
+    rowsShown_.invalidate();
+    window_.FileList()->HoldNewRows(running);
+    window_.LinkList()->HoldNewRows(running);
     window_.SetBatchRunning(running);
     emit BatchRunningChanged(running);
 }

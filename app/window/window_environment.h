@@ -4,6 +4,7 @@
 // through WorkflowEnvironment, and what the window's owner must do for a running batch (show its
 // progress on a timer, wake up at its end) goes out as signals.
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <string>
@@ -62,4 +63,7 @@ private:
         bool changed = false;
     };
     PendingStatus pendingStatus_[2];
+    // When a running batch's new rows last reached the lists, which show them less often than
+    // the status lines change: each time costs a layout and a repaint of scroll bars and summary.
+    QElapsedTimer rowsShown_;
 };

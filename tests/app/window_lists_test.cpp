@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPaintEvent>
 #include <QScreen>
 #include <QScrollBar>
 #include <QToolTip>
@@ -157,6 +158,82 @@ TEST_F(Lists, NewRowsReachTheViewTogetherWithTheirCells)
     EXPECT_EQ(shown->index(0, 1).data().toString(), QStringLiteral("first"));
     EXPECT_EQ(shown->index(1, 2).data().toString(), Link(1));
     EXPECT_EQ(shown->index(1, 1).data().toString(), QString());
+}
+
+// The region of a widget painted since the last Take.
+class PaintedRegion final : public QObject {
+public:
+    explicit PaintedRegion(QWidget* widget) { widget->installEventFilter(this); }
+    QRegion Take() { return std::exchange(painted_, {}); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted_ += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+
+private:
+    QRegion painted_;
+};
+
+TEST_F(Lists, NewRowsArePaintedWhereTheyShowAndAlwaysReachTheScrollBar)
+{
+    AddRows(1);
+    const int perPage = lower->viewport()->height() / lower->rowHeight(0);
+    ASSERT_GT(perPage, 2);
+    const struct {
+        const char* what;
+        int before;       // rows shown before
+        bool emptyFirst;  // the list emptied in the same round as the new rows came
+        bool shows;       // the first new row lies inside the viewport
+    } cases[] = {
+        {"into an empty list", 0, false, true},
+        {"below rows that leave room", perPage - 2, false, true},
+        {"below a full page", perPage + 5, false, false},
+        {"into a list emptied in the same round", perPage + 5, true, true},
+    };
+    PaintedRegion painted(lower->viewport());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        lower->DeleteAllRows();
+        for (int i = 0; i < c.before; ++i)
+            lower->SetCell(lower->AppendRow(), 2, Link(i));
+        QApplication::processEvents();
+        if (c.emptyFirst)
+            lower->DeleteAllRows();
+        (void)painted.Take();
+        const int first = lower->RowCount();
+        for (int i = first; i < first + 3; ++i)
+            lower->SetCell(lower->AppendRow(), 2, Link(i));
+        lower->ShowNewRows();
+        QApplication::processEvents();
+        const QRect firstNew = lower->visualRect(lower->model()->index(first, 2));
+        EXPECT_EQ(painted.Take().contains(firstNew), c.shows);
+        EXPECT_EQ(lower->verticalScrollBar()->maximum(), std::max(0, lower->RowCount() - perPage));
+    }
+}
+
+TEST_F(Lists, HeldNewRowsWaitForShowNewRowsOrTheirRelease)
+{
+    const QAbstractItemModel* shown = lower->model();
+    const auto addRow = [this] {
+        lower->SetCell(lower->AppendRow(), 2, Link(lower->RowCount()));
+        QApplication::processEvents();
+    };
+    lower->HoldNewRows(true);
+    addRow();
+    EXPECT_EQ(shown->rowCount(), 0);
+    EXPECT_EQ(lower->RowCount(), 1);
+    lower->ShowNewRows();
+    EXPECT_EQ(shown->rowCount(), 1);
+    addRow();
+    EXPECT_EQ(shown->rowCount(), 1);
+    lower->HoldNewRows(false);
+    EXPECT_EQ(shown->rowCount(), 2);
+    addRow();
+    EXPECT_EQ(shown->rowCount(), 3);
 }
 
 TEST_F(Lists, RowsKeepTheirOrderAndShowNamesInEitherEncoding)
