@@ -56,6 +56,7 @@ void Batch::RequestStop()
 
 BatchEnd Batch::Run(BatchSink& sink)
 {
+    ClearUpperVectorState();  // before the workers start: they begin with this thread's registers
     if (options_.threads > 1)
         ShareOneHeapUnderAddressLimit();
     for (int i = 1; i < options_.threads; ++i)
@@ -103,6 +104,7 @@ BatchEnd Batch::Run(BatchSink& sink)
 
 void Batch::Work()
 {
+    ClearUpperVectorState();
     Lock lock(mutex_);
     while (!closing_) {
         if (Slot* slot = TakeFile(lock)) {
