@@ -182,9 +182,10 @@ bool Batch::HandBack(Lock& lock, BatchSink& sink)
             sink.FolderFilesDone(path);
             break;
         case WalkStep::Kind::File:
-            if (!slot.begunGiven)
-                sink.FileBegun(path);
-            sink.FileDone(std::move(slot.step.path), std::move(slot.result));
+            if (slot.begunGiven)
+                sink.FileDone(std::move(slot.step.path), std::move(slot.result));
+            else
+                sink.FileBegunAndDone(std::move(slot.step.path), std::move(slot.result));
             break;
         }
         slot = {};  // its folder and result are freed outside the lock

@@ -174,6 +174,9 @@ void ConversionWorkflow::Show(BatchEvent& event)
     case BatchEvent::Kind::FileBegun:
         environment_.SetStatusText(StatusLine::File, kConvertingFileLabel, event.path);
         break;
+    case BatchEvent::Kind::FileBegunAndDone:
+        environment_.SetStatusText(StatusLine::File, kConvertingFileLabel, event.path);
+        [[fallthrough]];
     case BatchEvent::Kind::FileDone:
         if (const auto* archive = dynamic_cast<const ArchiveRows*>(event.result.get())) {
             for (const ConvertedFile& member : archive->rows)

@@ -499,6 +499,9 @@ TEST(BackgroundBatch, QueuesTheStepsInOrderThenTheEnd)
         case BatchEvent::Kind::FileDone:
             replay.FileDone(event.path, std::move(event.result));
             break;
+        case BatchEvent::Kind::FileBegunAndDone:
+            replay.FileBegunAndDone(event.path, std::move(event.result));
+            break;
         case BatchEvent::Kind::Ended:
         case BatchEvent::Kind::Stopped:
             break;
