@@ -1,7 +1,8 @@
 #pragma once
 // TextSearch: finds the texts that hold a needle, ignoring letter case, for the find bar of the
 // lists. Most texts are ASCII, Chinese or other scripts without letter case: for them folding is
-// ASCII's A-Z to a-z, and the store's texts are searched where they lie, a block at a time. A
+// ASCII's A-Z to a-z, and the store's texts are searched where they lie, without a folded copy,
+// a run of texts that lie one after another at a time. A
 // text with a letter beyond ASCII that has case (Latin accents, Greek, Cyrillic, fullwidth
 // Latin, ...) or bytes that are not UTF-8 (a path in GBK) is folded whole by `fold`, which reads
 // it as the list shows it.
@@ -30,14 +31,17 @@ public:
     [[nodiscard]] std::vector<char> FindAll(const TextStore& store, const std::vector<char>& wanted) const;
 
 private:
-    // ASCII-folded `text` holds the needle.
-    bool FoundFoldingAscii(std::string_view text) const;
+    // Whether the needle is at `at`, folding A-Z.
+    bool MatchesAt(const char* at) const;
+    // The first place from `from` on where the needle lies, folding A-Z, wholly before `end`;
+    // null when none. The bytes from `begin` (<= `from`) may be read too.
+    const char* FindFoldingAscii(const char* begin, const char* from, const char* end) const;
     // Marks in `found` the texts numbered `first` to `end` (not included) that `wanted` marks
     // and that hold the needle.
     void FindInRange(const TextStore& store, const std::vector<char>& wanted, TextId first, TextId end,
                      std::vector<char>& found) const;
 
     std::string needle_;
+    std::string ignored_;  // by byte of the needle: the bits a text's byte may differ in
     Fold fold_;
-    bool needleHasLetters_;  // of ASCII
 };
