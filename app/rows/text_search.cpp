@@ -1,12 +1,12 @@
 #include "app/rows/text_search.h"
 
 #include <algorithm>
-#include <thread>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
 
+#include "app/rows/in_parts.h"
 #include "app/rows/letter_case.h"
 
 namespace {
@@ -92,10 +92,9 @@ bool TextSearch::Finds(std::string_view text) const
     return FindFoldingAscii(text.data(), text.data(), text.data() + text.size()) != nullptr;
 }
 
-void TextSearch::FindInRange(const TextStore& store, const std::vector<char>& wanted, TextId first, TextId end,
-                             std::vector<char>& found) const
+void TextSearch::FindInRange(const TextStore& store, TextId first, TextId end, std::vector<char>& found) const
 {
-    // Wanted texts that lie one after another in the store make a run, searched where it lies
+    // Cells' texts that lie one after another in the store make a run, searched where it lies
     // at once; `ends` says where each text of the run ends.
     const char* runBegin = nullptr;
     const char* runEnd = nullptr;
@@ -122,7 +121,7 @@ void TextSearch::FindInRange(const TextStore& store, const std::vector<char>& wa
         ends.clear();
     };
     for (TextId id = first; id < end; ++id) {
-        if (wanted[id] == 0)
+        if (!store.InCell(id))
             continue;
         const std::string_view text = store.Text(id);
         if (store.NeedsFullFold(id)) {
@@ -139,23 +138,13 @@ void TextSearch::FindInRange(const TextStore& store, const std::vector<char>& wa
     searchRun();
 }
 
-std::vector<char> TextSearch::FindAll(const TextStore& store, const std::vector<char>& wanted) const
+std::vector<char> TextSearch::FindAll(const TextStore& store) const
 {
-    const auto count = TextId(std::min(store.Count(), wanted.size()));
-    std::vector<char> found(count, needle_.empty() ? 1 : 0);
-    if (needle_.empty() || count == 0)
+    std::vector<char> found(store.Count(), needle_.empty() ? 1 : 0);
+    if (needle_.empty() || found.empty())
         return found;
-    // Parts of the numbers searched side by side, one a core, when there are enough texts.
-    constexpr TextId kTextsForAThread = 200000;
-    const TextId parts =
-        std::clamp<TextId>(std::min(std::thread::hardware_concurrency(), 4U), 1, 1 + count / kTextsForAThread);
-    const TextId part = count / parts + 1;
-    std::vector<std::thread> helpers;
-    for (TextId each = 1; each < parts; ++each)
-        helpers.emplace_back(
-            [&, each] { FindInRange(store, wanted, each * part, std::min(count, (each + 1) * part), found); });
-    FindInRange(store, wanted, 1, std::min(count, part), found);
-    for (std::thread& helper : helpers)
-        helper.join();
+    InParts(found.size(), kTextsForAThread, [&](size_t, size_t begin, size_t end) {
+        FindInRange(store, TextId(std::max<size_t>(begin, 1)), TextId(end), found);
+    });
     return found;
 }

@@ -91,6 +91,20 @@ TEST(MatchingRows, FindsTheNeedleInOneCellAndAgreesWithRowByRow)
     }
 }
 
+// A row's full link and problem are not searched, but the same bytes in a cell of another row
+// are: a text kept first for a detail and then for a cell.
+TEST(MatchingRows, SearchesCellsNotDetailsThoughTheyShareTexts)
+{
+    RowTable rows(3, 2, 0);
+    const std::string full = "magnet:?xt=urn:btih:aaaa&dn=Hidden";
+    rows.SetCell(rows.AppendRow(), 2, "magnet:?xt=urn:btih:aaaa");
+    rows.SetDetails(0, {full, "Secret problem.", 1, true, false});
+    rows.SetCell(rows.AppendRow(), 1, "plain");
+    rows.SetCell(rows.AppendRow(), 1, full);
+    EXPECT_EQ(MatchingRows(rows, Search("hidden")), std::vector<int>{2});
+    EXPECT_EQ(MatchingRows(rows, Search("secret")), std::vector<int>{});
+}
+
 // A text longer than the pieces it is searched in: the needle is found across their seams, at
 // its start and at its end.
 TEST(MatchingRows, FindsTheNeedleAnywhereInALongText)
