@@ -39,7 +39,7 @@ bool RowMatches(const RowTable& rows, int row, const TextSearch& search)
     if (!rows.HasCell(row, 0))
         return false;
     for (int column = 0; column < rows.ColumnCount(); ++column)
-        if (search.Finds(rows.Cell(row, column)))
+        if (search.Finds(rows.Texts(), rows.CellText(row, column)))
             return true;
     return false;
 }

@@ -7,7 +7,6 @@
 #endif
 
 #include "app/rows/in_parts.h"
-#include "app/rows/letter_case.h"
 
 namespace {
 
@@ -83,11 +82,12 @@ const char* TextSearch::FindFoldingAscii(const char* begin, const char* from, co
     return nullptr;
 }
 
-bool TextSearch::Finds(std::string_view text) const
+bool TextSearch::Finds(const TextStore& store, TextId id) const
 {
     if (needle_.empty())
         return true;
-    if (NeedsFullCaseFold(text))
+    const std::string_view text = store.Text(id);
+    if (store.NeedsFullFold(id))
         return fold_(text).find(needle_) != std::string::npos;
     return FindFoldingAscii(text.data(), text.data(), text.data() + text.size()) != nullptr;
 }

@@ -25,7 +25,8 @@ public:
 
     // An empty needle is found in every text.
     bool Empty() const { return needle_.empty(); }
-    [[nodiscard]] bool Finds(std::string_view text) const;
+    // Whether the text numbered `id` in `store` holds the needle.
+    [[nodiscard]] bool Finds(const TextStore& store, TextId id) const;
     // By number: whether each text of the store kept for a cell (TextStore::InCell) holds the
     // needle; 0 for the others. The store is searched by up to four threads at once, which only
     // read it and the texts' folding.
