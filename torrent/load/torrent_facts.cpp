@@ -129,7 +129,7 @@ TorrentFacts FactsIn(Value root, Value info, InfoBytesOf infoBytes, const LoadOu
 // says what is wrong with bytes that do not decode.
 TorrentFacts FactsOfBytes(FileBytes&& bytes, const DecodeStatus& status, FactsReading reading)
 {
-    std::vector<FlatToken>& tokens = ThreadFlatTokens();
+    FlatTokens& tokens = ThreadFlatTokens();
     const std::string_view view(bytes.data(), bytes.size());
     TorrentFacts facts;
     if (ParseFlat(view, tokens) && FlatRoot(tokens, view).IsDictionary()) {
@@ -159,7 +159,7 @@ TorrentFacts LoadFacts(Read read, FactsReading reading) noexcept
         else
             facts.outcome = LoadOutcomeOf(status);
     } catch (const std::bad_alloc&) {
-        std::vector<FlatToken>().swap(ThreadFlatTokens());
+        ThreadFlatTokens().Release();
         facts = TorrentFacts();
         facts.outcome = {LoadFailure::OutOfMemory};
     }

@@ -49,7 +49,7 @@ LoadOutcome RecordAndLinks(int dirFd, const char* name, TorrentFileInfo& info, T
     if (!bytes.ReadFileAt(dirFd, name, status, AcceptTorrentFirstBytes))
         return LoadOutcomeOf(status);
     const std::string_view view(bytes.data(), bytes.size());
-    std::vector<FlatToken>& tokens = ThreadFlatTokens();
+    FlatTokens& tokens = ThreadFlatTokens();
     if (ParseFlat(view, tokens) && FlatRoot(tokens, view).IsDictionary()) {
         const FlatValue root = FlatRoot(tokens, view);
         // The record lists the files itself.
