@@ -1,5 +1,6 @@
 #include "report/report_lines.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -57,6 +58,48 @@ std::string HexOrEmpty(bool shown, const std::optional<Digest>& digest)
     return shown && digest ? HexOf(*digest) : std::string();
 }
 
+constexpr uint64_t kOnes = 0x0101010101010101;
+constexpr uint64_t kHighBits = 0x8080808080808080;
+
+bool HasZeroByte(uint64_t word)
+{
+    return ((word - kOnes) & ~word & kHighBits) != 0;
+}
+
+// True when each of the eight bytes of `word` is printable ASCII other than '"' and '\\' (the
+// test for a byte below n of "Bit Twiddling Hacks" finds the controls).
+bool PlainAsciiWord(uint64_t word)
+{
+    const bool control = ((word - kOnes * 0x20) & ~word & kHighBits) != 0;
+    return (word & kHighBits) == 0 && !control && !HasZeroByte(word ^ (kOnes * '"')) &&
+           !HasZeroByte(word ^ (kOnes * '\\')) && !HasZeroByte(word ^ (kOnes * 0x7F));
+}
+
+// True when `text` is printable ASCII without '"' and '\\': UTF-8 that JSON shows as it stands,
+// as most path parts are. Eight bytes at a time, the last few beside plain filler.
+bool PlainAscii(std::string_view text)
+{
+    size_t i = 0;
+    for (; text.size() - i >= 8; i += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, text.data() + i, sizeof word);
+        if (!PlainAsciiWord(word))
+            return false;
+    }
+    if (i == text.size())
+        return true;
+    uint64_t word = kOnes * 'a';
+    std::memcpy(&word, text.data() + i, text.size() - i);
+    return PlainAsciiWord(word);
+}
+
+void AppendNumber(std::string& out, int64_t number)
+{
+    char digits[24];
+    const char* end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    out.append(digits, static_cast<size_t>(end - digits));
+}
+
 // The files' paths, each part read as UTF-8 by the torrent's code page or the report's.
 void AppendFiles(std::string& out, const FileReport& report)
 {
@@ -69,13 +112,15 @@ void AppendFiles(std::string& out, const FileReport& report)
         for (size_t i = 0; i < parts.size(); ++i) {
             if (i)
                 out += ',';
-            if (IsValidUtf8(parts[i]))
+            if (PlainAscii(parts[i]))
+                AppendPlainJsonString(out, parts[i]);
+            else if (IsValidUtf8(parts[i]))
                 AppendJsonString(out, parts[i]);
             else
                 AppendJsonString(out, decoder.ToUtf8(parts[i]));
         }
         out += "],\"length\":";
-        out += std::to_string(length);
+        AppendNumber(out, length);
         out += '}';
     });
     out += ']';
@@ -206,12 +251,10 @@ namespace {
 // controls (E2) (the tests for a zero byte and for a byte below n of "Bit Twiddling Hacks").
 bool PlainWord(uint64_t word)
 {
-    constexpr uint64_t kOnes = 0x0101010101010101;
-    constexpr uint64_t kHighBits = 0x8080808080808080;
-    const auto hasZero = [](uint64_t v) { return ((v - kOnes) & ~v & kHighBits) != 0; };
     const bool control = ((word - kOnes * 0x20) & ~word & kHighBits) != 0;
-    return !control && !hasZero(word ^ (kOnes * '"')) && !hasZero(word ^ (kOnes * '\\')) &&
-           !hasZero(word ^ (kOnes * 0x7F)) && !hasZero(word ^ (kOnes * 0xC2)) && !hasZero(word ^ (kOnes * 0xE2));
+    return !control && !HasZeroByte(word ^ (kOnes * '"')) && !HasZeroByte(word ^ (kOnes * '\\')) &&
+           !HasZeroByte(word ^ (kOnes * 0x7F)) && !HasZeroByte(word ^ (kOnes * 0xC2)) &&
+           !HasZeroByte(word ^ (kOnes * 0xE2));
 }
 
 // The code point of the character at the start of `text` when JSON must escape it beyond what
