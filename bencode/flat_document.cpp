@@ -269,16 +269,6 @@ std::string FlatValue::AsText() const
     return text;
 }
 
-FlatValue FlatValue::Lookup(std::string_view key) const
-{
-    FlatValue found;
-    ForEachEntry([&found, key](std::string_view name, FlatValue value) {
-        if (!found && name == key)
-            found = value;
-    });
-    return found;
-}
-
 bool ParseFlat(std::string_view bytes, FlatTokens& tokens)
 {
     return FlatParser(bytes, tokens).Run();

@@ -11,6 +11,7 @@
 // kMaxValueCount) are given up the same way, so those bounds and their failures stay the tree's.
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -75,8 +76,20 @@ public:
     std::string_view Bytes() const;
     // The value's own bytes, which are its canonical encoding.
     std::string_view Encoded() const;
-    // A dictionary's value under exactly `key`.
-    FlatValue Lookup(std::string_view key) const;
+    // A dictionary's value under exactly `key`. Inline, so that a key known where it is asked
+    // for is compared without a call.
+    FlatValue Lookup(std::string_view key) const
+    {
+        if (!IsDictionary())
+            return {};
+        const uint32_t end = tokens_[index_].next;
+        for (uint32_t at = index_ + 1; at < end; at = Next(at + 1)) {
+            const FlatToken& name = tokens_[at];
+            if (name.length == key.size() && std::memcmp(bytes_ + name.start, key.data(), key.size()) == 0)
+                return FlatValue(tokens_, bytes_, at + 1);
+        }
+        return {};
+    }
     // As CAtom::AsText gives it: a string's bytes with zero bytes as spaces, an integer's
     // decimal digits, nothing for a container.
     std::string AsText() const;
