@@ -232,14 +232,6 @@ void FlatTokens::Release() noexcept
     size_ = 0;
 }
 
-std::string_view FlatValue::Bytes() const
-{
-    if (!IsString())
-        return {};
-    const FlatToken& token = tokens_[index_];
-    return {bytes_ + token.start, token.length};
-}
-
 std::string_view FlatValue::Encoded() const
 {
     if (!tokens_)

@@ -73,7 +73,13 @@ public:
         return static_cast<int64_t>(uint64_t{token.next} << 32 | token.length);
     }
     // A string's bytes.
-    std::string_view Bytes() const;
+    std::string_view Bytes() const
+    {
+        if (!IsString())
+            return {};
+        const FlatToken& token = tokens_[index_];
+        return {bytes_ + token.start, token.length};
+    }
     // The value's own bytes, which are its canonical encoding.
     std::string_view Encoded() const;
     // A dictionary's value under exactly `key`. Inline, so that a key known where it is asked
