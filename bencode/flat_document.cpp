@@ -18,6 +18,18 @@ bool IsDigit(char c)
 // Past the colon (the length in `length`), or null.
 [[gnu::always_inline]] inline const char* StringHead(const char* p, const char* end, uint64_t& length)
 {
+    // Most lengths (keys, path parts) have one or two digits.
+    if (end - p >= 3 && IsDigit(p[0])) {
+        const auto first = static_cast<uint64_t>(p[0] - '0');
+        if (p[1] == ':') {
+            length = first;
+            return p + 2;
+        }
+        if (first != 0 && IsDigit(p[1]) && p[2] == ':') {
+            length = first * 10 + static_cast<uint64_t>(p[1] - '0');
+            return p + 3;
+        }
+    }
     constexpr ptrdiff_t kMostDigits = 10;
     const char* const first = p;
     const char* const digitsEnd = end - p > kMostDigits ? p + kMostDigits : end;
