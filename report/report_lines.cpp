@@ -69,7 +69,7 @@ bool HasZeroByte(uint64_t word)
 
 // True when each of the eight bytes of `word` is printable ASCII other than '"' and '\\' (the
 // test for a byte below n of "Bit Twiddling Hacks" finds the controls).
-bool PlainAsciiWord(uint64_t word)
+[[gnu::always_inline]] inline bool PlainAsciiWord(uint64_t word)
 {
     const bool control = ((word - kOnes * 0x20) & ~word & kHighBits) != 0;
     return (word & kHighBits) == 0 && !control && !HasZeroByte(word ^ (kOnes * '"')) &&
