@@ -185,12 +185,12 @@ int main(int argc, char** argv)
             searches.push_back(SearchAlone(window.LinkList()->Rows(), needle.text, found, cpu));
             cpus.push_back(cpu);
         }
-        const std::vector<int>* shown = window.LinkList()->FilteredRows();
+        const auto shown = size_t(window.LinkList()->model()->rowCount());
         std::printf("%-24s %-12s %9zu %10.1f %10.1f %14.1f %8.1f\n", needle.kind, needle.text.toUtf8().constData(),
-                    shown != nullptr ? shown->size() : size_t(0), Median(searches), Median(cpus), Median(keystrokes),
+                    shown, Median(searches), Median(cpus), Median(keystrokes),
                     *std::max_element(keystrokes.begin(), keystrokes.end()));
-        if (shown != nullptr && shown->size() != found)
-            std::printf("  the lists show %zu rows, the search alone found %zu\n", shown->size(), found);
+        if (shown != found)
+            std::printf("  the lists show %zu rows, the search alone found %zu\n", shown, found);
     }
 
     // Memory: the filter that keeps every row costs the most (its row numbers in both lists).

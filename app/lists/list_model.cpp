@@ -2,6 +2,7 @@
 
 #include <QStringBuilder>
 #include <algorithm>
+#include <numeric>
 
 #include "app/rows/row_texts.h"
 #include "app/toolkit/colour.h"
@@ -215,12 +216,21 @@ void ListModel::ShowNewRows()
     for (int row = shownRows_; row < table_.RowCount(); ++row)
         if (keepsNewRow_(row))
             kept.push_back(row);
-    shownRows_ = table_.RowCount();
+    if (keptAll_ && kept.size() != size_t(table_.RowCount() - shownRows_)) {
+        // The first row this filter does not keep: the rows so far become its row numbers.
+        keptAll_ = false;
+        kept_.resize(size_t(shownRows_));
+        std::iota(kept_.begin(), kept_.end(), 0);
+    }
     if (!kept.empty()) {
-        beginInsertRows(QModelIndex(), int(kept_.size()), int(kept_.size() + kept.size()) - 1);
-        kept_.insert(kept_.end(), kept.begin(), kept.end());
+        const int shownBefore = rowCount();
+        beginInsertRows(QModelIndex(), shownBefore, shownBefore + int(kept.size()) - 1);
+        if (!keptAll_)
+            kept_.insert(kept_.end(), kept.begin(), kept.end());
+        shownRows_ = table_.RowCount();
         endInsertRows();
     }
+    shownRows_ = table_.RowCount();
     emit RowsChanged();
 }
 
@@ -228,10 +238,11 @@ void ListModel::Filter(std::vector<int> kept, std::function<bool(int row)> keeps
 {
     beginResetModel();
     filtered_ = true;
-    kept_ = std::move(kept);
-    keepsNewRow_ = std::move(keepsNewRow);
     // The rows so far were all looked at; a row that is not in `kept` does not return.
     shownRows_ = table_.RowCount();
+    keptAll_ = kept.size() == size_t(shownRows_);  // rows in order, each once: every row
+    kept_ = keptAll_ ? std::vector<int>() : std::move(kept);
+    keepsNewRow_ = std::move(keepsNewRow);
     endResetModel();
     emit RowsChanged();
 }
@@ -242,6 +253,7 @@ void ListModel::ShowAll()
         return;
     beginResetModel();
     filtered_ = false;
+    keptAll_ = false;
     kept_.clear();
     kept_.shrink_to_fit();
     keepsNewRow_ = nullptr;
@@ -251,14 +263,14 @@ void ListModel::ShowAll()
 
 int ListModel::RowOfShown(int shownRow) const
 {
-    if (!filtered_)
+    if (!filtered_ || keptAll_)
         return shownRow;
     return shownRow >= 0 && size_t(shownRow) < kept_.size() ? kept_[size_t(shownRow)] : -1;
 }
 
 int ListModel::ShownRowOf(int row) const
 {
-    if (!filtered_)
+    if (!filtered_ || keptAll_)
         return row < shownRows_ ? row : -1;
     const auto at = std::lower_bound(kept_.begin(), kept_.end(), row);
     return at != kept_.end() && *at == row ? int(at - kept_.begin()) : -1;
@@ -275,7 +287,7 @@ int ListModel::rowCount(const QModelIndex& parent) const
 {
     if (parent.isValid())
         return 0;  // the rows have no rows below them
-    return filtered_ ? int(kept_.size()) : shownRows_;
+    return filtered_ && !keptAll_ ? int(kept_.size()) : shownRows_;
 }
 
 int ListModel::columnCount(const QModelIndex& parent) const

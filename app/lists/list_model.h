@@ -73,12 +73,14 @@ public:
 
     // A filter: the views see only the rows in `kept` (every row so far, in row order) and,
     // of the rows added later, those that `keepsNewRow` keeps. Row numbers everywhere but in
-    // the Qt model's own functions stay those of the whole list.
+    // the Qt model's own functions stay those of the whole list. A filter that keeps every row
+    // keeps no row numbers until a row it does not keep comes.
     void Filter(std::vector<int> kept, std::function<bool(int row)> keepsNewRow);
     // The views see every row again.
     void ShowAll();
-    // The rows the views see while a filter is on, in row order; null without a filter.
-    const std::vector<int>* FilteredRows() const { return filtered_ ? &kept_ : nullptr; }
+    // The rows the views see while a filter is on, in row order; null without a filter and
+    // while the filter has kept every row (the views see the whole list).
+    const std::vector<int>* FilteredRows() const { return filtered_ && !keptAll_ ? &kept_ : nullptr; }
     // The list's row of a row the views see.
     int RowOfShown(int shownRow) const;
     // The row the views see for a row of the list; -1 when they do not see it.
@@ -112,7 +114,8 @@ private:
     RowTable table_;
     int shownRows_ = 0;  // the rows the views know of (seen or filtered out)
     bool filtered_ = false;
-    std::vector<int> kept_;  // with a filter: the rows the views see
+    bool keptAll_ = false;   // with a filter: it has kept every row so far, and kept_ is empty
+    std::vector<int> kept_;  // with a filter that has not kept every row: the rows the views see
     std::function<bool(int)> keepsNewRow_;
     bool showNewRowsPosted_ = false;  // a ShowNewRows waits in the event queue
     bool newRowsHeld_ = false;

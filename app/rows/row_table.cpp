@@ -56,8 +56,8 @@ void RowTable::SetDetails(int row, const LinkDetails& details)
         return;
     if (details_.size() <= size_t(row))
         details_.resize(size_t(row) + 1);
-    details_[size_t(row)] = {store_->Intern(details.fullLink),
-                             store_->Intern(details.problem),
+    details_[size_t(row)] = {store_->Intern(details.fullLink, TextUse::Detail),
+                             store_->Intern(details.problem, TextUse::Detail),
                              details.size,
                              details.failed,
                              details.isPrivate,

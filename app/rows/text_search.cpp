@@ -1,151 +1,150 @@
 #include "app/rows/text_search.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <cstring>
-#include <memory>
-#include <thread>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
 
-#include "app/rows/letter_case.h"
+#include "app/rows/in_parts.h"
 
 namespace {
 
-// A text is searched in pieces of at most this size (plus the needle's length), so that no
-// folded copy of a long text is made whole; a run of small texts is at most a store's block.
-constexpr size_t kPiece = 256 * 1024;
-
-// Folds A-Z to a-z in `text` into `out` (as many bytes), sixteen bytes at a time.
-void FoldAscii(std::string_view text, char* out)
+// A byte of a text is the needle's byte `k` when (byte | ignored[k]) == needle[k]: ignored is
+// the case bit 0x20 for a letter a-z (so 'A' and 'a' both match 'a'), 0 for any other byte.
+// Bytes from 0x80 on keep their high bit, so never match a letter.
+std::string IgnoredBits(const std::string& needle)
 {
-    size_t i = 0;
-#ifdef __SSE2__
-    const __m128i beforeA = _mm_set1_epi8('A' - 1);
-    const __m128i afterZ = _mm_set1_epi8('Z' + 1);
-    const __m128i caseBit = _mm_set1_epi8(0x20);
-    for (; i + 16 <= text.size(); i += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
-        // Signed comparisons: bytes from 0x80 on are negative, so never between 'A' and 'Z'.
-        const __m128i upper = _mm_and_si128(_mm_cmpgt_epi8(bytes, beforeA), _mm_cmplt_epi8(bytes, afterZ));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_or_si128(bytes, _mm_and_si128(upper, caseBit)));
-    }
-#endif
-    for (; i < text.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        out[i] = static_cast<char>(byte - unsigned('A') < 26U ? byte + ('a' - 'A') : byte);
-    }
-}
-
-// The folded copy of a piece being searched, kept between calls so that a scan allocates once.
-std::string& FoldBuffer()
-{
-    thread_local std::string buffer;
-    return buffer;
+    std::string ignored(needle.size(), '\0');
+    for (size_t k = 0; k < needle.size(); ++k)
+        if (needle[k] >= 'a' && needle[k] <= 'z')
+            ignored[k] = 0x20;
+    return ignored;
 }
 
 }  // namespace
 
 TextSearch::TextSearch(std::string foldedNeedle, Fold fold)
-    : needle_(std::move(foldedNeedle)), fold_(std::move(fold)),
-      needleHasLetters_(std::any_of(needle_.begin(), needle_.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
+    : needle_(std::move(foldedNeedle)), ignored_(IgnoredBits(needle_)), fold_(std::move(fold))
 {
 }
 
-bool TextSearch::FoundFoldingAscii(std::string_view text) const
+bool TextSearch::MatchesAt(const char* at) const
 {
-    std::string& folded = FoldBuffer();
-    // Pieces overlap by the needle's length less one, so that no place is missed.
-    for (size_t start = 0;; start += kPiece) {
-        const std::string_view piece = text.substr(start, kPiece + needle_.size() - 1);
-        folded.resize(piece.size());
-        FoldAscii(piece, folded.data());
-        if (memmem(folded.data(), folded.size(), needle_.data(), needle_.size()) != nullptr)
-            return true;
-        if (start + piece.size() >= text.size())
+    for (size_t k = 0; k < needle_.size(); ++k)
+        if (char(at[k] | ignored_[k]) != needle_[k])
             return false;
-    }
+    return true;
 }
 
-bool TextSearch::Finds(std::string_view text) const
+const char* TextSearch::FindFoldingAscii(const char* begin, const char* from, const char* end) const
+{
+    const size_t length = needle_.size();
+    if (size_t(end - from) < length)
+        return nullptr;
+    const char* const lastStart = end - length;
+    const char* at = from;
+#ifdef __SSE2__
+    // Sixteen places at a time: those where the needle's first and last bytes match, each then
+    // compared whole. The last sixteen places of the range are looked at once more, from the
+    // range's start on, instead of byte by byte.
+    const __m128i firstIgnored = _mm_set1_epi8(ignored_.front());
+    const __m128i first = _mm_set1_epi8(needle_.front());
+    const __m128i lastIgnored = _mm_set1_epi8(ignored_.back());
+    const __m128i last = _mm_set1_epi8(needle_.back());
+    const auto places = [&](const char* start) {
+        const __m128i firsts = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(start)), firstIgnored);
+        const __m128i lasts =
+            _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(start + length - 1)), lastIgnored);
+        return unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(firsts, first), _mm_cmpeq_epi8(lasts, last))));
+    };
+    const auto firstMatch = [&](const char* start, unsigned candidates) -> const char* {
+        for (; candidates != 0; candidates &= candidates - 1) {
+            const char* place = start + __builtin_ctz(candidates);
+            if (MatchesAt(place))
+                return place;
+        }
+        return nullptr;
+    };
+    for (; at + 15 <= lastStart; at += 16)
+        if (const char* found = firstMatch(at, places(at)))
+            return found;
+    if (at <= lastStart && lastStart - begin >= 15) {
+        const char* start = lastStart - 15;
+        return firstMatch(start, places(start) & (~0U << unsigned(at - start)));
+    }
+#else
+    (void)begin;
+#endif
+    for (; at <= lastStart; ++at)
+        if (MatchesAt(at))
+            return at;
+    return nullptr;
+}
+
+bool TextSearch::Finds(const TextStore& store, TextId id) const
 {
     if (needle_.empty())
         return true;
-    if (NeedsFullCaseFold(text))
+    const std::string_view text = store.Text(id);
+    if (store.NeedsFullFold(id))
         return fold_(text).find(needle_) != std::string::npos;
-    return FoundFoldingAscii(text);
+    return FindFoldingAscii(text.data(), text.data(), text.data() + text.size()) != nullptr;
 }
 
-void TextSearch::FindInRange(const TextStore& store, const std::vector<char>& wanted, TextId first, TextId end,
-                             std::vector<char>& found) const
+void TextSearch::FindInRange(const TextStore& store, TextId first, TextId end, std::vector<char>& found) const
 {
-    // The wanted texts are folded one after another into `folded`, which is searched at once
-    // whenever it is full; `ends` says where each text ends in it.
-    const auto folded = std::make_unique<char[]>(2 * kPiece);
-    size_t used = 0;
-    std::vector<std::pair<TextId, size_t>> ends;
-    const auto searchFolded = [&] {
+    // Cells' texts that lie one after another in the store make a run, searched where it lies
+    // at once; `ends` says where each text of the run ends.
+    const char* runBegin = nullptr;
+    const char* runEnd = nullptr;
+    std::vector<std::pair<TextId, const char*>> ends;
+    const auto searchRun = [&] {
+        if (ends.empty())
+            return;
         size_t text = 0;
-        for (size_t from = 0; from < used;) {
-            const void* hit = memmem(folded.get() + from, used - from, needle_.data(), needle_.size());
+        for (const char* from = runBegin; from != runEnd;) {
+            const char* hit = FindFoldingAscii(runBegin, from, runEnd);
             if (hit == nullptr)
                 break;
             // A place marks the text it lies in, unless it spans two; the search goes on after
             // the end of a marked text.
-            const auto at = size_t(static_cast<const char*>(hit) - folded.get());
-            while (ends[text].second <= at)
+            while (ends[text].second <= hit)
                 ++text;
-            if (at + needle_.size() <= ends[text].second) {
+            if (hit + needle_.size() <= ends[text].second) {
                 found[ends[text].first] = 1;
                 from = ends[text].second;
             } else {
-                from = at + 1;
+                from = hit + 1;
             }
         }
-        used = 0;
         ends.clear();
     };
     for (TextId id = first; id < end; ++id) {
-        if (wanted[id] == 0)
+        if (!store.InCell(id))
             continue;
         const std::string_view text = store.Text(id);
         if (store.NeedsFullFold(id)) {
             found[id] = fold_(text).find(needle_) != std::string::npos ? 1 : 0;
-        } else if (text.size() > kPiece) {
-            found[id] = FoundFoldingAscii(text) ? 1 : 0;
-        } else {
-            if (needleHasLetters_)
-                FoldAscii(text, folded.get() + used);
-            else  // folding changes letters only: a needle without any finds the same places
-                std::memcpy(folded.get() + used, text.data(), text.size());
-            used += text.size();
-            ends.emplace_back(id, used);
-            if (used >= kPiece)
-                searchFolded();
+            continue;
         }
+        if (text.data() != runEnd) {
+            searchRun();
+            runBegin = text.data();
+        }
+        runEnd = text.data() + text.size();
+        ends.emplace_back(id, runEnd);
     }
-    searchFolded();
+    searchRun();
 }
 
-std::vector<char> TextSearch::FindAll(const TextStore& store, const std::vector<char>& wanted) const
+std::vector<char> TextSearch::FindAll(const TextStore& store) const
 {
-    const auto count = TextId(std::min(store.Count(), wanted.size()));
-    std::vector<char> found(count, needle_.empty() ? 1 : 0);
-    if (needle_.empty() || count == 0)
+    std::vector<char> found(store.Count(), needle_.empty() ? 1 : 0);
+    if (needle_.empty() || found.empty())
         return found;
-    // Parts of the numbers searched side by side, one a core, when there are enough texts.
-    constexpr TextId kTextsForAThread = 200000;
-    const TextId parts =
-        std::clamp<TextId>(std::min(std::thread::hardware_concurrency(), 4U), 1, 1 + count / kTextsForAThread);
-    const TextId part = count / parts + 1;
-    std::vector<std::thread> helpers;
-    for (TextId each = 1; each < parts; ++each)
-        helpers.emplace_back(
-            [&, each] { FindInRange(store, wanted, each * part, std::min(count, (each + 1) * part), found); });
-    FindInRange(store, wanted, 1, std::min(count, part), found);
-    for (std::thread& helper : helpers)
-        helper.join();
+    InParts(found.size(), kTextsForAThread, [&](size_t, size_t begin, size_t end) {
+        FindInRange(store, TextId(std::max<size_t>(begin, 1)), TextId(end), found);
+    });
     return found;
 }

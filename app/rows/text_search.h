@@ -1,11 +1,13 @@
 #pragma once
 // TextSearch: finds the texts that hold a needle, ignoring letter case, for the find bar of the
 // lists. Most texts are ASCII, Chinese or other scripts without letter case: for them folding is
-// ASCII's A-Z to a-z, and the store's texts are searched where they lie, a block at a time. A
+// ASCII's A-Z to a-z, and the store's texts are searched where they lie, without a folded copy,
+// a run of texts that lie one after another at a time. A
 // text with a letter beyond ASCII that has case (Latin accents, Greek, Cyrillic, fullwidth
 // Latin, ...) or bytes that are not UTF-8 (a path in GBK) is folded whole by `fold`, which reads
 // it as the list shows it.
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -23,21 +25,26 @@ public:
 
     // An empty needle is found in every text.
     bool Empty() const { return needle_.empty(); }
-    [[nodiscard]] bool Finds(std::string_view text) const;
-    // By number: whether each text of the store that `wanted` marks (by number) holds the
-    // needle; 0 for the others. The store is searched by up to four threads at once, which
-    // only read it and the texts' folding.
-    [[nodiscard]] std::vector<char> FindAll(const TextStore& store, const std::vector<char>& wanted) const;
+    // Whether the text numbered `id` in `store` holds the needle.
+    [[nodiscard]] bool Finds(const TextStore& store, TextId id) const;
+    // By number: whether each text of the store kept for a cell (TextStore::InCell) holds the
+    // needle; 0 for the others. The store is searched by up to four threads at once, which only
+    // read it and the texts' folding.
+    [[nodiscard]] std::vector<char> FindAll(const TextStore& store) const;
+    // Texts enough for a thread of FindAll.
+    static constexpr size_t kTextsForAThread = 200000;
 
 private:
-    // ASCII-folded `text` holds the needle.
-    bool FoundFoldingAscii(std::string_view text) const;
-    // Marks in `found` the texts numbered `first` to `end` (not included) that `wanted` marks
-    // and that hold the needle.
-    void FindInRange(const TextStore& store, const std::vector<char>& wanted, TextId first, TextId end,
-                     std::vector<char>& found) const;
+    // Whether the needle is at `at`, folding A-Z.
+    bool MatchesAt(const char* at) const;
+    // The first place from `from` on where the needle lies, folding A-Z, wholly before `end`;
+    // null when none. The bytes from `begin` (<= `from`) may be read too.
+    const char* FindFoldingAscii(const char* begin, const char* from, const char* end) const;
+    // Marks in `found` the texts numbered `first` to `end` (not included) kept for a cell that
+    // hold the needle.
+    void FindInRange(const TextStore& store, TextId first, TextId end, std::vector<char>& found) const;
 
     std::string needle_;
+    std::string ignored_;  // by byte of the needle: the bits a text's byte may differ in
     Fold fold_;
-    bool needleHasLetters_;  // of ASCII
 };

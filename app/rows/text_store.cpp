@@ -16,7 +16,7 @@ constexpr uint32_t kBlockSize = 256 * 1024;
 
 }  // namespace
 
-TextId TextStore::Add(std::string_view text)
+TextId TextStore::Add(std::string_view text, TextUse use)
 {
     if (text.size() > std::numeric_limits<uint32_t>::max() || spans_.size() >= std::numeric_limits<TextId>::max())
         throw std::bad_alloc();  // more than the numbers can tell apart
@@ -26,16 +26,18 @@ TextId TextStore::Add(std::string_view text)
         blocks_.push_back({std::unique_ptr<char[]>(new char[length]), length, 0});
         index = uint32_t(blocks_.size() - 1);
     } else {
-        if (open_ == kNoBlock || blocks_[open_].size - blocks_[open_].used < length) {
+        uint32_t& open = open_[size_t(use)];
+        if (open == kNoBlock || blocks_[open].size - blocks_[open].used < length) {
             blocks_.push_back({std::unique_ptr<char[]>(new char[kBlockSize]), kBlockSize, 0});
-            open_ = uint32_t(blocks_.size() - 1);
+            open = uint32_t(blocks_.size() - 1);
         }
-        index = open_;
+        index = open;
     }
     Block& block = blocks_[index];
     std::memcpy(block.bytes.get() + block.used, text.data(), length);
     spans_.push_back({index, block.used, length});
     fullFold_.push_back(NeedsFullCaseFold(text));
+    inCell_.push_back(use == TextUse::Cell);
     block.used += length;
     return TextId(spans_.size() - 1);
 }
@@ -57,7 +59,7 @@ void TextStore::Grow()
             slots_[SlotOf(Text(id))] = id;
 }
 
-TextId TextStore::Intern(std::string_view text)
+TextId TextStore::Intern(std::string_view text, TextUse use)
 {
     if (text.empty())
         return 0;
@@ -65,8 +67,10 @@ TextId TextStore::Intern(std::string_view text)
         Grow();
     const size_t slot = SlotOf(text);
     if (slots_[slot] == 0) {
-        slots_[slot] = Add(text);
+        slots_[slot] = Add(text, use);
         ++interned_;
+    } else if (use == TextUse::Cell) {
+        inCell_[slots_[slot]] = true;
     }
     return slots_[slot];
 }
@@ -76,7 +80,7 @@ TextId TextStore::Append(std::string_view text)
     if (text.empty())
         return 0;
     if (lastAppended_ == 0 || Text(lastAppended_) != text)
-        lastAppended_ = Add(text);
+        lastAppended_ = Add(text, TextUse::Cell);
     return lastAppended_;
 }
 
@@ -95,10 +99,12 @@ void TextStore::Clear()
     spans_.shrink_to_fit();
     fullFold_.assign(1, false);
     fullFold_.shrink_to_fit();
+    inCell_.assign(1, false);
+    inCell_.shrink_to_fit();
     slots_.clear();
     slots_.shrink_to_fit();
     interned_ = 0;
     lastAppended_ = 0;
-    open_ = kNoBlock;
+    open_[0] = open_[1] = kNoBlock;
     rows_ = 0;
 }

@@ -139,7 +139,7 @@ void FindBar::Apply()
 
 void FindBar::ShowCount()
 {
-    const std::vector<int>* shown = m_links->FilteredRows();
-    const qsizetype count = shown != nullptr ? qsizetype(shown->size()) : m_links->RowCount();
+    // The rows the list shows, with or without row numbers of a filter kept.
+    const int count = m_links->model()->rowCount();
     m_count->setText(QStringLiteral("匹配 ") + QString::number(count) + QStringLiteral(" 个"));
 }

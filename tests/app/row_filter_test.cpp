@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,20 @@ TEST(MatchingRows, FindsTheNeedleInOneCellAndAgreesWithRowByRow)
     }
 }
 
+// A row's full link and problem are not searched, but the same bytes in a cell of another row
+// are: a text kept first for a detail and then for a cell.
+TEST(MatchingRows, SearchesCellsNotDetailsThoughTheyShareTexts)
+{
+    RowTable rows(3, 2, 0);
+    const std::string full = "magnet:?xt=urn:btih:aaaa&dn=Hidden";
+    rows.SetCell(rows.AppendRow(), 2, "magnet:?xt=urn:btih:aaaa");
+    rows.SetDetails(0, {full, "Secret problem.", 1, true, false});
+    rows.SetCell(rows.AppendRow(), 1, "plain");
+    rows.SetCell(rows.AppendRow(), 1, full);
+    EXPECT_EQ(MatchingRows(rows, Search("hidden")), std::vector<int>{2});
+    EXPECT_EQ(MatchingRows(rows, Search("secret")), std::vector<int>{});
+}
+
 // A text longer than the pieces it is searched in: the needle is found across their seams, at
 // its start and at its end.
 TEST(MatchingRows, FindsTheNeedleAnywhereInALongText)
@@ -124,6 +139,40 @@ TEST(MatchingRows, ASearchInPartsFindsWhatOneByOneFinds)
                 oneByOne.push_back(row);
         EXPECT_FALSE(oneByOne.empty()) << needle;
         EXPECT_EQ(MatchingRows(rows, search), oneByOne) << needle;
+    }
+}
+
+// Texts of every length up to 40 from a few letters, both cases and the bytes that differ from
+// a letter only in the case bit ('[' and '{', '@' and '`'), one after another in the store:
+// needles of 1 to 20 bytes are found where folding the cell and looking finds them, at the
+// starts, the ends and the seams of sixteen-byte places alike. Half the needles are taken from a
+// cell, so that long ones are found too.
+TEST(MatchingRows, FindsWhatFoldingEachCellFinds)
+{
+    const std::string letters = "aAbB[{@`";
+    uint32_t state = 12345;
+    const auto next = [&state] { return (state = state * 1103515245U + 12345U) >> 16U; };
+    const auto randomText = [&](size_t length) {
+        std::string text;
+        for (size_t i = 0; i < length; ++i)
+            text += letters[next() % letters.size()];
+        return text;
+    };
+    RowTable rows(1);
+    for (int row = 0; row < 2000; ++row)
+        rows.SetCell(rows.AppendRow(), 0, randomText(1 + next() % 40));
+    for (size_t length = 1; length <= 20; ++length) {
+        for (int each = 0; each < 6; ++each) {
+            const std::string cell(rows.Cell(int(next() % 2000), 0));
+            const std::string needle = TestFold(each % 2 == 0 && cell.size() >= length
+                                                    ? cell.substr(next() % (cell.size() - length + 1), length)
+                                                    : randomText(length));
+            std::vector<int> expected;
+            for (int row = 0; row < rows.RowCount(); ++row)
+                if (TestFold(rows.Cell(row, 0)).find(needle) != std::string::npos)
+                    expected.push_back(row);
+            EXPECT_EQ(MatchingRows(rows, Search(needle)), expected) << needle;
+        }
     }
 }
 

@@ -172,6 +172,18 @@ TEST_F(Find, RowsThatComeWhileItIsOpenAreFilteredToo)
     EXPECT_EQ(Count(), QStringLiteral("匹配 0 个"));
     AddRows(kRows);
     EXPECT_EQ(ShownPaths(lower), PathsOf({1, 5}));
+    // A text every row holds, then rows that hold it and one that does not: the rows shown
+    // are still counted and selected as rows of the whole list.
+    Type(QStringLiteral("/data/"));
+    AddRows({{"/data/new.torrent", "n", kBare + std::string(40, 'a')}});
+    AddRows({{"/elsewhere/x.torrent", "x", kBare + std::string(40, 'b')},
+             {"/data/last.torrent", "l", kBare + std::string(40, 'c')}});
+    EXPECT_EQ(ShownPaths(lower), PathsOf({0, 1, 2, 3, 4, 5})
+                                     << QStringLiteral("/data/new.torrent") << QStringLiteral("/data/last.torrent"));
+    EXPECT_EQ(ShownPaths(upper), ShownPaths(lower));
+    EXPECT_EQ(Count(), QStringLiteral("匹配 8 个"));
+    lower->selectRow(7);
+    EXPECT_EQ(lower->SelectedRows(), std::vector<int>{8});
 }
 
 // The selection and the menu's row are rows of the whole list.
