@@ -24,7 +24,7 @@ else
   corpus=$root/build/bench-corpus-$(basename "$(dirname "$(dirname "$maker")")")
   [ -d "$corpus" ] || python3 "$maker" "$corpus" --count 10000 --seed 1 >/dev/null
 fi
-mapfile -t files < <(find "$corpus" -name '*.torrent' | sort)
+mapfile -t files < <(find "$corpus/" -name '*.torrent' | sort)
 echo "corpus: $corpus (${#files[@]} files, $(du -sm "$corpus" | cut -f1) MB)"
 
 names=(floor)

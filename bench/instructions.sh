@@ -16,7 +16,7 @@ other=${3:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/tree"
-find "$corpus" -name '*.torrent' | sort | awk 'NR % 10 == 1' | while read -r file; do
+find "$corpus/" -name '*.torrent' | sort | awk 'NR % 10 == 1' | while read -r file; do
     ln "$file" "$work/tree/$(basename "$file")" 2>/dev/null || cp "$file" "$work/tree/"
 done
 export BTMAGNET_CLI_NOW=4102444800

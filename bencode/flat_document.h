@@ -11,20 +11,42 @@
 // kMaxValueCount) are given up the same way, so those bounds and their failures stay the tree's.
 
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 enum class FlatKind : uint8_t { Integer, String, List, Dictionary };
 
 struct FlatToken {
     // A string's first byte after the colon; any other value's first byte.
-    uint32_t start = 0;
-    // A string's byte count; any other value's bytes from its first to its last.
-    uint32_t length = 0;
-    // The index of the token after this value and everything inside it.
-    uint32_t next = 0;
-    FlatKind kind = FlatKind::Integer;
+    uint32_t start;
+    // A string's byte count; a container's bytes from its first to its last; an integer's value,
+    // low 32 bits (read once, at the parse).
+    uint32_t length;
+    // The index of the token after this value and everything inside it; an integer's value, high
+    // 32 bits (the token after an integer is always the next one).
+    uint32_t next;
+    FlatKind kind;
+};
+
+// The tokens of one parse, in storage that a later parse reuses. Its tokens are never initialized
+// before the parse writes them: storage for a large document costs no pass of its own.
+class FlatTokens {
+public:
+    size_t Size() const { return size_; }
+    const FlatToken* Data() const { return storage_.get(); }
+    size_t Capacity() const { return capacity_; }
+    // Room for at least `count` tokens, the first Size() kept. std::bad_alloc when memory runs out.
+    FlatToken* Grow(size_t count);
+    void SetSize(size_t size) { size_ = size; }
+    // Lets go of the storage.
+    void Release() noexcept;
+
+private:
+    std::unique_ptr<FlatToken[]> storage_;
+    size_t capacity_ = 0;
+    size_t size_ = 0;
 };
 
 // One value of a parsed document, or none (a lookup that found nothing): every question about
@@ -43,13 +65,37 @@ public:
     bool IsString() const { return Is(FlatKind::String); }
     bool IsList() const { return Is(FlatKind::List); }
     bool IsDictionary() const { return Is(FlatKind::Dictionary); }
-    int64_t Integer() const;
+    int64_t Integer() const
+    {
+        if (!IsInteger())
+            return 0;
+        const FlatToken& token = tokens_[index_];
+        return static_cast<int64_t>(uint64_t{token.next} << 32 | token.length);
+    }
     // A string's bytes.
-    std::string_view Bytes() const;
+    std::string_view Bytes() const
+    {
+        if (!IsString())
+            return {};
+        const FlatToken& token = tokens_[index_];
+        return {bytes_ + token.start, token.length};
+    }
     // The value's own bytes, which are its canonical encoding.
     std::string_view Encoded() const;
-    // A dictionary's value under exactly `key`.
-    FlatValue Lookup(std::string_view key) const;
+    // A dictionary's value under exactly `key`. Inline, so that a key known where it is asked
+    // for is compared without a call.
+    FlatValue Lookup(std::string_view key) const
+    {
+        if (!IsDictionary())
+            return {};
+        const uint32_t end = tokens_[index_].next;
+        for (uint32_t at = index_ + 1; at < end; at = Next(at + 1)) {
+            const FlatToken& name = tokens_[at];
+            if (name.length == key.size() && std::memcmp(bytes_ + name.start, key.data(), key.size()) == 0)
+                return FlatValue(tokens_, bytes_, at + 1);
+        }
+        return {};
+    }
     // As CAtom::AsText gives it: a string's bytes with zero bytes as spaces, an integer's
     // decimal digits, nothing for a container.
     std::string AsText() const;
@@ -60,7 +106,7 @@ public:
     {
         if (!IsList())
             return;
-        for (uint32_t at = index_ + 1; at < tokens_[index_].next; at = tokens_[at].next)
+        for (uint32_t at = index_ + 1; at < tokens_[index_].next; at = Next(at))
             visit(FlatValue(tokens_, bytes_, at));
     }
     // visit(key, FlatValue) for each entry of a dictionary, keys in rising byte order.
@@ -69,12 +115,13 @@ public:
     {
         if (!IsDictionary())
             return;
-        for (uint32_t at = index_ + 1; at < tokens_[index_].next; at = tokens_[at + 1].next)
+        for (uint32_t at = index_ + 1; at < tokens_[index_].next; at = Next(at + 1))
             visit(FlatValue(tokens_, bytes_, at).Bytes(), FlatValue(tokens_, bytes_, at + 1));
     }
 
 private:
     bool Is(FlatKind kind) const { return tokens_ && tokens_[index_].kind == kind; }
+    uint32_t Next(uint32_t at) const { return tokens_[at].kind == FlatKind::Integer ? at + 1 : tokens_[at].next; }
 
     const FlatToken* tokens_ = nullptr;
     const char* bytes_ = nullptr;
@@ -85,16 +132,16 @@ private:
 // are ignored, as the tree decoder ignores them). False when the document is not canonical or is
 // past a bound: then `tokens` means nothing and the tree decoder is the one to ask. Never reads
 // outside `bytes`; std::bad_alloc when memory runs out.
-[[nodiscard]] bool ParseFlat(std::string_view bytes, std::vector<FlatToken>& tokens);
+[[nodiscard]] bool ParseFlat(std::string_view bytes, FlatTokens& tokens);
 
 // Token storage kept from one parse to the next on this thread, so that converting many files
 // allocates it once.
-std::vector<FlatToken>& ThreadFlatTokens() noexcept;
+FlatTokens& ThreadFlatTokens() noexcept;
 // Lets go of that storage when it grew past what common files need (a huge file's tokens).
 void TrimThreadFlatTokens() noexcept;
 
 // The first value of tokens ParseFlat filled from `bytes`.
-inline FlatValue FlatRoot(const std::vector<FlatToken>& tokens, std::string_view bytes)
+inline FlatValue FlatRoot(const FlatTokens& tokens, std::string_view bytes)
 {
-    return tokens.empty() ? FlatValue() : FlatValue(tokens.data(), bytes.data(), 0);
+    return tokens.Size() == 0 ? FlatValue() : FlatValue(tokens.Data(), bytes.data(), 0);
 }

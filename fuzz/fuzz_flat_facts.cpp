@@ -34,7 +34,7 @@ timespec SettledNow()
 
 void CheckSameDecode(const std::string& path, std::string_view bytes)
 {
-    std::vector<FlatToken> tokens;
+    FlatTokens tokens;
     if (!ParseFlat(bytes, tokens))
         return;
     DecodedDocument document;

@@ -1,5 +1,7 @@
 #include "report/report_lines.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -57,27 +59,77 @@ std::string HexOrEmpty(bool shown, const std::optional<Digest>& digest)
     return shown && digest ? HexOf(*digest) : std::string();
 }
 
+constexpr uint64_t kOnes = 0x0101010101010101;
+constexpr uint64_t kHighBits = 0x8080808080808080;
+
+bool HasZeroByte(uint64_t word)
+{
+    return ((word - kOnes) & ~word & kHighBits) != 0;
+}
+
+// True when each of the eight bytes of `word` is printable ASCII other than '"' and '\\' (the
+// test for a byte below n of "Bit Twiddling Hacks" finds the controls).
+[[gnu::always_inline]] inline bool PlainAsciiWord(uint64_t word)
+{
+    const bool control = ((word - kOnes * 0x20) & ~word & kHighBits) != 0;
+    return (word & kHighBits) == 0 && !control && !HasZeroByte(word ^ (kOnes * '"')) &&
+           !HasZeroByte(word ^ (kOnes * '\\')) && !HasZeroByte(word ^ (kOnes * 0x7F));
+}
+
+// True when `text` is printable ASCII without '"' and '\\': UTF-8 that JSON shows as it stands,
+// as most path parts are. Eight bytes at a time, the last eight read again where they overlap; a
+// text shorter than a word byte by byte.
+bool PlainAscii(std::string_view text)
+{
+    const auto plainByte = [](unsigned char byte) {
+        return byte >= 0x20 && byte < 0x7F && byte != '"' && byte != '\\';
+    };
+    if (text.size() < sizeof(uint64_t))
+        return std::all_of(text.begin(), text.end(), [&](char c) { return plainByte(static_cast<unsigned char>(c)); });
+    uint64_t word = 0;
+    for (size_t i = 0; text.size() - i >= sizeof word; i += sizeof word) {
+        std::memcpy(&word, text.data() + i, sizeof word);
+        if (!PlainAsciiWord(word))
+            return false;
+    }
+    std::memcpy(&word, text.data() + text.size() - sizeof word, sizeof word);
+    return PlainAsciiWord(word);
+}
+
+void AppendNumber(std::string& out, int64_t number)
+{
+    char digits[24];
+    const char* end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    out.append(digits, static_cast<size_t>(end - digits));
+}
+
 // The files' paths, each part read as UTF-8 by the torrent's code page or the report's.
 void AppendFiles(std::string& out, const FileReport& report)
 {
+    const ContentFileTable& files = report.facts.files;
     TextDecoder decoder(report.facts.encoding, report.codePage);
     out += ",\"files\":[";
-    bool firstFile = true;
-    report.facts.files.ForEachFile([&](int64_t length, const std::vector<std::string_view>& parts) {
-        out += firstFile ? "{\"path\":[" : ",{\"path\":[";
-        firstFile = false;
-        for (size_t i = 0; i < parts.size(); ++i) {
+    // The table's arrays walked in step, every part a view into its bytes.
+    size_t part = 0;
+    uint32_t start = 0;
+    for (size_t file = 0; file < files.size(); ++file) {
+        out += file == 0 ? "{\"path\":[" : ",{\"path\":[";
+        for (uint32_t i = 0; i < files.partCounts[file]; ++i, ++part) {
+            const std::string_view text(files.bytes.data() + start, files.partEnds[part] - start);
+            start = files.partEnds[part];
             if (i)
                 out += ',';
-            if (IsValidUtf8(parts[i]))
-                AppendJsonString(out, parts[i]);
+            if (PlainAscii(text))
+                AppendPlainJsonString(out, text);
+            else if (IsValidUtf8(text))
+                AppendJsonString(out, text);
             else
-                AppendJsonString(out, decoder.ToUtf8(parts[i]));
+                AppendJsonString(out, decoder.ToUtf8(text));
         }
         out += "],\"length\":";
-        out += std::to_string(length);
+        AppendNumber(out, files.lengths[file]);
         out += '}';
-    });
+    }
     out += ']';
 }
 
@@ -89,7 +141,15 @@ std::string JsonLine(const FileReport& report)
 {
     const TorrentFacts& facts = report.facts;
     const bool shown = report.HasLink();
-    std::string out = "{\"path\":";
+    // Room for the whole line at once, as it mostly is: the fixed keys and values, and the file
+    // list's parts with their quotes and separators and its lengths.
+    constexpr size_t kFixedPart = 1024;
+    constexpr size_t kPerPart = 3;
+    constexpr size_t kPerFile = 32;
+    std::string out;
+    out.reserve(kFixedPart + 2 * report.path.size() + report.name.size() + report.fullLink.size() +
+                facts.files.bytes.size() + kPerPart * facts.files.partEnds.size() + kPerFile * facts.files.size());
+    out += "{\"path\":";
     AppendJsonString(out, PathAsUtf8(report.path));
     // A path that is not UTF-8 cannot be told exactly as JSON text: its bytes come beside it.
     if (!IsValidUtf8(report.path))
@@ -206,12 +266,10 @@ namespace {
 // controls (E2) (the tests for a zero byte and for a byte below n of "Bit Twiddling Hacks").
 bool PlainWord(uint64_t word)
 {
-    constexpr uint64_t kOnes = 0x0101010101010101;
-    constexpr uint64_t kHighBits = 0x8080808080808080;
-    const auto hasZero = [](uint64_t v) { return ((v - kOnes) & ~v & kHighBits) != 0; };
     const bool control = ((word - kOnes * 0x20) & ~word & kHighBits) != 0;
-    return !control && !hasZero(word ^ (kOnes * '"')) && !hasZero(word ^ (kOnes * '\\')) &&
-           !hasZero(word ^ (kOnes * 0x7F)) && !hasZero(word ^ (kOnes * 0xC2)) && !hasZero(word ^ (kOnes * 0xE2));
+    return !control && !HasZeroByte(word ^ (kOnes * '"')) && !HasZeroByte(word ^ (kOnes * '\\')) &&
+           !HasZeroByte(word ^ (kOnes * 0x7F)) && !HasZeroByte(word ^ (kOnes * 0xC2)) &&
+           !HasZeroByte(word ^ (kOnes * 0xE2));
 }
 
 // The code point of the character at the start of `text` when JSON must escape it beyond what

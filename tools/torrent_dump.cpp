@@ -49,18 +49,19 @@ public:
     }
     void Put(const char* text) { Put(std::string_view(text)); }
     // A decimal integer; with `width` (at most 20), right-aligned in at least that many
-    // characters.
+    // characters. Written in place: the buffer always has room for one.
     void PutInteger(int64_t value, size_t width = 0)
     {
-        char text[24];
-        char* const end = text + sizeof text;
-        char digits[24];
+        constexpr size_t kMostCharacters = 24;
+        if (sizeof buffer_ - used_ < kMostCharacters)
+            Flush();
+        char digits[kMostCharacters];
         const char* digitsEnd = std::to_chars(digits, digits + sizeof digits, value).ptr;
         const auto length = static_cast<size_t>(digitsEnd - digits);
-        const size_t shown = length < width ? width : length;
-        std::memset(end - shown, ' ', shown - length);
-        std::memcpy(end - length, digits, length);
-        Put(std::string_view(end - shown, shown));
+        for (size_t pad = length; pad < width; ++pad)
+            buffer_[used_++] = ' ';
+        for (size_t i = 0; i < length; ++i)
+            buffer_[used_++] = digits[i];
     }
     void Flush()
     {

@@ -30,6 +30,9 @@ TEST(FlatDocument, TakesCanonicalDocumentsAlone)
         {"i9223372036854775807e", true},
         {"i-9223372036854775808e", true},
         {"i9223372036854775808e", false},  // saturates in the tree: not its own encoding
+        {"i-9223372036854775809e", false},
+        {"i18446744073709551616e", false},  // twenty digits: past 64 bits even unsigned
+        {"i1844674407370955161e", true},
         {"i-0e", false},
         {"i07e", false},
         {"i+7e", false},
@@ -37,6 +40,9 @@ TEST(FlatDocument, TakesCanonicalDocumentsAlone)
         {"0:", true},
         {"4:spam", true},
         {"04:spam", false},
+        {"10:0123456789", true},
+        {"010:0123456789", false},
+        {"123:short", false},
         {"5:spam", false},
         {"le", true},
         {"li1e4:spamlee", true},
@@ -59,7 +65,7 @@ TEST(FlatDocument, TakesCanonicalDocumentsAlone)
         {std::string(100, 'l') + std::string(100, 'e'), true},
         {std::string(101, 'l') + std::string(101, 'e'), false},  // deeper than kMaxNestingDepth
     };
-    std::vector<FlatToken> tokens;
+    FlatTokens tokens;
     for (const FlatCase& c : cases) {
         SCOPED_TRACE(c.input);
         EXPECT_EQ(ParseFlat(c.input, tokens), c.taken);
@@ -76,7 +82,7 @@ TEST(FlatDocument, TakesCanonicalDocumentsAlone)
 TEST(FlatDocument, LooksUpAndEncodesNestedValues)
 {
     const std::string input = "d4:infod6:lengthi12e4:name10:abcdefghije3:numi-3ee";
-    std::vector<FlatToken> tokens;
+    FlatTokens tokens;
     ASSERT_TRUE(ParseFlat(input, tokens));
     const FlatValue root = FlatRoot(tokens, input);
     EXPECT_EQ(root.Lookup("info").Encoded(), "d6:lengthi12e4:name10:abcdefghije");

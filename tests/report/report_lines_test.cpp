@@ -104,6 +104,26 @@ TEST(ReportLines, JsonStringAtEveryPlaceOfAWord)
     }
 }
 
+// A file path's parts, each byte that JSON escapes or shows as it is at each place of the words
+// (and of the last few bytes) the plain parts are read in: as JsonString writes them.
+TEST(ReportLines, FilePathPartsAtEveryPlaceOfAWord)
+{
+    for (const char byte : {'"', '\\', '\x01', '\x1f', ' ', '~', '\x7f', 'a'}) {
+        for (size_t length = 1; length < 18; ++length) {
+            for (size_t at = 0; at < length; ++at) {
+                std::string part(length, 'x');
+                part[at] = byte;
+                TorrentFacts facts;
+                facts.files.AddFile(1);
+                facts.files.AddPart(part);
+                const std::string line = JsonLine(ReportOf("p", facts));
+                EXPECT_NE(line.find("\"files\":[{\"path\":[" + JsonString(part) + "],"), std::string::npos)
+                    << int(byte) << " at " << at << " of " << length;
+            }
+        }
+    }
+}
+
 TEST(ReportLines, IsoUtc)
 {
     EXPECT_EQ(IsoUtc(0), "1970-01-01T00:00:00Z");

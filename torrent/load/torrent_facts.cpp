@@ -16,6 +16,7 @@
 #include "torrent/document/magnet_stub.h"
 #include "torrent/document/torrent.h"
 #include "torrent/document/value_queries.h"
+#include "torrent/load/either_reading.h"
 #include "torrent/load/tracker_credentials.h"
 
 namespace {
@@ -124,25 +125,18 @@ TorrentFacts FactsIn(Value root, Value info, InfoBytesOf infoBytes, const LoadOu
     return facts;
 }
 
-// The facts of a file read whole into `bytes` (`status`: the read's): read flat when it is a
-// canonical dictionary, the common case, and through CTorrent's tree otherwise, which also
-// says what is wrong with bytes that do not decode.
+// The facts of a file read whole into `bytes` (`status`: the read's), from either reading.
 TorrentFacts FactsOfBytes(FileBytes&& bytes, const DecodeStatus& status, FactsReading reading)
 {
-    std::vector<FlatToken>& tokens = ThreadFlatTokens();
-    const std::string_view view(bytes.data(), bytes.size());
-    TorrentFacts facts;
-    if (ParseFlat(view, tokens) && FlatRoot(tokens, view).IsDictionary()) {
-        facts = FactsOfFlat(FlatRoot(tokens, view), status, reading);
-    } else {
-        CTorrent torrent;
-        if (torrent.LoadBytes(std::move(bytes), status))
-            facts = FactsOf(torrent, LastLoadOutcome(), reading);
-        else
+    return WithEitherReading(
+        std::move(bytes), status, [&status, reading](FlatValue root) { return FactsOfFlat(root, status, reading); },
+        [reading](const CTorrent& torrent, bool loaded) {
+            if (loaded)
+                return FactsOf(torrent, LastLoadOutcome(), reading);
+            TorrentFacts facts;
             facts.outcome = LastLoadOutcome();
-    }
-    TrimThreadFlatTokens();
-    return facts;
+            return facts;
+        });
 }
 
 // Reads with `read(bytes, status)`, then takes the facts; out of memory anywhere is that file's
@@ -159,7 +153,7 @@ TorrentFacts LoadFacts(Read read, FactsReading reading) noexcept
         else
             facts.outcome = LoadOutcomeOf(status);
     } catch (const std::bad_alloc&) {
-        std::vector<FlatToken>().swap(ThreadFlatTokens());
+        ThreadFlatTokens().Release();
         facts = TorrentFacts();
         facts.outcome = {LoadFailure::OutOfMemory};
     }

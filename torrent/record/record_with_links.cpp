@@ -9,6 +9,7 @@
 #include "torrent/document/first_bytes.h"
 #include "torrent/document/torrent.h"
 #include "torrent/load/digests.h"
+#include "torrent/load/either_reading.h"
 #include "torrent/load/torrent_facts.h"
 #include "torrent/outcome/load_failure.h"
 #include "torrent/record/host_heap.h"
@@ -48,26 +49,25 @@ LoadOutcome RecordAndLinks(int dirFd, const char* name, TorrentFileInfo& info, T
     DecodeStatus status;
     if (!bytes.ReadFileAt(dirFd, name, status, AcceptTorrentFirstBytes))
         return LoadOutcomeOf(status);
-    const std::string_view view(bytes.data(), bytes.size());
-    std::vector<FlatToken>& tokens = ThreadFlatTokens();
-    if (ParseFlat(view, tokens) && FlatRoot(tokens, view).IsDictionary()) {
-        const FlatValue root = FlatRoot(tokens, view);
-        // The record lists the files itself.
-        const TorrentFacts facts = FactsOfFlat(root, status, FactsReading::WithoutFiles);
-        links = LinksOf(facts);
-        FlatValue infoDict = root.Lookup("info");
-        infoDict = infoDict.IsDictionary() ? infoDict : FlatValue();
-        FillTorrentFileInfoFrom(root, infoDict, info, RecordHash(facts));
-        TrimThreadFlatTokens();
-        return facts.outcome;
-    }
-    CTorrent torrent;
-    if (!torrent.LoadBytes(std::move(bytes), status))
-        return LastLoadOutcome();
-    const TorrentFacts facts = FactsOf(torrent, LastLoadOutcome(), FactsReading::WithoutFiles);
-    links = LinksOf(facts);
-    FillTorrentFileInfo(torrent, info, facts.IsMagnetStub() ? std::string() : HexOf(facts.sha1));
-    return facts.outcome;
+    return WithEitherReading(
+        std::move(bytes), status,
+        [&status, &info, &links](FlatValue root) {
+            // The record lists the files itself.
+            const TorrentFacts facts = FactsOfFlat(root, status, FactsReading::WithoutFiles);
+            links = LinksOf(facts);
+            FlatValue infoDict = root.Lookup("info");
+            infoDict = infoDict.IsDictionary() ? infoDict : FlatValue();
+            FillTorrentFileInfoFrom(root, infoDict, info, RecordHash(facts));
+            return facts.outcome;
+        },
+        [&info, &links](const CTorrent& torrent, bool loaded) {
+            if (!loaded)
+                return LastLoadOutcome();
+            const TorrentFacts facts = FactsOf(torrent, LastLoadOutcome(), FactsReading::WithoutFiles);
+            links = LinksOf(facts);
+            FillTorrentFileInfo(torrent, info, facts.IsMagnetStub() ? std::string() : HexOf(facts.sha1));
+            return facts.outcome;
+        });
 }
 
 }  // namespace
@@ -90,7 +90,6 @@ TorrentFileInfo* GetTorrentFileInfoWithLinksAt(int dirFd, const char* name, Torr
     try {
         outcome = name ? RecordAndLinks(dirFd, name, *info, links) : LoadOutcome{LoadFailure::CannotOpen, EINVAL};
     } catch (const std::bad_alloc&) {
-        TrimThreadFlatTokens();
         SetBareLinks(links);
         outcome = {LoadFailure::OutOfMemory};
     }
