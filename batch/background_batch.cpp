@@ -29,6 +29,10 @@ public:
     {
         owner_.Queue({BatchEvent::Kind::FileDone, std::move(path), 0, std::move(result)});
     }
+    void FileBegunAndDone(std::string path, std::unique_ptr<FileResult> result) override
+    {
+        owner_.Queue({BatchEvent::Kind::FileBegunAndDone, std::move(path), 0, std::move(result)});
+    }
 
 private:
     void Queue(BatchEvent::Kind kind, const std::string& path) { owner_.Queue({kind, path, 0, nullptr}); }

@@ -20,6 +20,7 @@ struct BatchEvent {
         FolderFilesDone,      // path: the folder whose own files are all given
         FileBegun,            // path: the file next in order, being converted
         FileDone,             // path: the file; result: what the converter made of it (null: out of memory)
+        FileBegunAndDone,     // FileBegun and FileDone of one file in one
         Ended,                // every input is done; nothing follows
         Stopped,              // stopped on request (or when the walk ran out of memory); nothing follows
     };

@@ -56,6 +56,7 @@ void Batch::RequestStop()
 
 BatchEnd Batch::Run(BatchSink& sink)
 {
+    ClearUpperVectorState();  // before the workers start: they begin with this thread's registers
     if (options_.threads > 1)
         ShareOneHeapUnderAddressLimit();
     for (int i = 1; i < options_.threads; ++i)
@@ -103,6 +104,7 @@ BatchEnd Batch::Run(BatchSink& sink)
 
 void Batch::Work()
 {
+    ClearUpperVectorState();
     Lock lock(mutex_);
     while (!closing_) {
         if (Slot* slot = TakeFile(lock)) {
@@ -180,9 +182,10 @@ bool Batch::HandBack(Lock& lock, BatchSink& sink)
             sink.FolderFilesDone(path);
             break;
         case WalkStep::Kind::File:
-            if (!slot.begunGiven)
-                sink.FileBegun(path);
-            sink.FileDone(std::move(slot.step.path), std::move(slot.result));
+            if (slot.begunGiven)
+                sink.FileDone(std::move(slot.step.path), std::move(slot.result));
+            else
+                sink.FileBegunAndDone(std::move(slot.step.path), std::move(slot.result));
             break;
         }
         slot = {};  // its folder and result are freed outside the lock

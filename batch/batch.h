@@ -73,6 +73,13 @@ public:
     virtual void FileBegun(const std::string& /*path*/) {}
     // `result` is null when the converter ran out of memory. The path is the sink's to keep.
     virtual void FileDone(std::string path, std::unique_ptr<FileResult> result) = 0;
+    // A file whose conversion was done by the time its turn came: FileBegun and FileDone at
+    // once, for a sink that tells both in one step (a file's path copied once, not twice).
+    virtual void FileBegunAndDone(std::string path, std::unique_ptr<FileResult> result)
+    {
+        FileBegun(path);
+        FileDone(std::move(path), std::move(result));
+    }
     // Now and then (about every 100 ms) while the batch waits for a file.
     virtual void Idle() {}
 };

@@ -113,3 +113,12 @@ void ShareOneHeapUnderAddressLimit()
         mallopt(M_ARENA_MAX, 1);
 #endif
 }
+
+void ClearUpperVectorState()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool hasAvx = __builtin_cpu_supports("avx");
+    if (hasAvx)
+        __asm__ volatile("vzeroupper");
+#endif
+}

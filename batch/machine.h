@@ -20,3 +20,10 @@ void ReturnFreedMemory();
 // reserve whether used or not: then all threads share one heap, leaving the rest to the files.
 // Call before the threads start; nothing changes without such a limit.
 void ShareOneHeapUnderAddressLimit();
+
+// Marks the upper halves of the vector registers unused on the calling thread. A new thread
+// starts with its maker's registers: one made by the window's thread, where the drawing code
+// leaves them in use, would otherwise run every SSE instruction of its conversions (the SHA-1,
+// memcpy, malloc) with a merge into those halves, and convert about 10% slower. Nothing on
+// a processor without AVX.
+void ClearUpperVectorState();

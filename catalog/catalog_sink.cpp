@@ -34,16 +34,27 @@ void CatalogSink::FolderUnreadable(const std::string& folder, int error)
     next_.FolderUnreadable(folder, error);
 }
 
-void CatalogSink::FileDone(std::string path, std::unique_ptr<FileResult> result)
+void CatalogSink::Note(const std::string& path, FileResult* result)
 {
-    if (auto* note = dynamic_cast<CatalogNote*>(result.get()); note != nullptr && note->inShard) {
+    if (auto* note = dynamic_cast<CatalogNote*>(result); note != nullptr && note->inShard) {
         met_.push_back(PathHash(path));
         if (note->toStore)
             catalog_.Store(std::move(*note->toStore));
         else if (!note->fromCatalog)
             catalog_.Forget(path);  // what it holds now is not known: no entry is better than an old one
     }
+}
+
+void CatalogSink::FileDone(std::string path, std::unique_ptr<FileResult> result)
+{
+    Note(path, result.get());
     next_.FileDone(std::move(path), std::move(result));
+}
+
+void CatalogSink::FileBegunAndDone(std::string path, std::unique_ptr<FileResult> result)
+{
+    Note(path, result.get());
+    next_.FileBegunAndDone(std::move(path), std::move(result));
 }
 
 bool CatalogSink::Kept(std::string_view path) const

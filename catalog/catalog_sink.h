@@ -26,6 +26,7 @@ public:
     void FolderFilesDone(const std::string& folder) override { next_.FolderFilesDone(folder); }
     void FileBegun(const std::string& path) override { next_.FileBegun(path); }
     void FileDone(std::string path, std::unique_ptr<FileResult> result) override;
+    void FileBegunAndDone(std::string path, std::unique_ptr<FileResult> result) override;
     void Idle() override { next_.Idle(); }
 
     // Writes what is left; with `walkedWhole` (the walks were not cut short) drops the entries
@@ -40,6 +41,8 @@ public:
 
 private:
     [[nodiscard]] bool Kept(std::string_view path) const;
+    // Keeps what a file done gives the catalog.
+    void Note(const std::string& path, FileResult* result);
 
     BatchSink& next_;
     Catalog& catalog_;

@@ -137,8 +137,12 @@ void ListView::doItemsLayout()
     firstAddedRow_ = -1;
     otherLayoutChange_ = false;
     // The view's place is still the one last painted: a row that starts below the viewport's
-    // bottom was not shown, and the rows above it are as they were.
-    if (!otherChange && firstAdded > 0 && rowViewportPosition(firstAdded) >= viewport()->height()) {
+    // bottom was not shown, and the rows above it are as they were. Every row has the first
+    // row's height, so a row's place is its number times that height (the header would work
+    // it out by adding up all its rows, ten times a second in a batch).
+    const QHeaderView* rows = verticalHeader();
+    if (!otherChange && firstAdded > 0 &&
+        qint64(firstAdded) * rows->defaultSectionSize() - rows->offset() >= viewport()->height()) {
         updateGeometries();  // the scroll bars' range
         return;
     }

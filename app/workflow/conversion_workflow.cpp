@@ -2,6 +2,7 @@
 
 #include "app/workflow/archive_rows.h"
 #include "app/workflow/load_problem.h"
+#include "batch/machine.h"
 #include "bencode/file_bytes.h"
 #include "catalog/catalog_sink.h"
 #include "torrent/links/magnet_link.h"
@@ -147,9 +148,15 @@ void ConversionWorkflow::ShowBatchProgress()
     batch_->TakeEvents(events_);
     for (BatchEvent& event : events_)
         Show(event);
-    if (batch_ != nullptr)
+    if (batch_ != nullptr) {
         batch_->GiveBack(events_);
-    events_.clear();
+        events_.clear();
+    } else {
+        // The batch has ended: its last rows' conversions, freed here, go back to the system
+        // too (the batch's thread handed back what it had freed before it ended).
+        std::vector<BatchEvent>().swap(events_);
+        ReturnFreedMemory();
+    }
     environment_.ProgressRoundDone();
 }
 
@@ -174,6 +181,9 @@ void ConversionWorkflow::Show(BatchEvent& event)
     case BatchEvent::Kind::FileBegun:
         environment_.SetStatusText(StatusLine::File, kConvertingFileLabel, event.path);
         break;
+    case BatchEvent::Kind::FileBegunAndDone:
+        environment_.SetStatusText(StatusLine::File, kConvertingFileLabel, event.path);
+        [[fallthrough]];
     case BatchEvent::Kind::FileDone:
         if (const auto* archive = dynamic_cast<const ArchiveRows*>(event.result.get())) {
             for (const ConvertedFile& member : archive->rows)

@@ -6,12 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__x86_64__)
+#include <cpuid.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <future>
 #include <map>
 #include <new>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -406,6 +412,51 @@ TEST(Batch, AFileOutOfMemoryBesideOthersIsConvertedAgainAlone)
     EXPECT_EQ(sink.steps, expected);
 }
 
+// Whether the upper halves of this thread's vector registers are in use (XGETBV 1); none when
+// the processor cannot tell.
+std::optional<bool> UpperVectorHalvesInUse()
+{
+#if defined(__x86_64__)
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    if (!__builtin_cpu_supports("avx") || __get_cpuid_count(0xD, 1, &eax, &ebx, &ecx, &edx) == 0 || (eax & 4) == 0)
+        return std::nullopt;
+    uint32_t low = 0, high = 0;
+    __asm__ volatile("xgetbv" : "=a"(low), "=d"(high) : "c"(1));
+    return (low & 4) != 0;
+#else
+    return std::nullopt;
+#endif
+}
+
+// A thread begins with the registers of the thread that made it. The window's thread, whose
+// drawing code leaves the upper halves in use, starts its batches: their threads convert with
+// them unused, or every SSE instruction of a conversion would be slower.
+TEST(Batch, ItsThreadsConvertWithTheUpperVectorHalvesUnused)
+{
+    if (!UpperVectorHalvesInUse().has_value())
+        GTEST_SKIP() << "the processor does not tell";
+    TempTree tree;
+    MakeMixedTree(tree);
+    std::atomic<int> files{0};
+    std::atomic<int> inUse{0};
+    const BatchConverter convert = [&](const FileToConvert&) -> std::unique_ptr<FileResult> {
+        ++files;
+        inUse += UpperVectorHalvesInUse().value_or(false) ? 1 : 0;
+        return nullptr;
+    };
+    for (int threads : {1, 2, 3}) {
+        files = inUse = 0;
+        Batch batch(InputsFrom(Folder(tree.Root())), convert, Options(threads));
+        RecordingSink sink;
+#if defined(__x86_64__)
+        __asm__ volatile("vpcmpeqd %%ymm0, %%ymm0, %%ymm0" ::: "xmm0");  // the halves in use, as the window leaves them
+#endif
+        batch.Run(sink);
+        EXPECT_EQ(files, 121) << threads << " threads";
+        EXPECT_EQ(inUse, 0) << threads << " threads";
+    }
+}
+
 // On its own thread, the batch queues what it would hand a sink, then its end.
 TEST(BackgroundBatch, QueuesTheStepsInOrderThenTheEnd)
 {
@@ -447,6 +498,9 @@ TEST(BackgroundBatch, QueuesTheStepsInOrderThenTheEnd)
             break;
         case BatchEvent::Kind::FileDone:
             replay.FileDone(event.path, std::move(event.result));
+            break;
+        case BatchEvent::Kind::FileBegunAndDone:
+            replay.FileBegunAndDone(event.path, std::move(event.result));
             break;
         case BatchEvent::Kind::Ended:
         case BatchEvent::Kind::Stopped:
