@@ -21,14 +21,6 @@ ByteString TextOf(const CAtomDicti& dict, const char* key)
     return value ? value->AsText() : ByteString();
 }
 
-constexpr int32_t kPieceHashSize = 20;
-
-int32_t PieceCountOf(int32_t byteCount)
-{
-    // In 64 bits: a length near INT32_MAX must not overflow while rounding up.
-    return static_cast<int32_t>((int64_t{byteCount} + kPieceHashSize - 1) / kPieceHashSize);
-}
-
 // Checks one element of "files" and gives its length; false when it breaks a rule. With
 // `path` given, also builds the path: a backslash before the text of each "path" element.
 template <typename Value>
@@ -88,11 +80,11 @@ bool CTorrent::GetPieceHashes(std::vector<PieceHash>& hashes) const
     const CAtomString* pieces = LookupString(infoDict, "pieces");
     if (!pieces || pieces->length <= 0)
         return false;
-    hashes.resize(static_cast<size_t>(PieceCountOf(pieces->length)));
+    hashes.resize(static_cast<size_t>(PieceCountOfBytes(pieces->length)));
     const auto* bytes = reinterpret_cast<const uint8_t*>(pieces->bytes);
     for (size_t i = 0; i < hashes.size(); ++i) {
-        const size_t offset = i * kPieceHashSize;
-        const size_t count = std::min<size_t>(kPieceHashSize, static_cast<size_t>(pieces->length) - offset);
+        const size_t offset = i * size_t{kPieceHashSize};
+        const size_t count = std::min<size_t>(size_t{kPieceHashSize}, static_cast<size_t>(pieces->length) - offset);
         // A short last group is zero-filled rather than read past the end of the string.
         hashes[i].fill(0);
         std::copy_n(bytes + offset, count, hashes[i].begin());

@@ -22,14 +22,21 @@ int32_t PieceLengthIn(Value info)
     return Low32(info.Lookup("piece length").Integer());
 }
 
-// One piece per 20 bytes of "pieces", a shorter last group included; 0 when it is no text.
+// The bytes of one piece's SHA-1 in "pieces".
+inline constexpr int64_t kPieceHashSize = 20;
+
+// One piece per 20 bytes of a "pieces" text of `byteCount` bytes, a shorter last group included.
+inline int32_t PieceCountOfBytes(int64_t byteCount)
+{
+    // In 64 bits: a length near INT32_MAX must not overflow while rounding up.
+    return static_cast<int32_t>((byteCount + kPieceHashSize - 1) / kPieceHashSize);
+}
+
+// The pieces of "pieces"; 0 when it is no text.
 template <typename Value>
 int32_t PieceCountIn(Value info)
 {
-    constexpr int64_t kPieceHashSize = 20;
-    // In 64 bits: a length near INT32_MAX must not overflow while rounding up.
-    const auto length = static_cast<int64_t>(info.Lookup("pieces").Bytes().size());
-    return static_cast<int32_t>((length + kPieceHashSize - 1) / kPieceHashSize);
+    return PieceCountOfBytes(static_cast<int64_t>(info.Lookup("pieces").Bytes().size()));
 }
 
 // The seconds since 1970 UTC of "creation date": the low 32 bits of the integer, read as a

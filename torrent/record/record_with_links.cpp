@@ -6,6 +6,7 @@
 #include <new>
 
 #include "bencode/flat_document.h"
+#include "bencode/tree_value.h"
 #include "torrent/document/first_bytes.h"
 #include "torrent/document/torrent.h"
 #include "torrent/load/digests.h"
@@ -36,10 +37,22 @@ std::string RecordHash(const TorrentFacts& facts)
     return facts.IsMagnetStub() ? HexOf(Sha1Of("de")) : HexOf(facts.sha1);
 }
 
+// The links of `facts` and the record of the document they were taken from, read through `root`
+// and `infoDict` (of either reading); the facts' outcome.
+template <typename Value>
+LoadOutcome LinksAndRecord(const TorrentFacts& facts, Value root, Value infoDict, TorrentFileInfo& info,
+                           TorrentLinks& links)
+{
+    links = LinksOf(facts);
+    FillTorrentFileInfoFrom(root, infoDict, info, RecordHash(facts));
+    return facts.outcome;
+}
+
 // Reads the file, takes its facts and links, then fills the record, and gives the outcome: from
 // the flat reading of a canonical file, from CTorrent's tree otherwise. Inside a host-heap
 // conversion, so that running out of memory fails this file instead of ending the process.
-// std::bad_alloc passes through, and `info` is then still empty.
+// std::bad_alloc passes through, and `info` is then still empty. The record lists the files
+// itself, so the facts are taken without them.
 LoadOutcome RecordAndLinks(int dirFd, const char* name, TorrentFileInfo& info, TorrentLinks& links)
 {
     const HostHeapConversion conversion;
@@ -52,21 +65,15 @@ LoadOutcome RecordAndLinks(int dirFd, const char* name, TorrentFileInfo& info, T
     return WithEitherReading(
         std::move(bytes), status,
         [&status, &info, &links](FlatValue root) {
-            // The record lists the files itself.
-            const TorrentFacts facts = FactsOfFlat(root, status, FactsReading::WithoutFiles);
-            links = LinksOf(facts);
-            FlatValue infoDict = root.Lookup("info");
-            infoDict = infoDict.IsDictionary() ? infoDict : FlatValue();
-            FillTorrentFileInfoFrom(root, infoDict, info, RecordHash(facts));
-            return facts.outcome;
+            const FlatValue infoDict = root.Lookup("info");
+            return LinksAndRecord(FactsOfFlat(root, status, FactsReading::WithoutFiles), root,
+                                  infoDict.IsDictionary() ? infoDict : FlatValue(), info, links);
         },
         [&info, &links](const CTorrent& torrent, bool loaded) {
             if (!loaded)
                 return LastLoadOutcome();
-            const TorrentFacts facts = FactsOf(torrent, LastLoadOutcome(), FactsReading::WithoutFiles);
-            links = LinksOf(facts);
-            FillTorrentFileInfo(torrent, info, facts.IsMagnetStub() ? std::string() : HexOf(facts.sha1));
-            return facts.outcome;
+            return LinksAndRecord(FactsOf(torrent, LastLoadOutcome(), FactsReading::WithoutFiles),
+                                  TreeValue(&torrent.root), TreeValue(&torrent.infoDict), info, links);
         });
 }
 
